@@ -520,24 +520,24 @@ std::string values(const int* data, UINT count) {
 }  // namespace
 
 HRESULT DeviceBase::SetVertexShaderConstantF(UINT start, const float* data, UINT count) {
-  NOTE(start, count, values(data, data ? count : 0));
   if (!data || start > kVertexFloatRegisters || count > kVertexFloatRegisters - start) return D3DERR_INVALIDCALL;
+  NOTE(start, count, values(data, count));
   std::memcpy(state_.vertexFloat[start], data, count * 16);
   ++dirty_.vertexFloat;
   return D3D_OK;
 }
 
 HRESULT DeviceBase::SetPixelShaderConstantF(UINT start, const float* data, UINT count) {
-  NOTE(start, count, values(data, data ? count : 0));
   if (!data || start > kPixelFloatRegisters || count > kPixelFloatRegisters - start) return D3DERR_INVALIDCALL;
+  NOTE(start, count, values(data, count));
   std::memcpy(state_.pixelFloat[start], data, count * 16);
   ++dirty_.pixelFloat;
   return D3D_OK;
 }
 
 HRESULT DeviceBase::SetPixelShaderConstantI(UINT start, const int* data, UINT count) {
-  NOTE(start, count, values(data, data ? count : 0));
   if (!data || start > kPixelIntRegisters || count > kPixelIntRegisters - start) return D3DERR_INVALIDCALL;
+  NOTE(start, count, values(data, count));
   std::memcpy(state_.pixelInt[start], data, count * 16);
   ++dirty_.pixelInt;
   return D3D_OK;
