@@ -9,7 +9,7 @@
 
 namespace gputest {
 
-enum class DdsKind { A8R8G8B8, X8R8G8B8, DXT1, DXT3, DXT5 };
+enum class DdsKind { A8R8G8B8, X8R8G8B8, R5G6B5, L8, A8, DXT1, DXT3, DXT5 };
 
 struct DdsFile {
   DdsKind kind = DdsKind::A8R8G8B8;
@@ -37,6 +37,23 @@ struct DdsFile {
         put(96, 0xFF00);
         put(100, 0xFF);
         put(104, kind == DdsKind::A8R8G8B8 ? 0xFF000000u : 0u);
+        break;
+      case DdsKind::R5G6B5:
+        put(80, 0x40);
+        put(88, 16);
+        put(92, 0xF800);
+        put(96, 0x07E0);
+        put(100, 0x001F);
+        break;
+      case DdsKind::L8:
+        put(80, 0x20000);
+        put(88, 8);
+        put(92, 0xFF);
+        break;
+      case DdsKind::A8:
+        put(80, 0x2);
+        put(88, 8);
+        put(104, 0xFF);
         break;
       default:
         put(80, 0x4);

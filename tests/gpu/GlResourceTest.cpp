@@ -150,7 +150,20 @@ TEST_F(GlResources, DdsOfEachFormat) {
   appendDxt3Block(dxt3.payload, rgb565(0, 255, 0), 8);  // alpha 8/15
   DdsFile dxt5{DdsKind::DXT5, 4, 4};
   appendDxt5Block(dxt5.payload, rgb565(0, 0, 255), 64);
+  auto bytes = [](DdsKind kind, std::vector<uint8_t> top, std::vector<uint8_t> bottom) {
+    DdsFile f{kind, 4, 4};
+    for (int i = 0; i < 8; ++i) f.payload.insert(f.payload.end(), top.begin(), top.end());
+    for (int i = 0; i < 8; ++i) f.payload.insert(f.payload.end(), bottom.begin(), bottom.end());
+    return f;
+  };
+  uint16_t orange = rgb565(255, 128, 0), cyan = rgb565(0, 255, 255);
   Case cases[] = {
+      {"r5g6b5.dds",
+       bytes(DdsKind::R5G6B5, {(uint8_t)(orange & 0xFF), (uint8_t)(orange >> 8)},
+             {(uint8_t)(cyan & 0xFF), (uint8_t)(cyan >> 8)}),
+       D3DFMT_R5G6B5, 0xFFFF8200, 0xFF00FFFF},
+      {"l8.dds", bytes(DdsKind::L8, {64}, {255}), D3DFMT_L8, 0xFF404040, 0xFFFFFFFF},
+      {"a8.dds", bytes(DdsKind::A8, {64}, {255}), D3DFMT_A8, 0x40000000, 0xFF000000},
       {"argb.dds", plain(DdsKind::A8R8G8B8, 0x80FF0000, 0xFF0000FF), D3DFMT_A8R8G8B8, 0x80FF0000, 0xFF0000FF},
       {"xrgb.dds", plain(DdsKind::X8R8G8B8, 0x0000FF00, 0x00FFFFFF), D3DFMT_X8R8G8B8, 0xFF00FF00, 0xFFFFFFFF},
       {"dxt1.dds", dxt1, D3DFMT_DXT1, 0xFFFF0000, 0x00000000},
@@ -341,6 +354,78 @@ TEST_F(GlResources, InstancedDrawPlacesEveryInstance) {
   EXPECT_TRUE(near(pixel(32, 32), argb(255, 0, 0, 0)));
 
   ib->Release();
+  decl->Release();
+  vs->Release();
+  ps->Release();
+}
+
+TEST_F(GlResources, IndexedDrawWithBaseVertexAnd32BitIndices) {
+  IDirect3DPixelShader9* colourPs = pixelShader("colour.ps");
+  ASSERT_NE(colourPs, nullptr);
+  // Two quads in one buffer; the indices name the first, the base vertex picks the second.
+  std::vector<Vertex> both = rectangle(-1, -1, 0, 1, 0.5f);
+  std::vector<Vertex> right = rectangle(0, -1, 1, 1, 0.5f);
+  both.insert(both.end(), right.begin(), right.end());
+  IDirect3DVertexBuffer9* vb = vertices(both);
+  const uint32_t indices[6] = {0, 1, 2, 3, 4, 5};
+  IDirect3DIndexBuffer9* ib = nullptr;
+  ASSERT_EQ(device->CreateIndexBuffer(sizeof indices, D3DUSAGE_WRITEONLY, D3DFMT_INDEX32, D3DPOOL_MANAGED, &ib, nullptr),
+            D3D_OK);
+  void* p = nullptr;
+  ASSERT_EQ(ib->Lock(0, 0, &p, 0), D3D_OK);
+  std::memcpy(p, indices, sizeof indices);
+  ASSERT_EQ(ib->Unlock(), D3D_OK);
+  clear(argb(255, 0, 0, 0));
+  setColour(1, 1, 0);
+  ASSERT_EQ(device->SetVertexDeclaration(declaration), D3D_OK);
+  ASSERT_EQ(device->SetStreamSource(0, vb, 0, sizeof(Vertex)), D3D_OK);
+  ASSERT_EQ(device->SetIndices(ib), D3D_OK);
+  ASSERT_EQ(device->SetVertexShader(quadVs), D3D_OK);
+  ASSERT_EQ(device->SetPixelShader(colourPs), D3D_OK);
+  ASSERT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 6, 0, 6, 0, 2), D3D_OK);
+  EXPECT_TRUE(near(pixel(16, kSize / 2), argb(255, 0, 0, 0)));
+  EXPECT_TRUE(near(pixel(48, kSize / 2), argb(255, 255, 255, 0)));
+  // Reading past the vertex buffer is refused, not handed to the driver.
+  EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 7, 0, 6, 0, 2), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 6, 3, 2), D3DERR_INVALIDCALL);  // past the indices
+  EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 8, 2), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 6, 2), D3D_OK);
+  ib->Release();
+  colourPs->Release();
+}
+
+TEST_F(GlResources, BlendIndicesAreReadAsWholeNumbers) {
+  IDirect3DVertexShader9* vs = vertexShader("indices.vs");
+  IDirect3DPixelShader9* ps = pixelShader("vertexcolour.ps");
+  ASSERT_NE(vs, nullptr);
+  ASSERT_NE(ps, nullptr);
+  const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
+                                        {0, 12, D3DDECLTYPE_UBYTE4, 0, D3DDECLUSAGE_BLENDINDICES, 0},
+                                        D3DDECL_END()};
+  IDirect3DVertexDeclaration9* decl = nullptr;
+  ASSERT_EQ(device->CreateVertexDeclaration(elements, &decl), D3D_OK);
+  struct Skinned {
+    float x, y, z;
+    uint8_t bones[4];
+  };
+  const uint8_t b[4] = {200, 100, 50, 255};
+  const Skinned tri[3] = {{-1, 3, 0.5f, {b[0], b[1], b[2], b[3]}},
+                          {3, -1, 0.5f, {b[0], b[1], b[2], b[3]}},
+                          {-1, -1, 0.5f, {b[0], b[1], b[2], b[3]}}};
+  IDirect3DVertexBuffer9* vb = nullptr;
+  ASSERT_EQ(device->CreateVertexBuffer(sizeof tri, D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED, &vb, nullptr), D3D_OK);
+  buffers.push_back(vb);
+  void* p = nullptr;
+  ASSERT_EQ(vb->Lock(0, 0, &p, 0), D3D_OK);
+  std::memcpy(p, tri, sizeof tri);
+  vb->Unlock();
+  clear(argb(255, 0, 0, 0));
+  ASSERT_EQ(device->SetVertexDeclaration(decl), D3D_OK);
+  ASSERT_EQ(device->SetStreamSource(0, vb, 0, sizeof(Skinned)), D3D_OK);
+  ASSERT_EQ(device->SetVertexShader(vs), D3D_OK);
+  ASSERT_EQ(device->SetPixelShader(ps), D3D_OK);
+  ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3D_OK);
+  EXPECT_TRUE(near(pixel(kSize / 2, kSize / 2), argb(255, 200, 100, 50)));
   decl->Release();
   vs->Release();
   ps->Release();
