@@ -7,6 +7,7 @@
 #include "core/Core.h"
 #include "core/FatalError.h"
 #include "core/RawStore.h"
+#include "core/StartupLog.h"
 
 namespace {
 
@@ -29,6 +30,8 @@ std::string commandLine(int argc, char** argv) {
 int main(int argc, char** argv) {
   using namespace Thornwick;
   return runGuarded([&] {
+    // Before the core starts, so before any console line has run.
+    openLogFile();
     Core& core = Core::instance();
     RawStore startupArgs;
     startupArgs.setI("instance", 0);
