@@ -1,6 +1,7 @@
 #include "core/GameLayer.h"
 
 
+#include "core/CfgFile.h"
 #include "core/Core.h"
 #include "core/LayerManager.h"
 #include "objects/Factory.h"
@@ -25,7 +26,7 @@ void GameLayer::init() {
   initSystems();
   // "core_startup" arrives with flags that deliver it to every subscriber, so
   // the configuration runs even when someone before us consumed it.
-  EventHandler& router = gEngine->eventHandler;
+  EventHandler& router = Core::instance().eventHandler;
   router.registerListener(*this);
   router.subscribe(handle, "core_startup");
   router.subscribe(handle, "exit_game");
@@ -39,11 +40,11 @@ std::string GameLayer::getName() { return "GameLogic"; }
 
 bool GameLayer::handleMessage(const std::string& name, const RawStore&, uint8_t, float) {
   if (name == "core_startup") {
-    // The configuration file is read here once the console variables land.
+    CfgFile("assets\\userconfig.cfg").queueCommands();
     return true;
   }
   if (name == "exit_game") {
-    gEngine->requestQuit();
+    Core::instance().requestQuit();
     return true;
   }
   return false;
@@ -51,7 +52,7 @@ bool GameLayer::handleMessage(const std::string& name, const RawStore&, uint8_t,
 
 bool GameLayer::handleCommand(const std::string& command, const std::vector<std::string>&) {
   if (command != "exit") return false;
-  gEngine->requestQuit();
+  Core::instance().requestQuit();
   return true;
 }
 

@@ -78,7 +78,7 @@ win::LResult Window::windowProc(win::WindowHandle window, win::Message message, 
 win::LResult Window::handleWindowMessage(win::WindowHandle window, win::Message message, win::WParam wParam,
                                          win::LParam lParam) {
   using namespace win;
-  Core& core = *gEngine;
+  Core& core = Core::instance();
   if (!core.running) return defWindowProc(window, message, wParam, lParam);
 
   switch (message) {
@@ -141,7 +141,7 @@ void Window::handleDrop(win::WParam drop) {
     std::string path;
     if (win::dragQueryFile(drop, i, &path) == 0) continue;
     const DropAction action = classifyDroppedFile(path);
-    Core& core = *gEngine;
+    Core& core = Core::instance();
     if (action.kind == DropAction::ReloadBehavior) {
       RawStore args;
       args.setT("file", action.name);
