@@ -153,6 +153,13 @@ TEST_F(WindowRouting, TheSystemCreatesTheWindowAndItsPumpRoutesEvents) {
   SDL_GetWindowPosition(sdl, &x, &y);
   EXPECT_EQ(x, 100);
   EXPECT_EQ(y, 100);
+  SDL_DisplayMode desktop;
+  ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &desktop), 0);
+  const ClientSize expected = clientSizeFor(desktop.w, desktop.h);
+  int width = 0, height = 0;
+  SDL_GetWindowSize(sdl, &width, &height);
+  EXPECT_EQ(width, expected.width);
+  EXPECT_EQ(height, expected.height);
   const Uint32 id = SDL_GetWindowID(sdl);
 
   // Messages of creation and anything before start-up change nothing.
