@@ -20,7 +20,7 @@
 
 namespace Thornwick {
 
-struct Quaternion;
+class Quaternion;
 struct ScriptVec2;
 struct ScriptVec3;
 struct ScriptVec4;
