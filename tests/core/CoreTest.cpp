@@ -262,18 +262,32 @@ TEST(Core, InstanceIsOneCoreAndTheEnginePointerNamesIt) {
   EXPECT_EQ(gEngine, &Core::instance());
 }
 
+namespace {
+
+// A router at a given frame with a console listener and a tracer that
+// listens to every message.
+struct TraceBench {
+  TraceBench(PrintListener::TracingQuery on, uint32_t frameNumber, std::initializer_list<const char*> consoleNames)
+      : tracer(on), frame(frameNumber) {
+    router.useFrameCounter(&frame);
+    console.join(router, consoleNames);
+    router.registerListener(tracer);
+    router.subscribe(tracer.handle, EventHandler::kAllMessages);
+  }
+  PrintListener tracer;
+  uint32_t frame;
+  EventHandler router;
+  std::vector<Delivery> log;
+  RecordingListener console{"console", &log};
+};
+
+}  // namespace
+
 TEST(PrintListener, TracesMessagesWhileSwitchedOn) {
   static bool on = false;
-  PrintListener tracer([] { return on; });
-  EventHandler router;
-  uint32_t frame = 60;
-  router.useFrameCounter(&frame);
-  std::vector<Delivery> log;
-  RecordingListener console("console", &log);
-  console.join(router, {"con_print"});
-  router.registerListener(tracer);
-  router.subscribe(tracer.handle, EventHandler::kAllMessages);
-  router.subscribe(tracer.handle, "hello");  // tracer answers false: the console still gets it
+  TraceBench bench([] { return on; }, 60, {"con_print"});
+  EventHandler& router = bench.router;
+  router.subscribe(bench.tracer.handle, "hello");  // by name too: it traces once per list it is in
 
   RawStore args;
   args.setI("n", 1);
@@ -282,26 +296,18 @@ TEST(PrintListener, TracesMessagesWhileSwitchedOn) {
 
   on = true;
   router.sendImmediateWith("hello", 0, args);
-  router.sendImmediate("bare", 0);  // nobody subscribed by name: not even the tracer sees it
+  router.sendImmediate("bare", 0);  // nobody subscribed by name: the tracer sees nothing
   router.update();
-  ASSERT_EQ(trace(log), (Strings{"console:con_print", "console:con_print"}));
-  EXPECT_EQ(log[0].flags, 4);
-  EXPECT_EQ(console.lastArgs.getT("message"), "Message hello sent [arguments provided] (at 1)");
+  ASSERT_EQ(trace(bench.log), (Strings{"console:con_print", "console:con_print"}));
+  EXPECT_EQ(bench.log[0].flags, 4);
+  EXPECT_EQ(bench.console.lastArgs.getT("message"), "Message hello sent [arguments provided] (at 1)");
   on = false;
 }
 
 TEST(PrintListener, NoArgumentsAndFractionalTimes) {
-  PrintListener tracer([] { return true; });
-  EventHandler router;
-  uint32_t frame = 7;
-  router.useFrameCounter(&frame);
-  std::vector<Delivery> log;
-  RecordingListener console("console", &log);
-  console.join(router, {"con_print", "ping"});
-  router.registerListener(tracer);
-  router.subscribe(tracer.handle, EventHandler::kAllMessages);
-  router.sendImmediate("ping", 0);
-  router.update();  // the tracer does not trace its own "con_print"
-  ASSERT_EQ(trace(log), (Strings{"console:ping", "console:con_print"}));
-  EXPECT_EQ(console.lastArgs.getT("message"), "Message ping sent [no arguments] (at 0.116667)");
+  TraceBench bench([] { return true; }, 7, {"con_print", "ping"});
+  bench.router.sendImmediate("ping", 0);
+  bench.router.update();  // the tracer does not trace its own "con_print"
+  ASSERT_EQ(trace(bench.log), (Strings{"console:ping", "console:con_print"}));
+  EXPECT_EQ(bench.console.lastArgs.getT("message"), "Message ping sent [no arguments] (at 0.116667)");
 }
