@@ -5,6 +5,7 @@
 
 #include "RecordingListener.h"
 #include "core/Core.h"
+#include "core/Exception.h"
 #include "core/ILayer.h"
 #include "core/PrintListener.h"
 #include "core/ScriptHost.h"
@@ -26,7 +27,10 @@ public:
     journal.push_back("init " + name);
     if (onInit) onInit();
   }
-  void shutdown() override { journal.push_back("shutdown " + name); }
+  void shutdown() override {
+    journal.push_back("shutdown " + name);
+    if (onShutdown) onShutdown();
+  }
   void update() override {
     journal.push_back("update " + name + " " + std::to_string(core.frameNumber));
     if (onUpdate) onUpdate();
@@ -36,7 +40,7 @@ public:
   std::string name;
   Core& core;
   Strings& journal;
-  std::function<void()> onInit, onUpdate;
+  std::function<void()> onInit, onUpdate, onShutdown;
 };
 
 Strings withPrefix(const Strings& all, const std::string& prefix) {
@@ -255,6 +259,18 @@ TEST(Core, LayersStillStartedAtDestructionShutDownBeforeTheMachineCloses) {
     // The fatal box ends the process here: no shut-down step.
   }
   EXPECT_EQ(journal, (Strings{"shutdown B", "shutdown A", "close", "delete A", "delete B"}));
+}
+
+TEST(Core, AFailingLayerShutdownAtDestructionDoesNotEscape) {
+  Strings journal;
+  {
+    Core core;
+    auto* layer = new JournalLayer("A", core, journal);
+    layer->onShutdown = [] { throw Exception(0); };
+    core.layerManager.add(layer);
+    core.startup(RawStore());
+  }
+  EXPECT_EQ(journal, (Strings{"init A", "shutdown A", "delete A"}));
 }
 
 TEST(Core, InstanceIsOneCoreAndTheEnginePointerNamesIt) {
