@@ -40,6 +40,8 @@ class TextInput : public std::istringstream {
   // Opens `path` (through the platform's file opening, so '\\' works as a
   // separator); an empty path leaves the stream unopened.
   void open(std::string_view path);
+  // Takes text already in memory as if it were the file's bytes.
+  void openText(std::string bytes);
   void close();
   bool is_open() const { return opened; }
 
