@@ -4,6 +4,8 @@
 #include <cctype>
 #include <filesystem>
 
+#include "core/Split.h"
+
 namespace Thornwick {
 
 namespace {
@@ -13,16 +15,7 @@ std::string workingDirectoryOverride;
 bool isSeparator(char c) { return c == '/' || c == '\\'; }
 
 // Split at every '/' and '\\', keeping empty pieces; nothing is cut.
-std::vector<std::string> splitSegments(const std::string& text) {
-  std::vector<std::string> segments(1);
-  for (char c : text) {
-    if (isSeparator(c))
-      segments.emplace_back();
-    else
-      segments.back().push_back(c);
-  }
-  return segments;
-}
+std::vector<std::string> splitSegments(const std::string& text) { return split(text, "/\\"); }
 
 bool sameSegment(const std::string& a, const std::string& b, bool ignoreCase) {
   if (!ignoreCase) return a == b;

@@ -4,7 +4,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "objects/DataFileLog.h"
+#include "platform/os/Debug.h"
 
 namespace Thornwick {
 
@@ -199,7 +199,7 @@ bool DataReader::valueFailed(std::streamoff start, const char* kind, const std::
 }
 
 void DataReader::report(std::streamoff at, const std::string& what) {
-  dataFileMessage("Data file \"" + root.name + "\", line " + std::to_string(stream.lineAt(at)) + ": " + what);
+  os::debugOutput("Data file \"" + root.name + "\", line " + std::to_string(stream.lineAt(at)) + ": " + what + "\n");
 }
 
 }  // namespace Thornwick

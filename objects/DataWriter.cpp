@@ -7,7 +7,7 @@
 #include <type_traits>
 
 #include "core/TextStream.h"
-#include "objects/DataFileLog.h"
+#include "platform/os/Debug.h"
 #include "objects/DataReader.h"
 #include "platform/os/Files.h"
 
@@ -183,8 +183,8 @@ class TreeWriter {
 
   void leaveOut(const std::string& what, const std::string& where, const char* problem) {
     complete = false;
-    dataFileMessage("Data file \"" + file + "\": the " + what + (where.empty() ? "" : " in \"" + where + "\"") +
-                    " is left out: " + problem);
+    os::debugOutput("Data file \"" + file + "\": the " + what + (where.empty() ? "" : " in \"" + where + "\"") +
+                    " is left out: " + problem + "\n");
   }
 
   std::string file;
@@ -202,7 +202,7 @@ bool writeDataTree(std::ostream& out, const DataNode& root, const std::string& n
 bool writeDataFile(const std::string& path, const DataNode& root) {
   std::ofstream file = os::openOutput(path, /*binary=*/true);  // the line ends are written as they stand
   if (!file) {
-    dataFileMessage("Data file \"" + path + "\": cannot be written");
+    os::debugOutput("Data file \"" + path + "\": cannot be written\n");
     return false;
   }
   return writeDataTree(file, root, path);
