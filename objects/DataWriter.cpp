@@ -35,6 +35,13 @@ const char* nameProblem(std::string_view text, std::string_view forbidden) {
   return nullptr;
 }
 
+// The same for the name that starts a node's or a list's line: inside a
+// block, a brace there would be taken for the block's own.
+const char* leadNameProblem(std::string_view text) {
+  if (!text.empty() && (text.front() == '{' || text.front() == '}')) return "it starts with a brace";
+  return nameProblem(text, ":|");
+}
+
 template <class T>
 std::string numberText(T value) {
   char buffer[64];
@@ -130,8 +137,8 @@ class TreeWriter {
       const std::string_view type = dataTypeWord<T>();
       for (const DataListEntry<T>& list : node.lists<T>()) {
         const std::string what = std::string(type) + " list \"" + list.name + "\"";
-        const char* problem = kDataTypeHasLists[dataTypeIndex<T>()] ? nameProblem(list.name, ":|")
-                                                                      : "this type has no lists";
+        const char* problem =
+            kDataTypeHasLists[dataTypeIndex<T>()] ? leadNameProblem(list.name) : "this type has no lists";
         if (problem) {
           leaveOut(what, where, problem);
           continue;
@@ -157,8 +164,8 @@ class TreeWriter {
       const char* problem = nullptr;
       if (child->name.empty())
         problem = "a node needs a name";
-      else if (!(problem = nameProblem(child->name, ":|")) && (child->name[0] == '{' || child->name[0] == '}'))
-        problem = "a node name cannot start with a brace";
+      else if ((problem = leadNameProblem(child->name)))
+        ;
       else if (indent + 1 > DataReader::kMaxDepth)
         problem = "it lies deeper than a data file may nest";
       if (problem) {

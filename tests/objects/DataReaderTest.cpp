@@ -261,6 +261,7 @@ TEST(DataWriter, ItemsWithoutAFormAreLeftOutAndReported) {
   n.add<Color>("none", static_cast<Color>(99));
   n.addList<std::string>("braced", {"{first", "fine", "}x", "{b"});
   n.addList<bool>("flags", {true});
+  n.addList<float>("}list", {1.0f});
   n.addChild("has:colon");
   n.addChild("");
   n.addChild("{x");
@@ -268,7 +269,7 @@ TEST(DataWriter, ItemsWithoutAFormAreLeftOutAndReported) {
   ::testing::internal::CaptureStderr();
   EXPECT_FALSE(writeDataTree(out, root, "w"));
   const std::string messages = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(std::count(messages.begin(), messages.end(), '\n'), 11) << messages;
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), '\n'), 12) << messages;
   EXPECT_NE(messages.find("Data file \"w\": the Text entry \"empty\" in \"n\" is left out: an empty text cannot be "
                           "written\n"),
             std::string::npos)
