@@ -2,13 +2,13 @@
 
 #include <charconv>
 #include <cmath>
-#include <sstream>
+#include <fstream>
 #include <string_view>
 #include <type_traits>
 
 #include "core/TextStream.h"
-#include "platform/os/Debug.h"
 #include "objects/DataReader.h"
+#include "platform/os/Debug.h"
 #include "platform/os/Files.h"
 
 namespace Thornwick {
