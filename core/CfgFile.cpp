@@ -29,8 +29,10 @@ void CfgFile::read() {
   }
 }
 
+// The engine pointer rather than Core::instance: a test that runs a core of
+// its own points it there, and the lines must reach that core's router.
 void CfgFile::queueCommands() const {
-  EventHandler& router = Core::instance().eventHandler;
+  EventHandler& router = gEngine->eventHandler;
   for (const std::string& line : lines) router.queueCommand(line);
 }
 

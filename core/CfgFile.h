@@ -15,7 +15,7 @@ class CfgFile {
   // the file system is touched. A file that cannot be opened gives no lines.
   explicit CfgFile(const std::string& fileName);
 
-  // Appends every line, in file order, to the core's pending console lines.
+  // Appends every line, in file order, to the engine's pending console lines.
   void queueCommands() const;
 
   const std::string& getFileName() const { return fileName; }

@@ -26,7 +26,7 @@ void GameLayer::init() {
   initSystems();
   // "core_startup" arrives with flags that deliver it to every subscriber, so
   // the configuration runs even when someone before us consumed it.
-  EventHandler& router = Core::instance().eventHandler;
+  EventHandler& router = gEngine->eventHandler;
   router.registerListener(*this);
   router.subscribe(handle, "core_startup");
   router.subscribe(handle, "exit_game");
@@ -44,7 +44,7 @@ bool GameLayer::handleMessage(const std::string& name, const RawStore&, uint8_t,
     return true;
   }
   if (name == "exit_game") {
-    Core::instance().requestQuit();
+    gEngine->requestQuit();
     return true;
   }
   return false;
@@ -52,7 +52,7 @@ bool GameLayer::handleMessage(const std::string& name, const RawStore&, uint8_t,
 
 bool GameLayer::handleCommand(const std::string& command, const std::vector<std::string>&) {
   if (command != "exit") return false;
-  Core::instance().requestQuit();
+  gEngine->requestQuit();
   return true;
 }
 

@@ -39,6 +39,10 @@ void TextInput::open(std::string_view path) {
   if (!file) return;
   std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
   if (file.bad()) return;
+  openText(std::move(bytes));
+}
+
+void TextInput::openText(std::string bytes) {
   str(withLineFeeds(std::move(bytes)));
   clear();
   opened = true;

@@ -40,6 +40,8 @@ class TextInput : public std::istringstream {
   // Opens `path` (through the platform's file opening, so '\\' works as a
   // separator); an empty path leaves the stream unopened.
   void open(std::string_view path);
+  // Takes text already in memory as if it were the file's bytes.
+  void openText(std::string bytes);
   void close();
   bool is_open() const { return opened; }
 
@@ -72,7 +74,8 @@ std::string readUntil(std::istream& in, char delimiter);
 
 // Whether `c` occurs in the rest of the current line (up to a line feed, a
 // 0xFF byte or the end of the input). Consumes nothing and leaves the
-// stream's state as it was.
+// stream's state as it was; it looks ahead by seeking, so the stream must be
+// seekable (a TextInput or a string stream is).
 bool lineContains(std::istream& in, char c);
 
 // If the stream is good, skips blanks (line feeds included, so an empty line

@@ -12,13 +12,10 @@
 #include "core/Core.h"
 #include "core/EventHandler.h"
 #include "core/RawStore.h"
+#include "ConVarSaver.h"
 
 namespace Thornwick {
 namespace {
-
-ConVar* const allVars[] = {&print_messages, &print_core_events, &max_fps,   &con_lines,
-                           &con_font,       &write_log,         &log_file,  &debug_to_console,
-                           &debugdraw,      &wireframe,         &fov,       &print_input_events};
 
 // Collects what goes to the console.
 class ConsoleRecorder : public IListener {
@@ -40,14 +37,8 @@ class ConsoleRecorder : public IListener {
   uint8_t lastFlags = 0;
 };
 
-class ConVarLines : public testing::Test {
+class ConVarLines : public ::testing::Test {
  protected:
-  void SetUp() override {
-    for (ConVar* var : allVars) saved.push_back(var->getString());
-  }
-  void TearDown() override {
-    for (size_t i = 0; i < saved.size(); ++i) allVars[i]->setValue(saved[i]);
-  }
   // Runs one console line and returns the console's replies: the line runs
   // in one router pass, its reply is delivered in the next.
   std::vector<std::string> run(const std::string& line) {
@@ -58,7 +49,7 @@ class ConVarLines : public testing::Test {
     router.update();
     return console.lines;
   }
-  std::vector<std::string> saved;
+  testing::ConVarSaver saved;
   ConsoleRecorder console;
 };
 
@@ -181,7 +172,7 @@ TEST_F(ConVarLines, BoolReadsAreUnsignedAndUnranged) {
 TEST(ConVarRegistry, HoldsEveryVariableInConstructionOrder) {
   uint32_t previousSlot = 0;
   bool first = true;
-  for (ConVar* var : allVars) {
+  for (ConVar* var : testing::engineConVars()) {
     const auto entry = ConVarRegistry().find(conVarNameHash(var->getName()));
     ASSERT_NE(entry, ConVarRegistry().end()) << var->getName();
     EXPECT_EQ(entry->second.first, var->getName());
