@@ -2,7 +2,6 @@
 
 #include "core/Core.h"
 #include "core/EventHandler.h"
-#include "core/RawStore.h"
 
 namespace Thornwick {
 
@@ -114,11 +113,7 @@ void ConVar::registerSelf() {
   router.subscribe(handle, name);
 }
 
-void ConVar::setValue(const std::string& text) {
-  value.str(std::string());
-  value.clear();
-  value << text;
-}
+void ConVar::setValue(const std::string& text) { setDefault(text); }
 
 bool ConVar::handleMessage(const std::string&, const RawStore&, uint8_t, float) { return false; }
 

@@ -63,10 +63,6 @@ class ConVar : public IListener {
   std::string getString() const;
 
   const std::string& getName() const { return name; }
-  const std::string& getHelpText() const { return helpText; }
-  bool isRanged() const { return hasRange; }
-  std::string getMinText() const { return minValue.str(); }
-  std::string getMaxText() const { return maxValue.str(); }
 
  private:
   ConVar(const std::string& name, const std::string& helpText, bool ranged, int);
