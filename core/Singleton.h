@@ -1,0 +1,25 @@
+#pragma once
+// A class of which one object at a time is reachable from anywhere: the
+// object registers itself when built and leaves when destroyed. The pointer
+// is constant-initialised, so it reads null (never garbage) before the object
+// exists, even from a static initialiser.
+namespace Thornwick {
+
+template <class T>
+class Singleton {
+public:
+  static T* getInstance() { return instancePtr; }
+
+protected:
+  explicit Singleton(T* self) { instancePtr = self; }
+  ~Singleton() {
+    if (instancePtr && static_cast<Singleton*>(instancePtr) == this) instancePtr = nullptr;
+  }
+  Singleton(const Singleton&) = delete;
+  Singleton& operator=(const Singleton&) = delete;
+
+private:
+  inline static constinit T* instancePtr = nullptr;
+};
+
+}  // namespace Thornwick
