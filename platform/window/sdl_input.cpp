@@ -1,0 +1,46 @@
+// The input platform on SDL; see InputPlatform.h.
+#include <SDL.h>
+
+#include "platform/window/InputPlatform.h"
+
+namespace Thornwick::win {
+
+namespace {
+
+class SdlInputPlatform final : public InputPlatform {
+ public:
+  SdlInputPlatform() {
+    // With a button held, SDL would capture the mouse, and leaving the window
+    // would then not be reported: the game relies on the leave to let go of
+    // held buttons, as the system it was made for never captured on its own.
+    SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
+  }
+
+  CursorPosition cursorPosition() override {
+    int x = 0, y = 0;
+    SDL_GetGlobalMouseState(&x, &y);
+    return {x, y};
+  }
+
+  bool altDown() override { return (SDL_GetModState() & KMOD_ALT) != 0; }
+
+  // SDL reports every time the mouse leaves the window, so there is nothing
+  // to arm; the one-shot nature of the request is kept by the input system's
+  // own tracking flag.
+  void trackMouseEvents() override {}
+
+  // Pad 0 is read and driven by the pad layer, which honours this switch.
+  void padEnable(bool enabled) override { padEnabled = enabled; }
+
+ private:
+  bool padEnabled = true;
+};
+
+}  // namespace
+
+InputPlatform& systemInputPlatform() {
+  static SdlInputPlatform platform;
+  return platform;
+}
+
+}  // namespace Thornwick::win
