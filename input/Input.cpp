@@ -41,11 +41,6 @@ Input::Input() : Input(win::systemInputPlatform()) {}
 
 Input::Input(win::InputPlatform& platform) : platform(&platform) {}
 
-// The layer keeps a heap copy of the prototype it was given; the copy is a
-// fresh, unregistered listener.
-Input::Input(const Input& other)
-    : ISystem(other), IListener(other), platform(other.platform), lastPacket(other.lastPacket) {}
-
 Input::~Input() {
   if (theInput == this) theInput = nullptr;
 }

@@ -32,7 +32,9 @@ class Input : public ISystem, public IListener {
   Input();
   // On the given platform, which must outlive the system (tests pass a fake).
   explicit Input(win::InputPlatform& platform);
-  Input(const Input& other);
+  // The layer keeps a heap copy of the prototype it is given; the copy is a
+  // fresh, unregistered listener on the same platform.
+  Input(const Input& other) = default;
   Input& operator=(const Input&) = delete;
   ~Input() override;
 

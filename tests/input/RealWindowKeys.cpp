@@ -1,0 +1,192 @@
+// Keys pressed in the real game window reach the key-state table: a virtual
+// X display (Xvfb) of the test's own, the window system's real window on it,
+// and xdotool typing into that window as a user would.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "core/Core.h"
+#include "core/Window.h"
+#include "input/Input.h"
+#include "input/InputState.h"
+#include "platform/window/sdl_window.h"
+
+extern char** environ;
+
+// Starting SDL's video on a real X display leaves two allocations behind for
+// good: its session-bus connection (libdbus) and the OpenGL loader's record
+// made when the window class is registered (whose stack the fast unwinder
+// cannot follow out of SDL). Neither is ours to free here.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\n"
+         "leak:libSDL2-2.0.so\n";
+}
+
+namespace Thornwick {
+namespace {
+
+// An X server on a display number it picks itself, for the life of the test.
+class VirtualDisplay {
+ public:
+  VirtualDisplay() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    std::string fd = std::to_string(fds[1]);
+    const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
+                          "-nolisten", "tcp", nullptr};
+    if (posix_spawnp(&pid, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+      pid = 0;
+    close(fds[1]);
+    char buffer[16] = {};
+    ssize_t n = pid ? read(fds[0], buffer, sizeof buffer - 1) : 0;
+    close(fds[0]);
+    if (n > 0) display = ":" + std::string(buffer, buffer + n - (buffer[n - 1] == '\n'));
+  }
+  ~VirtualDisplay() {
+    if (pid) {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+  std::string display;  // empty when the server did not start
+
+ private:
+  pid_t pid = 0;
+};
+
+int xdotool(const std::string& display, const std::string& arguments) {
+  return std::system(("DISPLAY=" + display + " xdotool " + arguments + " >/dev/null 2>&1").c_str());
+}
+
+int stateOf(std::string_view key) {
+  const auto& table = inputState().keyStates;
+  auto it = table.find(key);
+  return it == table.end() ? -1 : it->second.state;
+}
+
+// One display, one window and one input system for the whole suite: the
+// video system stays bound to the display it was started on.
+class RealWindowKeys : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    xserver = new VirtualDisplay;
+    if (xserver->display.empty()) return;
+    setenv("DISPLAY", xserver->display.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    window = new Window(0, 0, 1);
+    window->init();
+    if (!windowHandle) return;
+    input = new Input;
+    input->init();
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(win::sdlWindowOf(windowHandle), &info))
+      xid = std::to_string(info.info.x11.window);
+  }
+
+  static void TearDownTestSuite() {
+    if (input) input->shutdown();
+    delete input;
+    delete window;
+    // The video system lets go of its X connection before the server goes.
+    SDL_Quit();
+    delete xserver;
+    input = nullptr;
+    window = nullptr;
+    xserver = nullptr;
+  }
+
+  void SetUp() override {
+    ASSERT_FALSE(xserver->display.empty()) << "Xvfb did not start";
+    ASSERT_NE(windowHandle, nullptr);
+    ASSERT_FALSE(xid.empty());
+    core.running = true;  // the window routes messages only while the core runs
+    frames([] { return false; }, 10);
+    inputState() = InputState{};
+    ASSERT_EQ(xdotool(xserver->display, "windowfocus --sync " + xid), 0);
+  }
+
+  void TearDown() override {
+    core.running = false;
+    inputState() = InputState{};
+    core.eventHandler.clearQueue();
+  }
+
+  // Runs frames (queued messages, window pump, input update) until `done`
+  // holds after a frame's window pump, or the frame budget runs out.
+  bool frames(const std::function<bool()>& done, int budget = 400) {
+    for (int i = 0; i < budget; ++i) {
+      ++core.frameNumber;
+      core.eventHandler.update();
+      window->update();
+      if (done()) return true;
+      input->update();
+      SDL_Delay(5);
+    }
+    return false;
+  }
+
+  int type(const std::string& arguments) { return xdotool(xserver->display, arguments); }
+
+  static inline VirtualDisplay* xserver = nullptr;
+  static inline Window* window = nullptr;
+  static inline Input* input = nullptr;
+  static inline std::string xid;
+  Core& core = Core::instance();
+};
+
+TEST_F(RealWindowKeys, KeyPressesReachTheKeyStates) {
+  ASSERT_EQ(type("keydown a"), 0);
+  EXPECT_TRUE(frames([] { return stateOf("INPUT_KB_A") == KeyState::Pressed; }));
+  input->update();
+  EXPECT_EQ(stateOf("INPUT_KB_A"), KeyState::Held);
+
+  ASSERT_EQ(type("keyup a"), 0);
+  EXPECT_TRUE(frames([] { return stateOf("INPUT_KB_A") == KeyState::Released; }));
+  input->update();
+  EXPECT_EQ(stateOf("INPUT_KB_A"), KeyState::Up);
+
+  ASSERT_EQ(type("keydown KP_Add keydown shift"), 0);
+  EXPECT_TRUE(frames([] {
+    return stateOf("INPUT_KB_NUMBLOCK_PLUS") == KeyState::Pressed &&
+           stateOf("INPUT_KB_SHIFT") == KeyState::Pressed;
+  }));
+  type("keyup shift keyup KP_Add");
+}
+
+TEST_F(RealWindowKeys, TypedTextReachesTypewriter) {
+  struct Console : IListener {
+    std::string typed;
+    bool handleMessage(const std::string&, const RawStore& args, std::uint8_t, float) override {
+      typed += args.getChar("key");
+      return false;
+    }
+  } console;
+  core.eventHandler.registerListener(console);
+  core.eventHandler.subscribe(console.handle, "typewriter");
+
+  ASSERT_EQ(type("type hi"), 0);
+  ASSERT_EQ(type("key Return BackSpace"), 0);
+  EXPECT_TRUE(frames([&] { return console.typed.size() >= 4; }));
+  EXPECT_EQ(console.typed, "hi\r\b");
+}
+
+TEST_F(RealWindowKeys, MouseButtonsReachTheKeyStates) {
+  ASSERT_EQ(type("mousemove --window " + xid + " 20 20 mousedown 1"), 0);
+  EXPECT_TRUE(frames([] { return stateOf("INPUT_MS_LBUTTON") == KeyState::Pressed; }));
+  ASSERT_EQ(type("mouseup 1"), 0);
+  EXPECT_TRUE(frames([] { return stateOf("INPUT_MS_LBUTTON") == KeyState::Released; }));
+}
+
+}  // namespace
+}  // namespace Thornwick
