@@ -6,7 +6,9 @@
 
 #include "core/Core.h"
 #include "core/FatalError.h"
+#include "core/GameLayer.h"
 #include "core/RawStore.h"
+#include "core/ViewLayer.h"
 
 namespace {
 
@@ -35,6 +37,9 @@ int main(int argc, char** argv) {
     startupArgs.setI("prev_instance", 0);
     startupArgs.setT("cmd_line", commandLine(argc, argv));  // refused at 255 characters or more
     startupArgs.setI("cmd_show", kShowDefault);
+    // The core keeps heap copies; the local layers go at once.
+    ViewLayer(startupArgs).addToCore(core.layerManager);
+    GameLayer().addToCore(core.layerManager);
     core.startup(startupArgs);
     while (core.running) core.step();
     startupArgs.release();
