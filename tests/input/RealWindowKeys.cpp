@@ -23,15 +23,6 @@
 
 extern char** environ;
 
-// Starting SDL's video on a real X display leaves two allocations behind for
-// good: its session-bus connection (libdbus) and the OpenGL loader's record
-// made when the window class is registered (whose stack the fast unwinder
-// cannot follow out of SDL). Neither is ours to free here.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libdbus-1.so\n"
-         "leak:libSDL2-2.0.so\n";
-}
-
 namespace Thornwick {
 namespace {
 
@@ -98,7 +89,10 @@ class RealWindowKeys : public ::testing::Test {
     if (input) input->shutdown();
     delete input;
     delete window;
-    // The video system lets go of its X connection before the server goes.
+    // The video system lets go of its X connection before the server goes
+    // (the window layer loaded OpenGL when it started video; that is undone
+    // first, or its record would outlive the shut-down).
+    SDL_GL_UnloadLibrary();
     SDL_Quit();
     delete xserver;
     input = nullptr;
