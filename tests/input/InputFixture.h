@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/Core.h"
+#include "core/RawStore.h"
 #include "input/Input.h"
 #include "input/InputState.h"
 #include "platform/window/InputPlatform.h"
@@ -62,6 +63,21 @@ inline int stateOf(std::string_view key) {
   auto it = table.find(key);
   return it == table.end() ? -1 : it->second.state;
 }
+
+// The developer console's side of "typewriter": every character typed, in
+// order.
+struct TypedCharacters : IListener {
+  std::string typed;
+  TypedCharacters() {
+    EventHandler& events = Core::instance().eventHandler;
+    events.registerListener(*this);
+    events.subscribe(handle, "typewriter");
+  }
+  bool handleMessage(const std::string&, const RawStore& args, std::uint8_t, float) override {
+    typed += args.getChar("key");
+    return false;
+  }
+};
 
 struct WindowMessage {
   win::Message message;

@@ -10,21 +10,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <string>
 
 #include "core/Core.h"
 #include "core/Window.h"
-#include "input/Input.h"
-#include "input/InputState.h"
+#include "InputFixture.h"
 #include "platform/window/sdl_window.h"
 
 extern char** environ;
 
 namespace Thornwick {
 namespace {
+
+using testing::stateOf;
 
 // An X server on a display number it picks itself, for the life of the test.
 class VirtualDisplay {
@@ -57,12 +57,6 @@ class VirtualDisplay {
 
 int xdotool(const std::string& display, const std::string& arguments) {
   return std::system(("DISPLAY=" + display + " xdotool " + arguments + " >/dev/null 2>&1").c_str());
-}
-
-int stateOf(std::string_view key) {
-  const auto& table = inputState().keyStates;
-  auto it = table.find(key);
-  return it == table.end() ? -1 : it->second.state;
 }
 
 // One display, one window and one input system for the whole suite: the
@@ -159,16 +153,7 @@ TEST_F(RealWindowKeys, KeyPressesReachTheKeyStates) {
 }
 
 TEST_F(RealWindowKeys, TypedTextReachesTypewriter) {
-  struct Console : IListener {
-    std::string typed;
-    bool handleMessage(const std::string&, const RawStore& args, std::uint8_t, float) override {
-      typed += args.getChar("key");
-      return false;
-    }
-  } console;
-  core.eventHandler.registerListener(console);
-  core.eventHandler.subscribe(console.handle, "typewriter");
-
+  testing::TypedCharacters console;
   ASSERT_EQ(type("type hi"), 0);
   ASSERT_EQ(type("key Return BackSpace"), 0);
   EXPECT_TRUE(frames([&] { return console.typed.size() >= 4; }));

@@ -99,23 +99,14 @@ TEST_F(SdlChainTest, WheelNotches) {
 }
 
 TEST_F(SdlChainTest, EnterAndBackspaceTypeTheirCharacters) {
-  struct Console : IListener {
-    std::string typed;
-    bool handleMessage(const std::string&, const RawStore& args, std::uint8_t, float) override {
-      typed += args.getChar("key");
-      return false;
-    }
-  } console;
-  EventHandler& events = Core::instance().eventHandler;
-  events.registerListener(console);
-  events.subscribe(console.handle, "typewriter");
+  TypedCharacters console;
 
   SDL_Event text{};
   text.type = SDL_TEXTINPUT;
   SDL_strlcpy(text.text.text, "h\xC3\xA9\xC5\x81!", sizeof text.text.text);  // h é Ł !
   feed({text, key(SDL_KEYDOWN, SDL_SCANCODE_RETURN, SDLK_RETURN),
         key(SDL_KEYDOWN, SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE)});
-  events.update();
+  Core::instance().eventHandler.update();
   EXPECT_EQ(console.typed, "h\xE9!\r\b");
 }
 
