@@ -16,8 +16,18 @@ class SdlInputPlatform final : public InputPlatform {
     SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
   }
 
+  // Over one of our windows, its position plus the pointer's place in it:
+  // both follow the window's own pointer events, warps included. Elsewhere
+  // the desktop-wide query, which on X11 is refreshed by the raw motion of
+  // real pointing devices only (a warp outside our windows goes unseen).
   CursorPosition cursorPosition() override {
     int x = 0, y = 0;
+    if (SDL_Window* over = SDL_GetMouseFocus()) {
+      int left = 0, top = 0;
+      SDL_GetWindowPosition(over, &left, &top);
+      SDL_GetMouseState(&x, &y);
+      return {left + x, top + y};
+    }
     SDL_GetGlobalMouseState(&x, &y);
     return {x, y};
   }

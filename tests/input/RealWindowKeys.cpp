@@ -167,5 +167,34 @@ TEST_F(RealWindowKeys, MouseButtonsReachTheKeyStates) {
   EXPECT_TRUE(frames([] { return stateOf("INPUT_MS_LBUTTON") == KeyState::Released; }));
 }
 
+TEST_F(RealWindowKeys, LeavingWithAButtonHeldReleasesIt) {
+  ASSERT_EQ(type("mousemove --window " + xid + " 20 20 mousedown 1"), 0);
+  EXPECT_TRUE(frames([] { return stateOf("INPUT_MS_LBUTTON") == KeyState::Pressed; }));
+  input->update();
+  ASSERT_EQ(stateOf("INPUT_MS_LBUTTON"), KeyState::Held);
+  // The window sits at (100, 100): the desktop's corner is outside it.
+  ASSERT_EQ(type("mousemove 2 2"), 0);
+  EXPECT_TRUE(frames([] { return stateOf("INPUT_MS_LBUTTON") == KeyState::Released; }));
+  type("mouseup 1");
+}
+
+TEST_F(RealWindowKeys, TheCursorIsReadInDesktopCoordinates) {
+  // Moves inside the window: xdotool warps the pointer, and outside the
+  // game's windows only a real mouse's motion is noticed.
+  int left = 0, top = 0;
+  SDL_GetWindowPosition(win::sdlWindowOf(windowHandle), &left, &top);
+  struct Move { int x, y; };
+  for (Move m : {Move{20, 30}, Move{50, 10}}) {
+    ASSERT_EQ(type("mousemove --window " + xid + " " + std::to_string(m.x) + " " +
+                   std::to_string(m.y)),
+              0);
+    EXPECT_TRUE(frames([&] { return inputState().mouseX == left + m.x; }, 100));
+    input->update();
+    EXPECT_EQ(inputState().mouseX, left + m.x);
+    EXPECT_EQ(inputState().mouseY, top + m.y);
+    EXPECT_EQ(inputState().mouseDx, 0);  // read again, unmoved
+  }
+}
+
 }  // namespace
 }  // namespace Thornwick
