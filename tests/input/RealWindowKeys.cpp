@@ -152,6 +152,18 @@ TEST_F(RealWindowKeys, KeyPressesReachTheKeyStates) {
   type("keyup shift keyup KP_Add");
 }
 
+TEST_F(RealWindowKeys, TheAltPollSeesTheKeyDown) {
+  ASSERT_EQ(type("keydown alt"), 0);
+  EXPECT_TRUE(frames([] { return stateOf("INPUT_KB_ALT") == KeyState::Pressed; }));
+  // The poll finds Alt down in the frame of its key-down: held, not released.
+  input->update();
+  EXPECT_EQ(stateOf("INPUT_KB_ALT"), KeyState::Held);
+  ASSERT_EQ(type("keyup alt"), 0);
+  EXPECT_TRUE(frames([] { return stateOf("INPUT_KB_ALT") == KeyState::Released; }));
+  input->update();
+  EXPECT_EQ(stateOf("INPUT_KB_ALT"), KeyState::Up);
+}
+
 TEST_F(RealWindowKeys, TypedTextReachesTypewriter) {
   testing::TypedCharacters console;
   ASSERT_EQ(type("type hi"), 0);
