@@ -353,3 +353,38 @@ TEST(Split, KeepsEmptyPieces) {
   };
   for (const Row& r : rows) EXPECT_EQ(split(r.text, r.delimiters), r.pieces) << '"' << r.text << '"';
 }
+
+TEST_F(Router, NestedSendsKeepTheOuterWalkValid) {
+  // "a" answers "outer" with an immediate "inner", whose handler removes "b"
+  // from the outer list and registers a newcomer: the outer walk goes on
+  // with "c" and calls neither "b" nor the newcomer.
+  RecordingListener& a = make("a", {"outer"});
+  RecordingListener& b = make("b", {"outer"});
+  make("c", {"outer"});
+  RecordingListener& inner = make("inner", {"inner"});
+  a.onMessage = [&](const std::string& name) {
+    if (name == "outer") router.sendImmediate("inner", 0);
+  };
+  inner.onMessage = [&](const std::string&) {
+    router.unsubscribeHandle(b.handle);
+    make("newcomer", {"outer"});
+  };
+  router.sendImmediate("outer", 0);
+  EXPECT_EQ(trace(log), (Strings{"a:outer", "inner:inner", "c:outer"}));
+  EXPECT_EQ(router.subscriptions["outer"].size(), 3u);  // a, c, newcomer
+}
+
+TEST_F(Router, AnExceptionFromAHandlerLeavesTheRouterUsable) {
+  RecordingListener& a = make("a", {"boom"});
+  RecordingListener& b = make("b", {"boom"});
+  a.onMessage = [&](const std::string&) {
+    router.unsubscribeHandle(b.handle);
+    throw 1;
+  };
+  EXPECT_THROW(router.sendImmediate("boom", 0), int);
+  a.onMessage = nullptr;
+  log.clear();
+  router.sendImmediate("boom", 0);
+  EXPECT_EQ(trace(log), (Strings{"a:boom"}));
+  EXPECT_EQ(router.subscriptions["boom"].size(), 1u);
+}
