@@ -9,11 +9,11 @@
 // then polls, dispatches and ages the states, key by key in name order.
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "core/IListener.h"
 #include "core/ISystem.h"
 #include "core/ListenerHandle.h"
+#include "platform/window/Messages.h"
 
 namespace Thornwick {
 
@@ -24,7 +24,7 @@ class InputPlatform;
 
 // Called by the window procedure for the keyboard and mouse messages; lParam
 // is not used.
-void translateWindowMessage(std::uint32_t message, std::uintptr_t wParam);
+void translateWindowMessage(win::Message message, win::WParam wParam);
 
 class Input : public ISystem, public IListener {
  public:

@@ -35,7 +35,7 @@ void buttonUp(std::string_view name) {
   if (s != KeyState::Up) s = KeyState::Released;
 }
 
-std::string_view extraButton(std::uintptr_t wParam) {
+std::string_view extraButton(win::WParam wParam) {
   switch (win::hiWord(wParam)) {
     case win::XBUTTON1: return keys::MS_BBUTTON;
     case win::XBUTTON2: return keys::MS_FBUTTON;
@@ -43,7 +43,7 @@ std::string_view extraButton(std::uintptr_t wParam) {
   }
 }
 
-void sendTypewriter(std::uintptr_t wParam) {
+void sendTypewriter(win::WParam wParam) {
   // The game's text is 8-bit. A window gives characters as bytes; a value
   // past 0xFF could only come from a wider source, and taking its low byte
   // would type another letter (U+0141 would become 'A'), so it is dropped.
@@ -55,7 +55,7 @@ void sendTypewriter(std::uintptr_t wParam) {
 
 }  // namespace
 
-void translateWindowMessage(std::uint32_t message, std::uintptr_t wParam) {
+void translateWindowMessage(win::Message message, win::WParam wParam) {
   InputState& input = inputState();
   using namespace win;
   switch (message) {

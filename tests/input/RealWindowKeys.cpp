@@ -21,6 +21,10 @@
 
 extern char** environ;
 
+extern "C" const char* __lsan_default_options() {
+  return "suppressions=" OSTREL_LSAN_SUPPRESSIONS;
+}
+
 namespace Thornwick {
 namespace {
 
