@@ -138,15 +138,18 @@ class RealWindowKeys : public ::testing::Test {
 };
 
 TEST_F(RealWindowKeys, KeyPressesReachTheKeyStates) {
-  ASSERT_EQ(type("keydown a"), 0);
-  EXPECT_TRUE(frames([] { return stateOf("INPUT_KB_A") == KeyState::Pressed; }));
-  input->update();
-  EXPECT_EQ(stateOf("INPUT_KB_A"), KeyState::Held);
-
-  ASSERT_EQ(type("keyup a"), 0);
-  EXPECT_TRUE(frames([] { return stateOf("INPUT_KB_A") == KeyState::Released; }));
-  input->update();
-  EXPECT_EQ(stateOf("INPUT_KB_A"), KeyState::Up);
+  // (xdotool key, key name); for Alt the poll finds the key down in the frame
+  // of its key-down, so it is held after the update, not released.
+  for (auto [xkey, name] : {std::pair{"a", "INPUT_KB_A"}, std::pair{"alt", "INPUT_KB_ALT"}}) {
+    ASSERT_EQ(type(std::string("keydown ") + xkey), 0);
+    EXPECT_TRUE(frames([&] { return stateOf(name) == KeyState::Pressed; })) << name;
+    input->update();
+    EXPECT_EQ(stateOf(name), KeyState::Held) << name;
+    ASSERT_EQ(type(std::string("keyup ") + xkey), 0);
+    EXPECT_TRUE(frames([&] { return stateOf(name) == KeyState::Released; })) << name;
+    input->update();
+    EXPECT_EQ(stateOf(name), KeyState::Up) << name;
+  }
 
   ASSERT_EQ(type("keydown KP_Add keydown shift"), 0);
   EXPECT_TRUE(frames([] {
@@ -154,18 +157,6 @@ TEST_F(RealWindowKeys, KeyPressesReachTheKeyStates) {
            stateOf("INPUT_KB_SHIFT") == KeyState::Pressed;
   }));
   type("keyup shift keyup KP_Add");
-}
-
-TEST_F(RealWindowKeys, TheAltPollSeesTheKeyDown) {
-  ASSERT_EQ(type("keydown alt"), 0);
-  EXPECT_TRUE(frames([] { return stateOf("INPUT_KB_ALT") == KeyState::Pressed; }));
-  // The poll finds Alt down in the frame of its key-down: held, not released.
-  input->update();
-  EXPECT_EQ(stateOf("INPUT_KB_ALT"), KeyState::Held);
-  ASSERT_EQ(type("keyup alt"), 0);
-  EXPECT_TRUE(frames([] { return stateOf("INPUT_KB_ALT") == KeyState::Released; }));
-  input->update();
-  EXPECT_EQ(stateOf("INPUT_KB_ALT"), KeyState::Up);
 }
 
 TEST_F(RealWindowKeys, TypedTextReachesTypewriter) {
