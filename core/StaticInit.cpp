@@ -40,7 +40,10 @@ PrintListener printListener{[] { return print_messages.getBool(); }};
 // ---- 3. The engine pointer.
 Core* gEngine = &Core::instance();
 
-// ---- 4. The input key names go here.
+// ---- 4. The input key names. They are the constants of input/KeyNames.h:
+// constant-initialised, so they exist before the first dynamic initialiser of
+// this chain runs and are never destroyed. Nothing here needs to build them,
+// and no static object can see them unbuilt or gone.
 
 // ---- 5. The unhandled-exception filter goes here.
 
