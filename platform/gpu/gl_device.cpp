@@ -24,6 +24,7 @@
 #include "platform/gpu/DeviceBase.h"
 #include "platform/gpu/Image.h"
 #include "platform/gpu/gl_context.h"
+#include "platform/window/sdl_window.h"
 
 namespace Thornwick::gpu {
 
@@ -150,9 +151,7 @@ class GlDevice final : public DeviceBase {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     if (!context_->window()) {
-      glGenRenderbuffers(1, &windowColour_);
-      glBindRenderbuffer(GL_RENDERBUFFER, windowColour_);
-      glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, (GLsizei)windowWidth_, (GLsizei)windowHeight_);
+      windowColour_ = renderbuffer(GL_RGBA8, windowWidth_, windowHeight_);
       glGenFramebuffers(1, &windowFbo_);
       glBindFramebuffer(GL_FRAMEBUFFER, windowFbo_);
       glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, windowColour_);
@@ -392,6 +391,14 @@ class GlDevice final : public DeviceBase {
     return glGetError() == GL_NO_ERROR;
   }
 
+  static GLuint renderbuffer(GLenum format, UINT width, UINT height) {
+    GLuint id = 0;
+    glGenRenderbuffers(1, &id);
+    glBindRenderbuffer(GL_RENDERBUFFER, id);
+    glRenderbufferStorage(GL_RENDERBUFFER, format, (GLsizei)width, (GLsizei)height);
+    return id;
+  }
+
   void deleteBackBuffer() {
     if (backFbo_) glDeleteFramebuffers(1, &backFbo_);
     if (backColour_) glDeleteRenderbuffers(1, &backColour_);
@@ -401,12 +408,8 @@ class GlDevice final : public DeviceBase {
 
   bool makeBackBuffer(UINT width, UINT height) {
     deleteBackBuffer();
-    glGenRenderbuffers(1, &backColour_);
-    glBindRenderbuffer(GL_RENDERBUFFER, backColour_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, (GLsizei)width, (GLsizei)height);
-    glGenRenderbuffers(1, &backDepth_);
-    glBindRenderbuffer(GL_RENDERBUFFER, backDepth_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, (GLsizei)width, (GLsizei)height);
+    backColour_ = renderbuffer(GL_RGBA8, width, height);
+    backDepth_ = renderbuffer(GL_DEPTH24_STENCIL8, width, height);
     glGenFramebuffers(1, &backFbo_);
     glBindFramebuffer(GL_FRAMEBUFFER, backFbo_);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, backColour_);
@@ -623,7 +626,7 @@ IDirect3DDevice9* createGlDevice(IDirect3D9* owner, HWND window, UINT windowWidt
                                  D3DPRESENT_PARAMETERS& params, HRESULT& result) {
   std::string error;
   std::unique_ptr<GlContext> context =
-      window ? GlContext::onWindow(window, error) : GlContext::surfaceless(error);
+      window ? GlContext::onWindow(win::sdlWindowOf(window), error) : GlContext::surfaceless(error);
   if (!context) {
     std::fprintf(stderr, "gpu: no OpenGL 3.3 core context: %s\n", error.c_str());
     result = D3DERR_NOTAVAILABLE;
