@@ -113,6 +113,10 @@ Attribute attributeOf(BYTE type) {
   }
 }
 
+// GL calls go to the current context, so a second device would draw into
+// the first one's; the game has one device, and tests make them in turn.
+int liveDevices = 0;
+
 struct Program {
   GLuint id = 0;
   bool failed = false;
@@ -130,7 +134,9 @@ class GlDevice final : public DeviceBase {
       : DeviceBase(owner, params),
         context_(std::move(context)),
         windowWidth_(windowWidth),
-        windowHeight_(windowHeight) {}
+        windowHeight_(windowHeight) {
+    ++liveDevices;
+  }
 
   ~GlDevice() override {
     for (auto& entry : programs_)
@@ -140,6 +146,8 @@ class GlDevice final : public DeviceBase {
     deleteBackBuffer();
     if (windowFbo_) glDeleteFramebuffers(1, &windowFbo_);
     if (windowColour_) glDeleteRenderbuffers(1, &windowColour_);
+    context_.reset();
+    --liveDevices;
   }
 
   HRESULT init(D3DPRESENT_PARAMETERS& params) {
@@ -624,6 +632,11 @@ class GlDevice final : public DeviceBase {
 
 IDirect3DDevice9* createGlDevice(IDirect3D9* owner, HWND window, UINT windowWidth, UINT windowHeight,
                                  D3DPRESENT_PARAMETERS& params, HRESULT& result) {
+  if (liveDevices > 0) {
+    std::fprintf(stderr, "gpu: only one GL device can exist at a time\n");
+    result = D3DERR_NOTAVAILABLE;
+    return nullptr;
+  }
   std::string error;
   std::unique_ptr<GlContext> context =
       window ? GlContext::onWindow(win::sdlWindowOf(window), error) : GlContext::surfaceless(error);
