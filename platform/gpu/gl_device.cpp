@@ -187,6 +187,7 @@ class GlDevice final : public DeviceBase {
 
  protected:
   HRESULT createBuffer(BufferData& data) override {
+    clearErrors();
     glGenBuffers(1, &data.gl);
     glBindBuffer(GL_ARRAY_BUFFER, data.gl);
     glBufferData(GL_ARRAY_BUFFER, data.length, data.shadow.data(), usageOf(data));
@@ -215,6 +216,7 @@ class GlDevice final : public DeviceBase {
       return D3DERR_NOTAVAILABLE;
     }
     GLenum target = data.cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
+    clearErrors();
     glGenTextures(1, &data.gl);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(target, data.gl);
@@ -372,6 +374,12 @@ class GlDevice final : public DeviceBase {
   }
 
  private:
+  // So that the check after a creation sees only its own errors.
+  static void clearErrors() {
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+  }
+
   static GLenum usageOf(const BufferData& data) {
     return (data.usage & D3DUSAGE_DYNAMIC) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW;
   }
@@ -384,6 +392,7 @@ class GlDevice final : public DeviceBase {
     return log.c_str();
   }
 
+  // False also when an earlier call left a GL error: tests see it there.
   bool readFramebuffer(GLuint fbo, UINT width, UINT height, std::vector<uint32_t>& argb) {
     std::vector<uint32_t> rows((size_t)width * height);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
