@@ -335,9 +335,13 @@ TEST_F(GlResources, DiscardLockLeavesEarlierDrawsAlone) {
   setColour(0, 0, 1);
   drawTriangles(vb, 1, colourPs);
   EXPECT_TRUE(near(pixel(4, 4), argb(255, 0, 0, 255)));
-  // Misuse is refused.
+  // Misuse is refused: a lock past the end, an unlock of nothing, a draw
+  // from a buffer still locked.
   EXPECT_EQ(vb->Lock(0, 7 * sizeof(Vertex), &p, 0), D3DERR_INVALIDCALL);
   EXPECT_EQ(vb->Unlock(), D3DERR_INVALIDCALL);
+  ASSERT_EQ(vb->Lock(0, 0, &p, D3DLOCK_DISCARD), D3D_OK);
+  EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2), D3DERR_INVALIDCALL);
+  EXPECT_EQ(vb->Unlock(), D3D_OK);
   colourPs->Release();
 }
 
