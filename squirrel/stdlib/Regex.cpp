@@ -63,7 +63,7 @@ class Regex::Parser {
  public:
   Parser(Regex& rex, std::string_view p) : rex_(rex), p_(p) {}
 
-  bool parse(std::string& error) {
+  bool parse(const char*& error) {
     int captures = 1;
     captures_ = &captures;
     int root = add(Node(Kind::Group));
@@ -251,10 +251,10 @@ class Regex::Parser {
   size_t pos_ = 0;
   int* captures_ = nullptr;
   bool rangeStart_ = false;
-  std::string error_;
+  const char* error_ = "";
 };
 
-std::unique_ptr<Regex> Regex::compile(std::string_view pattern, std::string& error) {
+std::unique_ptr<Regex> Regex::compile(std::string_view pattern, const char*& error) {
   std::unique_ptr<Regex> rex(new Regex);
   Parser parser(*rex, pattern);
   if (!parser.parse(error)) return nullptr;

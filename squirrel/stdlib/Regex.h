@@ -29,8 +29,9 @@ class Regex {
     int end = -1;
   };
 
-  // Compiles `pattern`; on failure returns null and sets `error`.
-  static std::unique_ptr<Regex> compile(std::string_view pattern, std::string& error);
+  // Compiles `pattern`; on failure returns null and points `error` at a
+  // static text saying why.
+  static std::unique_ptr<Regex> compile(std::string_view pattern, const char*& error);
 
   // Whether the whole of [begin, end) matches.
   bool match(const char* begin, const char* end);

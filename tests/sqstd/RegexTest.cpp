@@ -9,7 +9,7 @@ using sqstd::Regex;
 namespace {
 
 std::unique_ptr<Regex> compile(const std::string& pattern) {
-  std::string error;
+  const char* error = "";
   auto rex = Regex::compile(pattern, error);
   EXPECT_TRUE(rex) << pattern << ": " << error;
   return rex;
@@ -104,15 +104,15 @@ TEST(Regex, MalformedPatternsAreRefusedWithAReason) {
       {"ab\\", "the pattern ends in a lone '\\'"},
   };
   for (const Case& c : cases) {
-    std::string error;
+    const char* error = "";
     EXPECT_EQ(Regex::compile(c.pattern, error), nullptr) << c.pattern;
-    EXPECT_EQ(error, c.error) << c.pattern;
+    EXPECT_STREQ(error, c.error) << c.pattern;
   }
   std::string deep(200, '(');
   deep += std::string(200, ')');
-  std::string error;
+  const char* error = "";
   EXPECT_EQ(Regex::compile(deep, error), nullptr);
-  EXPECT_EQ(error, "the pattern is nested too deeply");
+  EXPECT_STREQ(error, "the pattern is nested too deeply");
 }
 
 TEST(Regex, RunawayMatchingStopsInsteadOfCrashing) {
