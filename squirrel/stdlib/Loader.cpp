@@ -75,9 +75,10 @@ SQRESULT sqstd_loadfile(HSQUIRRELVM v, const SQChar* filename, SQBool printerror
   if (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) skip = 3;
   else if (bytes.size() >= 2 && ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF)))
     return sq_throwerror(v, "UTF-16 source files are not supported");
+  SQInteger length = static_cast<SQInteger>(bytes.size() - skip);
+  bytes.push_back(0);  // not part of the source; a terminator for readers that want one
   const char* text = reinterpret_cast<const char*>(bytes.data()) + skip;
-  return sq_compilebuffer(v, bytes.empty() ? "" : text, static_cast<SQInteger>(bytes.size() - skip), filename,
-                          printerror);
+  return sq_compilebuffer(v, text, length, filename, printerror);
 }
 
 SQRESULT sqstd_dofile(HSQUIRRELVM v, const SQChar* filename, SQBool retval, SQBool printerror) {
