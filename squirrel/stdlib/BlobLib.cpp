@@ -5,7 +5,7 @@
 
 #include "squirrel/stdlib/BlobBuffer.h"
 #include "squirrel/stdlib/LibSupport.h"
-#include "squirrel/stdlib/sqstdblob.h"
+#include "squirrel/stdlib/include/sqstdblob.h"
 
 using namespace sqstd;
 

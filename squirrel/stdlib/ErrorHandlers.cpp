@@ -14,7 +14,7 @@
 //   [<name>] <value>                                levels 0 to 9, innermost first
 #include <cstdio>
 
-#include "squirrel/stdlib/sqstdaux.h"
+#include "squirrel/stdlib/include/sqstdaux.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include "platform/os/Files.h"
 #include "platform/process/SharedLibrary.h"
-#include "squirrel/stdlib/sqmodule.h"
-#include "squirrel/stdlib/sqstdimport.h"
-#include "squirrel/stdlib/sqstdio.h"
+#include "squirrel/stdlib/include/sqmodule.h"
+#include "squirrel/stdlib/include/sqstdimport.h"
+#include "squirrel/stdlib/include/sqstdio.h"
 
 namespace {
 

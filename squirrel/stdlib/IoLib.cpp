@@ -6,7 +6,7 @@
 
 #include "platform/os/Files.h"
 #include "squirrel/stdlib/LibSupport.h"
-#include "squirrel/stdlib/sqstdio.h"
+#include "squirrel/stdlib/include/sqstdio.h"
 
 using namespace sqstd;
 

@@ -9,7 +9,7 @@
 
 #include "platform/os/Files.h"
 #include "squirrel/stdlib/CompiledFile.h"
-#include "squirrel/stdlib/sqstdio.h"
+#include "squirrel/stdlib/include/sqstdio.h"
 
 using namespace sqstd;
 

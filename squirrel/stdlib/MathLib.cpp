@@ -6,7 +6,7 @@
 
 #include "core/Random.h"
 #include "squirrel/stdlib/LibSupport.h"
-#include "squirrel/stdlib/sqstdmath.h"
+#include "squirrel/stdlib/include/sqstdmath.h"
 
 using namespace sqstd;
 

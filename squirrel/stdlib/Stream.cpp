@@ -160,7 +160,7 @@ SQInteger flush(HSQUIRRELVM v) {
 const SQRegFunction kStreamMethods[] = {
     {"readblob", readblob, 2, "xn"},
     {"readn", readn, 2, "xn"},
-    {"writeblob", writeblob, 2, "xx"},
+    {"writeblob", writeblob, 2, "x."},
     {"writen", writen, 3, "xnn"},
     {"seek", seek, -2, "xnn"},
     {"tell", tell, 1, "x"},

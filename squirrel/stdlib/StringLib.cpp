@@ -7,7 +7,7 @@
 #include "squirrel/stdlib/Format.h"
 #include "squirrel/stdlib/LibSupport.h"
 #include "squirrel/stdlib/Regex.h"
-#include "squirrel/stdlib/sqstdstring.h"
+#include "squirrel/stdlib/include/sqstdstring.h"
 
 using namespace sqstd;
 

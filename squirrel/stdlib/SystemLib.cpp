@@ -10,7 +10,7 @@
 #include "platform/os/Files.h"
 #include "platform/process/Shell.h"
 #include "squirrel/stdlib/LibSupport.h"
-#include "squirrel/stdlib/sqstdsystem.h"
+#include "squirrel/stdlib/include/sqstdsystem.h"
 
 using namespace sqstd;
 

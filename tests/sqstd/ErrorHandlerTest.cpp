@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "ScriptRunner.h"
-#include "squirrel/stdlib/sqstdaux.h"
+#include "squirrel/stdlib/include/sqstdaux.h"
 
 using sqstdtest::ScriptRunner;
 
@@ -102,7 +102,7 @@ TEST(ErrorHandlers, CallstackShowsNativeFrames) {
   EXPECT_TRUE(r.runString("local s = [2, 1];\n"
                           "s.sort(function(a, b) {\n"
                           "  dump();\n"
-                          "  return a <=> b;\n"
+                          "  return a - b;\n"
                           "});\n",
                           "native.nut"));
   std::string out = r.take();

@@ -12,7 +12,7 @@
 #include "ScriptRunner.h"
 #include "platform/os/Files.h"
 #include "squirrel/stdlib/CompiledFile.h"
-#include "squirrel/stdlib/sqstdio.h"
+#include "squirrel/stdlib/include/sqstdio.h"
 
 namespace fs = std::filesystem;
 
@@ -88,7 +88,8 @@ TEST_F(LoaderFuzz, TheIntactFileLoadsAndRuns) {
 }
 
 TEST_F(LoaderFuzz, EveryTruncationIsRefused) {
-  for (size_t cut = 0; cut < good_.size(); ++cut)
+  // (An empty file is an empty source script, and loads.)
+  for (size_t cut = 1; cut < good_.size(); ++cut)
     EXPECT_FALSE(load(std::vector<uint8_t>(good_.begin(), good_.begin() + cut))) << cut;
   // The same cuts of the payload, framed as if they were whole, reach the VM's reader.
   for (size_t cut = 0; cut < payload_.size(); ++cut) {

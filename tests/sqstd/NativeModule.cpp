@@ -1,7 +1,7 @@
 // A native module for the import tests: it reaches the VM only through the
 // api table that import hands it, and adds native_hello(name) to the table
 // on top of the stack (the root table).
-#include "squirrel/stdlib/sqmodule.h"
+#include "squirrel/stdlib/include/sqmodule.h"
 
 #include <string>
 

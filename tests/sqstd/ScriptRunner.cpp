@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <map>
 
-#include "squirrel/stdlib/sqstdaux.h"
-#include "squirrel/stdlib/sqstdblob.h"
-#include "squirrel/stdlib/sqstdimport.h"
-#include "squirrel/stdlib/sqstdio.h"
-#include "squirrel/stdlib/sqstdmath.h"
-#include "squirrel/stdlib/sqstdstring.h"
-#include "squirrel/stdlib/sqstdsystem.h"
+#include "squirrel/stdlib/include/sqstdaux.h"
+#include "squirrel/stdlib/include/sqstdblob.h"
+#include "squirrel/stdlib/include/sqstdimport.h"
+#include "squirrel/stdlib/include/sqstdio.h"
+#include "squirrel/stdlib/include/sqstdmath.h"
+#include "squirrel/stdlib/include/sqstdstring.h"
+#include "squirrel/stdlib/include/sqstdsystem.h"
 
 namespace sqstdtest {
 
