@@ -66,10 +66,7 @@ Core::Core() {
 Core::~Core() {
   // Only after a fatal error are the layers still started here; their systems
   // may hold script objects, so they go before the script machine.
-  if (layerManager.started) {
-    layerManager.shutdownLayers();
-    layerManager.started = false;
-  }
+  layerManager.shutdownIfStarted();
   scriptEvents.clear();
   if (scriptVM && hooks.close) hooks.close(scriptVM);
   scriptVM = nullptr;

@@ -5,11 +5,17 @@
 namespace Thornwick {
 
 LayerManager::~LayerManager() {
-  if (started) {
-    shutdownLayers();
-    started = false;
-  }
+  shutdownIfStarted();
   for (ILayer* layer : layers) delete layer;
+}
+
+void LayerManager::shutdownIfStarted() noexcept {
+  if (!started) return;
+  started = false;
+  try {
+    shutdownLayers();
+  } catch (...) {
+  }
 }
 
 void LayerManager::add(ILayer* layer) {

@@ -21,6 +21,10 @@ public:
   void initLayers();      // first to last
   void updateLayers();    // first to last
   void shutdownLayers();  // last to first; the layers stay until the manager goes
+  // The shut-down of a process that ends without a shut-down step (after the
+  // fatal box): shuts the layers down when still started. A failure there is
+  // swallowed, so that the process still ends with the box's exit code.
+  void shutdownIfStarted() noexcept;
 
   std::vector<ILayer*> layers;  // owned
   bool started = false;

@@ -190,31 +190,20 @@ const uint8_t* RawStore::valueOf(std::string_view key, uint32_t tag) const {
   return keyOf(entry) + std::strlen(reinterpret_cast<const char*>(keyOf(entry))) + 1;
 }
 
+// Entries are unaligned: values are copied out, never read through a cast.
+template <class T>
+T RawStore::valueAs(std::string_view key, uint32_t tag) const {
+  T value;
+  std::memcpy(&value, valueOf(key, tag), sizeof value);
+  return value;
+}
+
 bool RawStore::getB(std::string_view key) const { return *valueOf(key, TagBool) != 0; }
 
-char RawStore::getChar(std::string_view key) const {
-  char c;
-  std::memcpy(&c, valueOf(key, TagChar), 1);
-  return c;
-}
-
-uint32_t RawStore::getU32(std::string_view key) const {
-  uint32_t v;
-  std::memcpy(&v, valueOf(key, TagU32), 4);
-  return v;
-}
-
-int32_t RawStore::getI(std::string_view key) const {
-  int32_t v;
-  std::memcpy(&v, valueOf(key, TagInt), 4);
-  return v;
-}
-
-float RawStore::getF(std::string_view key) const {
-  float v;
-  std::memcpy(&v, valueOf(key, TagFloat), 4);
-  return v;
-}
+char RawStore::getChar(std::string_view key) const { return valueAs<char>(key, TagChar); }
+uint32_t RawStore::getU32(std::string_view key) const { return valueAs<uint32_t>(key, TagU32); }
+int32_t RawStore::getI(std::string_view key) const { return valueAs<int32_t>(key, TagInt); }
+float RawStore::getF(std::string_view key) const { return valueAs<float>(key, TagFloat); }
 
 std::string RawStore::getT(std::string_view key) const {
   const uint8_t* value = valueOf(key, TagText);

@@ -162,6 +162,7 @@ private:
   // The value of `key` if it has `tag`, else throws Exception(0).
   const uint8_t* valueOf(std::string_view key, uint32_t tag) const;
   void getFloats(std::string_view key, uint32_t tag, float* out, int count) const;
+  template <class T> T valueAs(std::string_view key, uint32_t tag) const;
 };
 
 }  // namespace Thornwick

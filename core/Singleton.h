@@ -11,15 +11,23 @@ public:
   static T* getInstance() { return instancePtr; }
 
 protected:
-  explicit Singleton(T* self) { instancePtr = self; }
+  explicit Singleton(T* self) {
+    instancePtr = self;
+    instanceBase = this;
+  }
   ~Singleton() {
-    if (instancePtr && static_cast<Singleton*>(instancePtr) == this) instancePtr = nullptr;
+    // Compared as the base: the derived part is already gone here.
+    if (instanceBase == this) {
+      instancePtr = nullptr;
+      instanceBase = nullptr;
+    }
   }
   Singleton(const Singleton&) = delete;
   Singleton& operator=(const Singleton&) = delete;
 
 private:
   inline static constinit T* instancePtr = nullptr;
+  inline static constinit Singleton* instanceBase = nullptr;
 };
 
 }  // namespace Thornwick

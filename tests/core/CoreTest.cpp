@@ -5,6 +5,7 @@
 
 #include "RecordingListener.h"
 #include "core/Core.h"
+#include "core/Exception.h"
 #include "core/ILayer.h"
 #include "core/PrintListener.h"
 #include "core/ScriptHost.h"
@@ -26,7 +27,10 @@ public:
     journal.push_back("init " + name);
     if (onInit) onInit();
   }
-  void shutdown() override { journal.push_back("shutdown " + name); }
+  void shutdown() override {
+    journal.push_back("shutdown " + name);
+    if (onShutdown) onShutdown();
+  }
   void update() override {
     journal.push_back("update " + name + " " + std::to_string(core.frameNumber));
     if (onUpdate) onUpdate();
@@ -36,7 +40,7 @@ public:
   std::string name;
   Core& core;
   Strings& journal;
-  std::function<void()> onInit, onUpdate;
+  std::function<void()> onInit, onUpdate, onShutdown;
 };
 
 Strings withPrefix(const Strings& all, const std::string& prefix) {
@@ -257,23 +261,49 @@ TEST(Core, LayersStillStartedAtDestructionShutDownBeforeTheMachineCloses) {
   EXPECT_EQ(journal, (Strings{"shutdown B", "shutdown A", "close", "delete A", "delete B"}));
 }
 
+TEST(Core, AFailingLayerShutdownAtDestructionDoesNotEscape) {
+  Strings journal;
+  {
+    Core core;
+    auto* layer = new JournalLayer("A", core, journal);
+    layer->onShutdown = [] { throw Exception(0); };
+    core.layerManager.add(layer);
+    core.startup(RawStore());
+  }
+  EXPECT_EQ(journal, (Strings{"init A", "shutdown A", "delete A"}));
+}
+
 TEST(Core, InstanceIsOneCoreAndTheEnginePointerNamesIt) {
   EXPECT_EQ(&Core::instance(), &Core::instance());
   EXPECT_EQ(gEngine, &Core::instance());
 }
 
+namespace {
+
+// A router at a given frame with a console listener and a tracer that
+// listens to every message.
+struct TraceBench {
+  TraceBench(PrintListener::TracingQuery on, uint32_t frameNumber, std::initializer_list<const char*> consoleNames)
+      : tracer(on), frame(frameNumber) {
+    router.useFrameCounter(&frame);
+    console.join(router, consoleNames);
+    router.registerListener(tracer);
+    router.subscribe(tracer.handle, EventHandler::kAllMessages);
+  }
+  PrintListener tracer;
+  uint32_t frame;
+  EventHandler router;
+  std::vector<Delivery> log;
+  RecordingListener console{"console", &log};
+};
+
+}  // namespace
+
 TEST(PrintListener, TracesMessagesWhileSwitchedOn) {
   static bool on = false;
-  PrintListener tracer([] { return on; });
-  EventHandler router;
-  uint32_t frame = 60;
-  router.useFrameCounter(&frame);
-  std::vector<Delivery> log;
-  RecordingListener console("console", &log);
-  console.join(router, {"con_print"});
-  router.registerListener(tracer);
-  router.subscribe(tracer.handle, EventHandler::kAllMessages);
-  router.subscribe(tracer.handle, "hello");  // tracer answers false: the console still gets it
+  TraceBench bench([] { return on; }, 60, {"con_print"});
+  EventHandler& router = bench.router;
+  router.subscribe(bench.tracer.handle, "hello");  // by name too: it traces once per list it is in
 
   RawStore args;
   args.setI("n", 1);
@@ -282,26 +312,18 @@ TEST(PrintListener, TracesMessagesWhileSwitchedOn) {
 
   on = true;
   router.sendImmediateWith("hello", 0, args);
-  router.sendImmediate("bare", 0);  // nobody subscribed by name: not even the tracer sees it
+  router.sendImmediate("bare", 0);  // nobody subscribed by name: the tracer sees nothing
   router.update();
-  ASSERT_EQ(trace(log), (Strings{"console:con_print", "console:con_print"}));
-  EXPECT_EQ(log[0].flags, 4);
-  EXPECT_EQ(console.lastArgs.getT("message"), "Message hello sent [arguments provided] (at 1)");
+  ASSERT_EQ(trace(bench.log), (Strings{"console:con_print", "console:con_print"}));
+  EXPECT_EQ(bench.log[0].flags, 4);
+  EXPECT_EQ(bench.console.lastArgs.getT("message"), "Message hello sent [arguments provided] (at 1)");
   on = false;
 }
 
 TEST(PrintListener, NoArgumentsAndFractionalTimes) {
-  PrintListener tracer([] { return true; });
-  EventHandler router;
-  uint32_t frame = 7;
-  router.useFrameCounter(&frame);
-  std::vector<Delivery> log;
-  RecordingListener console("console", &log);
-  console.join(router, {"con_print", "ping"});
-  router.registerListener(tracer);
-  router.subscribe(tracer.handle, EventHandler::kAllMessages);
-  router.sendImmediate("ping", 0);
-  router.update();  // the tracer does not trace its own "con_print"
-  ASSERT_EQ(trace(log), (Strings{"console:ping", "console:con_print"}));
-  EXPECT_EQ(console.lastArgs.getT("message"), "Message ping sent [no arguments] (at 0.116667)");
+  TraceBench bench([] { return true; }, 7, {"con_print", "ping"});
+  bench.router.sendImmediate("ping", 0);
+  bench.router.update();  // the tracer does not trace its own "con_print"
+  ASSERT_EQ(trace(bench.log), (Strings{"console:ping", "console:con_print"}));
+  EXPECT_EQ(bench.console.lastArgs.getT("message"), "Message ping sent [no arguments] (at 0.116667)");
 }

@@ -109,7 +109,7 @@ TEST(DebugOutput, GoesToStandardErrorByteForByte) {
   EXPECT_EQ(capture.text(), bytes + "!");
 }
 
-TEST(FatalBox, AModalBoxOnlyWhereSomeoneCanClickIt) {
+TEST(ModalBox, OnlyWhereSomeoneCanClickIt) {
   struct Row {
     const char* noBox;
     const char* ci;
@@ -139,7 +139,7 @@ TEST(FatalBox, AModalBoxOnlyWhereSomeoneCanClickIt) {
   }
 }
 
-TEST(FatalBox, TheTextAlwaysGoesToStandardError) {
+TEST(ModalBox, TheTextAlwaysGoesToStandardError) {
   EnvScope env;
   env.set("OSTREL_NO_MODAL_BOX", "1");
   StderrCapture capture;
