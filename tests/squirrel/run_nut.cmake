@@ -1,0 +1,10 @@
+# Runs one conformance script with `sq` and compares its output, byte for byte.
+execute_process(COMMAND ${SQ} ${SCRIPT} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+file(READ ${EXPECTED} expected)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "sq exited with ${rc}\n${err}")
+endif()
+if(NOT out STREQUAL expected)
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/actual.txt "${out}")
+  message(FATAL_ERROR "output differs from ${EXPECTED}\n--- got:\n${out}\n--- stderr:\n${err}")
+endif()
