@@ -77,8 +77,8 @@ TEST(SquirrelApi, ReleaseHooksRunWhenTheLastReferenceGoesAndAtClose) {
     registerFn(vm.v, "makeHooked", makeHooked);
     ASSERT_EQ(SQ_OK, vm.run("class Hooked {}\nlocal a = makeHooked()\na = null\n"));
     EXPECT_EQ(1, hookCalls);
-    ASSERT_EQ(SQ_OK, vm.run("::kept <- makeHooked()\nlocal c = makeHooked()\nc.self <- 1\n", false));
-    EXPECT_EQ(2, hookCalls) << "an instance refuses new slots; the local still dies";
+    ASSERT_EQ(SQ_ERROR, vm.run("::kept <- makeHooked()\nlocal c = makeHooked()\nc.self <- 1\n", false));
+    EXPECT_EQ(2, hookCalls) << "an instance refuses new slots; the local dies as the error unwinds";
     // A cycle through a table only dies by collection.
     ASSERT_EQ(SQ_OK, vm.run("local t = { h = makeHooked() }\nt.me <- t\n"));
     EXPECT_EQ(2, hookCalls);
