@@ -31,3 +31,10 @@ print("\n")
 local caughtInLoop = 0
 while (true) { try { caughtInLoop++; if (caughtInLoop > 2) break; throw "x" } catch (e) {} }
 print(caughtInLoop + "\n")
+local chain = "local x = 250\nif (x == 0) return 0\n"
+for (local i = 1; i < 300; i++) chain += "else if (x == " + i + ") return " + i + "\n"
+print(compilestring(chain)() + "\n")
+class Recursive { function _get(k) { return this[k] } }
+try { Recursive().foo } catch (e) { print(e + "\n") }
+function sortRec(n) { [3, 1, 2].sort(function(x, y) : (n) { sortRec(n + 1); return x - y }) }
+try { sortRec(0) } catch (e) { print(e + "\n") }
