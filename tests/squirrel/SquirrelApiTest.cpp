@@ -301,3 +301,31 @@ TEST(SquirrelApi, ClassesFromC) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> localNames;
+SQInteger localsHandler(HSQUIRRELVM v) {
+  for (SQUnsignedInteger i = 0;; i++) {
+    const SQChar *name = sq_getlocal(v, 1, i);
+    if (!name) break;
+    sq_tostring(v, -1);
+    const SQChar *s;
+    sq_getstring(v, -1, &s);
+    localNames.push_back(std::string(name) + "=" + (sq_gettype(v, -2) == OT_TABLE ? "TABLE" : s));
+    sq_pop(v, 2);
+  }
+  return 0;
+}
+
+TEST(SquirrelApi, LocalsOfAFailingFrameListFreeVariablesFirstAndThisLast) {
+  VM vm;
+  localNames.clear();
+  sq_newclosure(vm.v, localsHandler, 0);
+  sq_seterrorhandler(vm.v);
+  EXPECT_EQ(SQ_ERROR, vm.run("local k = 3\nlocal f = function(a) : (k) { local b = \"txt\"; throw \"x\" }\nf(1)\n"));
+  std::vector<std::string> expected = {"k=3", "b=txt", "a=1", "this=TABLE"};
+  EXPECT_EQ(expected, localNames);
+}
+
+}  // namespace
