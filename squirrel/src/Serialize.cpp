@@ -157,14 +157,14 @@ struct Reader {
       case OP_CLOSURE:
         if (in.arg < 0 || (size_t)in.arg >= p->protos.size()) return false;
         break;
-      case OP_JMP: case OP_JZ: case OP_JNZ: case OP_PUSHTRAP: case OP_FOREACH:
+      case OP_JMP: case OP_JZ: case OP_JNZ: case OP_PUSHTRAP: case OP_FOREACH: case OP_JCMP: case OP_JCMPI:
         if (pc + 1 + in.arg < 0 || pc + 1 + in.arg >= n) return false;
         break;
       default: break;
       }
       if (in.op != OP_CLASS && (in.b >= p->stackSize + 1 || in.c >= 256)) {
         if (in.op != OP_LOADNULLS && in.op != OP_CALL && in.op != OP_TAILCALL && in.op != OP_RETURN &&
-            in.op != OP_YIELD && in.op != OP_INC)
+            in.op != OP_YIELD && in.op != OP_INC && in.op != OP_JCMPI)
           return false;
       }
       if ((in.op == OP_CALL || in.op == OP_TAILCALL) && in.a + in.b >= p->stackSize) return false;

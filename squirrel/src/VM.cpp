@@ -350,6 +350,16 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
     case OP_MOVE: R[in.a] = R[in.b]; continue;
     case OP_LOADROOT: R[in.a] = roottable; continue;
     case OP_GETNAME: {
+      const Value &key = K[in.arg];
+      if (R[0]._type == OT_TABLE) {
+        SQTable::Node *n = R[0]._unVal.pTable->find(key);
+        if (!n && roottable._type == OT_TABLE && !R[0]._unVal.pTable->delegate)
+          n = roottable._unVal.pTable->find(key);
+        if (n && n->val._type != OT_WEAKREF) {
+          R[in.a] = n->val;
+          continue;
+        }
+      }
       Value v;
       CHECK(getName(K[in.arg], v));
       REFRESH();
@@ -437,6 +447,13 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
         uint32_t idx = (uint32_t)key._unVal.nInteger;
         if (idx < items.size()) {
           items[idx] = R[in.c];
+          continue;
+        }
+      } else if (obj._type == OT_INSTANCE) {
+        SQInstance *inst = obj._unVal.pInstance;
+        SQTable::Node *n = inst->cls->members->find(key);
+        if (n && (n->val._unVal.nInteger & 1)) {
+          inst->fields[(size_t)(n->val._unVal.nInteger >> 1)] = R[in.c];
           continue;
         }
       }
@@ -532,6 +549,11 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
     case OP_SHL:
     case OP_SHR:
     case OP_USHR: {
+      const Value &a = R[in.b], &b = R[in.c];
+      if (a._type == OT_INTEGER && b._type == OT_INTEGER && in.op == OP_BAND) {
+        R[in.a].setInt(a._unVal.nInteger & b._unVal.nInteger);
+        continue;
+      }
       Value v;
       CHECK(bitwise(in.op, R[in.b], R[in.c], v));
       R[in.a] = std::move(v);
@@ -781,6 +803,78 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
       Value tv = t;
       CHECK(setDelegateChecked(this, tv._unVal.pTable, p._type == OT_TABLE ? p._unVal.pTable : nullptr));
       R[in.a] = std::move(tv);
+      continue;
+    }
+    case OP_ADDI:
+    case OP_SUBI: {
+      const Value &a = R[in.b];
+      if (a._type == OT_INTEGER) {
+        R[in.a].setInt(in.op == OP_ADDI ? wrapAdd(a._unVal.nInteger, in.arg) : wrapSub(a._unVal.nInteger, in.arg));
+        continue;
+      }
+      if (a._type == OT_FLOAT) {
+        R[in.a].setFloat(in.op == OP_ADDI ? a._unVal.fFloat + (float)in.arg : a._unVal.fFloat - (float)in.arg);
+        continue;
+      }
+    }
+      [[fallthrough]];
+    case OP_MULI:
+    case OP_DIVI:
+    case OP_MODI: {
+      Value x = R[in.b], y((SQInteger)in.arg), v;
+      CHECK(arith(immediateBase(in.op), x, y, v));
+      REFRESH();
+      R[in.a] = std::move(v);
+      continue;
+    }
+    case OP_BANDI:
+    case OP_BORI:
+    case OP_BXORI:
+    case OP_SHLI:
+    case OP_SHRI:
+    case OP_USHRI: {
+      const Value &a = R[in.b];
+      if (a._type == OT_INTEGER) {
+        SQInteger x = a._unVal.nInteger, y = in.arg;
+        switch (in.op) {
+        case OP_BANDI: R[in.a].setInt(x & y); break;
+        case OP_BORI: R[in.a].setInt(x | y); break;
+        case OP_BXORI: R[in.a].setInt(x ^ y); break;
+        case OP_SHLI: R[in.a].setInt((SQInteger)((uint32_t)x << (y & 31))); break;
+        case OP_SHRI: R[in.a].setInt(x >> (y & 31)); break;
+        default: R[in.a].setInt((SQInteger)((uint32_t)x >> (y & 31))); break;
+        }
+        continue;
+      }
+      Value v, y((SQInteger)in.arg);
+      CHECK(bitwise(immediateBase(in.op), R[in.b], y, v));
+      R[in.a] = std::move(v);
+      continue;
+    }
+    case OP_JCMP:
+    case OP_JCMPI: {
+      const Value &a = R[in.a];
+      Value imm;
+      if (in.op == OP_JCMPI) imm.setInt((int8_t)in.b);
+      const Value &b = in.op == OP_JCMPI ? imm : R[in.b];
+      bool res;
+      const int kind = in.c & 0x7F;
+      if (kind >= CMP_EQ) {
+        res = valuesEqual(a, b) == (kind == CMP_EQ);
+      } else {
+        int c;
+        if (a._type == OT_INTEGER && b._type == OT_INTEGER) {
+          c = a._unVal.nInteger < b._unVal.nInteger ? -1 : a._unVal.nInteger > b._unVal.nInteger ? 1 : 0;
+        } else if (a._type == OT_FLOAT && b._type == OT_FLOAT) {
+          c = a._unVal.fFloat < b._unVal.fFloat ? -1 : a._unVal.fFloat > b._unVal.fFloat ? 1 : 0;
+        } else {
+          Value x = a, y = b;
+          CHECK(compare(x, y, c));
+          REFRESH();
+        }
+        res = kind == CMP_LT ? c < 0 : kind == CMP_LE ? c <= 0 : kind == CMP_GT ? c > 0 : c >= 0;
+      }
+      if (res == ((in.c & 0x80) != 0)) ip += in.arg;
       continue;
     }
     default: CHECK(fail("invalid instruction"));
