@@ -280,9 +280,18 @@ void sq_pushstring(HSQUIRRELVM v, const SQChar *s, SQInteger len) {
   }
   v->push(v->ss->str(s, len < 0 ? (SQInteger)strlen(s) : len));
 }
-void sq_pushfloat(HSQUIRRELVM v, SQFloat f) { v->push(Value(f)); }
-void sq_pushinteger(HSQUIRRELVM v, SQInteger n) { v->push(Value(n)); }
-void sq_pushbool(HSQUIRRELVM v, SQBool b) { v->push(Value::boolean(b != 0)); }
+void sq_pushfloat(HSQUIRRELVM v, SQFloat f) {
+  v->ensureStack(v->top + 1);
+  v->stack[(size_t)v->top++].setFloat(f);
+}
+void sq_pushinteger(HSQUIRRELVM v, SQInteger n) {
+  v->ensureStack(v->top + 1);
+  v->stack[(size_t)v->top++].setInt(n);
+}
+void sq_pushbool(HSQUIRRELVM v, SQBool b) {
+  v->ensureStack(v->top + 1);
+  v->stack[(size_t)v->top++].setBool(b != 0);
+}
 void sq_pushuserpointer(HSQUIRRELVM v, SQUserPointer p) { v->push(Value::userPointer(p)); }
 void sq_pushnull(HSQUIRRELVM v) { v->push(Value()); }
 

@@ -154,6 +154,22 @@ private:
   void freeExpr(Expr &e) {
     if (e.k == E_TEMP) fs_->freeTemp(e.reg);
   }
+  // An expression evaluated for its effect: reads it once (a bare `a.b` may
+  // fail), and drops the copy a postfix `x++` keeps of the old value.
+  void discard(Expr &e) {
+    if (e.k != E_LOCAL && e.k != E_TEMP) anyReg(e);
+    auto &code = fs_->proto->code;
+    size_t n = code.size();
+    if (e.k == E_TEMP && n >= 2 && fs_->lastTarget < (int)n - 1) {
+      Instr mv = code[n - 2], inc = code[n - 1];
+      if (mv.op == OP_MOVE && mv.a == e.reg && inc.op == OP_INC && inc.a == mv.b && inc.b == mv.b &&
+          e.reg >= fs_->nactive()) {
+        code[n - 2] = inc;
+        code.pop_back();
+        fs_->proto->lines.pop_back();
+      }
+    }
+  }
   // Leaves the value in register p (p is at or above the active locals).
   void placeAt(Expr &e, int p) {
     int r = anyReg(e);
@@ -632,8 +648,8 @@ private:
       break;
     case E_NAME:
       base = fs_->allocReg();
-      fs_->emit(OP_GETNAME, base, 0, 0, e.key);
-      fs_->emit(OP_MOVE, fs_->allocReg(), 0);
+      fs_->allocReg();
+      fs_->emit(OP_PREPNAME, base, 0, 0, e.key);
       break;
     default:
       base = toTop(e);
@@ -997,7 +1013,7 @@ private:
     }
     default: {
       Expr e = commaExpr();
-      if (e.k != E_LOCAL && e.k != E_TEMP) anyReg(e);
+      discard(e);
       break;
     }
     }
@@ -1122,7 +1138,7 @@ private:
     int incStart = fs_->pc();
     if (lex_.tok != ')') {
       Expr e = commaExpr();
-      if (e.k != E_LOCAL && e.k != E_TEMP) anyReg(e);
+      discard(e);
     }
     setFree(fs_->nactive());
     Snippet inc = cut(incStart);

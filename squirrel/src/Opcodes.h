@@ -62,6 +62,7 @@ enum Op : unsigned char {
   // jump when the comparison holds (else when it fails); pc += arg. The I form
   // compares register a with the immediate (signed char)b.
   OP_JCMP, OP_JCMPI,
+  OP_PREPNAME,    // a = the name literal[arg] (as GETNAME), a+1 = this: a call of a bare name
   OP_COUNT
 };
 

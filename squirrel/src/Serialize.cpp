@@ -151,7 +151,7 @@ struct Reader {
       const Instr &in = p->code[(size_t)pc];
       if (in.op >= OP_COUNT || in.a >= p->stackSize) return false;
       switch (in.op) {
-      case OP_LOADK: case OP_GETNAME: case OP_SETNAME: case OP_GETK: case OP_SETK: case OP_PREPCALLK:
+      case OP_LOADK: case OP_GETNAME: case OP_SETNAME: case OP_GETK: case OP_SETK: case OP_PREPCALLK: case OP_PREPNAME:
         if (in.arg < 0 || (size_t)in.arg >= p->literals.size()) return false;
         break;
       case OP_CLOSURE:

@@ -93,7 +93,7 @@ bool SQVM::callWith(const Value &fn, const Value &self, const Value *args, int n
   return ok;
 }
 
-bool SQVM::pushScriptFrame(const Value &fn, int base, int nargs, int target, bool root) {
+bool SQVM::pushScriptFrame(Value fn, int base, int nargs, int target, bool root) {
   SQClosure *cl = fn._unVal.pClosure;
   SQFunctionProto *p = cl->proto;
   if ((int)frames.size() >= MAX_FRAMES) return fail("stack overflow");
@@ -115,7 +115,7 @@ bool SQVM::pushScriptFrame(const Value &fn, int base, int nargs, int target, boo
   }
   ensureStack(base + p->stackSize + 8);
   if (!cl->env.isNull()) stack[(size_t)base] = cl->env._unVal.pWeakRef->get();
-  frames.push_back(Frame{fn, p->code.data(), base, target, vargsBase, vargc, root, nullptr});
+  frames.push_back(Frame{std::move(fn), p->code.data(), base, target, vargsBase, vargc, root, nullptr});
   top = base + p->stackSize;
   return true;
 }
@@ -322,8 +322,11 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
     f = &frames.back();            \
     R = stack.data() + f->base;    \
   } while (0)
+// The frame's ip is stored only before something that can look at it (a call
+// out, an error), not on every instruction.
 #define CHECK(x)     \
   do {               \
+    f->ip = ip;      \
     if (!(x)) {      \
       REFRESH();     \
       goto error;    \
@@ -333,7 +336,6 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
   LOADFRAME();
   for (;;) {
     const Instr &in = *ip++;
-    f->ip = ip;
     switch (in.op) {
     case OP_LOADK: R[in.a] = K[in.arg]; continue;
     case OP_LOADINT: R[in.a].setInt(in.arg); continue;
@@ -349,7 +351,8 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
     case OP_LOADBOOL: R[in.a].setBool(in.arg != 0); continue;
     case OP_MOVE: R[in.a] = R[in.b]; continue;
     case OP_LOADROOT: R[in.a] = roottable; continue;
-    case OP_GETNAME: {
+    case OP_GETNAME:
+    case OP_PREPNAME: {
       const Value &key = K[in.arg];
       if (R[0]._type == OT_TABLE) {
         SQTable::Node *n = R[0]._unVal.pTable->find(key);
@@ -357,6 +360,7 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
           n = roottable._unVal.pTable->find(key);
         if (n && n->val._type != OT_WEAKREF) {
           R[in.a] = n->val;
+          if (in.op == OP_PREPNAME) R[in.a + 1] = R[0];
           continue;
         }
       }
@@ -364,6 +368,7 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
       CHECK(getName(K[in.arg], v));
       REFRESH();
       R[in.a] = std::move(v);
+      if (in.op == OP_PREPNAME) R[in.a + 1] = R[0];
       continue;
     }
     case OP_SETNAME: {
@@ -402,6 +407,7 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
         }
       }
       Value o = obj, k = key, v;
+      f->ip = ip;
       int r = get(o, k, v);
       if (r == GET_MISSING) missingIndex(k);
       CHECK(r == GET_OK);
@@ -424,6 +430,7 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
         }
       }
       Value k = key;
+      f->ip = ip;
       r = get(o, k, v);
       if (r == GET_MISSING) missingIndex(k);
       CHECK(r == GET_OK);
@@ -458,6 +465,7 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
         }
       }
       Value o = obj, k = key, v = R[in.c];
+      f->ip = ip;
       int r = set(o, k, v);
       if (r == GET_MISSING) missingIndex(k);
       CHECK(r == GET_OK);
@@ -664,8 +672,9 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
         for (int k = low + nargs; k < oldEnd; k++) stack[(size_t)k].setNull();
         int target = f->target;
         bool root = f->root;
+        f->ip = ip;
         frames.pop_back();
-        if (!pushScriptFrame(callee, low, nargs, target, root)) {
+        if (!pushScriptFrame(std::move(callee), low, nargs, target, root)) {
           if ((int)frames.size() <= entry) {
             // The entry frame itself was replaced: nothing of this run is left.
             if (raiseError && !errorHandled) callErrorHandler();
@@ -684,12 +693,12 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
       const Value &fn = R[in.a];
       int base = f->base + in.a + 1;
       if (fn._type == OT_CLOSURE && !fn._unVal.pClosure->proto->generator) {
-        Value callee = fn;
-        CHECK(pushScriptFrame(callee, base, in.b, f->base + in.a, false));
+        CHECK(pushScriptFrame(fn, base, in.b, f->base + in.a, false));
         LOADFRAME();
         continue;
       }
       Value callee = fn, res;
+      f->ip = ip;
       bool ok = callValue(callee, in.b, base, res, false);
       REFRESH();
       if (!ok) goto error;
@@ -787,6 +796,7 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
       for (int k = 0; k < in.arg && !traps.empty(); k++) traps.pop_back();
       continue;
     case OP_THROW:
+      f->ip = ip;
       failValue(R[in.a]);
       goto error;
     case OP_FOREACH: {
