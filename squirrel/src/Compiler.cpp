@@ -15,7 +15,9 @@ namespace sq {
 
 namespace {
 
-constexpr int MAX_NESTING = 150;
+// Each level of nesting costs a few native frames of the parser; 400 keeps a
+// deeply nested source well inside a thread's stack even in sanitizer builds.
+constexpr int MAX_NESTING = 400;
 
 enum EKind { E_VOID, E_LOCAL, E_TEMP, E_FIELD, E_FIELDK, E_NAME, E_OUTER };
 struct Expr {
@@ -944,22 +946,28 @@ private:
     return r;
   }
 
+  // An else-if chain is a loop here, not nesting, so long chains are fine.
   void ifStatement() {
-    next();
-    int r = condition();
-    int j = fs_->emit(OP_JZ, r);
-    setFree(fs_->nactive());
-    statement();
-    if (lex_.tok != '}' && lex_.tok != TK_ELSE && prevTok_ != ';') optionalSemicolon();
-    if (lex_.tok == TK_ELSE) {
+    std::vector<int> ends;
+    for (;;) {
       next();
-      int jend = fs_->emit(OP_JMP);
-      fs_->patchHere(j);
+      int r = condition();
+      int j = fs_->emit(OP_JZ, r);
+      setFree(fs_->nactive());
       statement();
-      fs_->patchHere(jend);
-    } else {
+      if (lex_.tok != '}' && lex_.tok != TK_ELSE && prevTok_ != ';') optionalSemicolon();
+      if (lex_.tok != TK_ELSE) {
+        fs_->patchHere(j);
+        break;
+      }
+      next();
+      ends.push_back(fs_->emit(OP_JMP));
       fs_->patchHere(j);
+      if (lex_.tok == TK_IF) continue;
+      statement();
+      break;
     }
+    for (int e : ends) fs_->patchHere(e);
   }
 
   void beginLoop(bool isLoop) { fs_->breakables.push_back(Breakable{{}, {}, fs_->trapDepth, isLoop}); }

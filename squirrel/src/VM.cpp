@@ -11,15 +11,24 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <set>
 
 using namespace sq;
 
+// Every VM that exists, so that a handle released after sq_close can tell.
+static std::set<const SQVM *> &liveVMs() {
+  static std::set<const SQVM *> s;
+  return s;
+}
+bool sq::vmAlive(const SQVM *v) { return v && liveVMs().count(v) != 0; }
+
 SQVM::SQVM(SharedState *s) : SQRefCounted(s, OT_THREAD), ss(s) {
+  liveVMs().insert(this);
   collectable = true;
   stack.resize(64);
   frames.reserve(16);
 }
-SQVM::~SQVM() {}
+SQVM::~SQVM() { liveVMs().erase(this); }
 
 void SQVM::clearRefs() {
   frames.clear();

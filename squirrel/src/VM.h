@@ -120,4 +120,5 @@ inline Value deref(const Value &v) {
 Value makeWeakRef(const Value &v);
 std::string defaultToString(const Value &v);
 bool setDelegateChecked(SQVM *vm, SQTable *t, SQTable *d);
+bool vmAlive(const SQVM *v);
 }  // namespace sq
