@@ -6,7 +6,10 @@
 
 #include "core/Core.h"
 #include "core/FatalError.h"
+#include "core/GameLayer.h"
 #include "core/RawStore.h"
+#include "core/StartupLog.h"
+#include "core/ViewLayer.h"
 
 namespace {
 
@@ -29,12 +32,17 @@ std::string commandLine(int argc, char** argv) {
 int main(int argc, char** argv) {
   using namespace Thornwick;
   return runGuarded([&] {
+    // Before the core starts, so before any console line has run.
+    openLogFile();
     Core& core = Core::instance();
     RawStore startupArgs;
     startupArgs.setI("instance", 0);
     startupArgs.setI("prev_instance", 0);
     startupArgs.setT("cmd_line", commandLine(argc, argv));  // refused at 255 characters or more
     startupArgs.setI("cmd_show", kShowDefault);
+    // The core keeps heap copies; the local layers go at once.
+    ViewLayer(startupArgs).addToCore(core.layerManager);
+    GameLayer().addToCore(core.layerManager);
     core.startup(startupArgs);
     while (core.running) core.step();
     startupArgs.release();
