@@ -1,0 +1,130 @@
+#include "squirrel/stdlib/Format.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace sqstd {
+
+namespace {
+
+// Formats one value through the C library with the conversion `spec`.
+template <typename T>
+void appendPrintf(std::string& out, const std::string& spec, T value) {
+  char small[128];
+  int n = std::snprintf(small, sizeof small, spec.c_str(), value);
+  if (n < 0) return;
+  if (n < static_cast<int>(sizeof small)) {
+    out.append(small, n);
+    return;
+  }
+  // Only %s with a long argument or %f of a huge float get here.
+  size_t at = out.size();
+  out.resize(at + n + 1);
+  std::snprintf(&out[at], n + 1, spec.c_str(), value);
+  out.resize(at + n);
+}
+
+bool digits(std::string_view f, size_t& i, std::string& spec) {
+  size_t start = i;
+  while (i < f.size() && std::isdigit(static_cast<unsigned char>(f[i]))) spec += f[i++];
+  return i - start <= 2;
+}
+
+}  // namespace
+
+bool formatText(std::string_view f, FormatArguments& args, std::string& out, std::string& error) {
+  int next = 0;
+  size_t i = 0;
+  while (i < f.size()) {
+    char c = f[i++];
+    if (c != '%') {
+      out += c;
+      continue;
+    }
+    if (i < f.size() && f[i] == '%') {
+      out += '%';
+      ++i;
+      continue;
+    }
+    std::string spec = "%";
+    while (i < f.size() && std::strchr("-+ #0", f[i])) spec += f[i++];
+    if (!digits(f, i, spec)) {
+      error = "width format too long";
+      return false;
+    }
+    if (i < f.size() && f[i] == '.') {
+      spec += f[i++];
+      if (!digits(f, i, spec)) {
+        error = "precision format too long";
+        return false;
+      }
+    }
+    if (i >= f.size()) {
+      error = "invalid format";
+      return false;
+    }
+    char conv = f[i++];
+    FormatValue v;
+    if (!std::strchr("diouxXceEfgGs", conv)) {
+      error = "invalid format";
+      return false;
+    }
+    if (!args.argument(next++, v)) {
+      error = "not enough parameters for the given format string";
+      return false;
+    }
+    switch (conv) {
+      case 's':
+        if (v.kind != FormatValue::Kind::String) {
+          error = "string expected for the format";
+          return false;
+        }
+        {
+          // Done here rather than by printf, which would stop at a zero byte.
+          bool left = spec.find('-') != std::string::npos;
+          size_t dot = spec.find('.');
+          size_t widthAt = spec.find_first_not_of("%-+ #0");
+          int width = widthAt != std::string::npos && widthAt != dot ? std::atoi(spec.c_str() + widthAt) : 0;
+          std::string_view text = v.text;
+          if (dot != std::string::npos) text = text.substr(0, std::atoi(spec.c_str() + dot + 1));
+          size_t pad = width > static_cast<int>(text.size()) ? width - text.size() : 0;
+          if (!left) out.append(pad, ' ');
+          out.append(text);
+          if (left) out.append(pad, ' ');
+        }
+        break;
+      case 'e': case 'E': case 'f': case 'g': case 'G': {
+        double d;
+        if (v.kind == FormatValue::Kind::Float) d = v.real;
+        else if (v.kind == FormatValue::Kind::Integer) d = v.integer;
+        else {
+          error = "float expected for the format";
+          return false;
+        }
+        appendPrintf(out, spec + conv, d);
+        break;
+      }
+      default: {
+        int32_t n;
+        if (v.kind == FormatValue::Kind::Integer) n = v.integer;
+        else if (v.kind == FormatValue::Kind::Float) {
+          // Converting an out-of-range float is undefined in C++: clamp it.
+          double d = v.real;
+          n = d != d ? 0 : d >= 2147483647.0 ? INT32_MAX : d <= -2147483648.0 ? INT32_MIN : static_cast<int32_t>(d);
+        } else {
+          error = "integer expected for the format";
+          return false;
+        }
+        if (conv == 'c') appendPrintf(out, spec + 'c', static_cast<int>(static_cast<unsigned char>(n)));
+        else if (conv == 'd' || conv == 'i') appendPrintf(out, spec + conv, static_cast<int>(n));
+        else appendPrintf(out, spec + conv, static_cast<unsigned>(n));
+        break;
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace sqstd
