@@ -31,7 +31,6 @@
 
 namespace Thornwick::bind {
 
-const char* typeName(SQObjectType t);
 SQRESULT wrongParameter(HSQUIRRELVM v, SQInteger idx, const char* expected);
 SQRESULT notAnInstance(HSQUIRRELVM v);
 std::string toText(HSQUIRRELVM v, SQInteger idx);

@@ -31,6 +31,7 @@ struct Vec {
   float Dot(const Vec& o) const { return x * o.x + y * o.y + z * o.z; }
   Vec add(const Vec& o) const { return {x + o.x, y + o.y, z + o.z}; }
   Vec mulF(float f) const { return {x * f, y * f, z * f}; }
+  Vec neg() const { return {-x, -y, -z}; }
 };
 
 struct Widget : bind::Tracked {
@@ -76,7 +77,8 @@ protected:
         .Func("Set", &Vec::Set)
         .Func("Dot", &Vec::Dot)
         .Func("_add", &Vec::add)
-        .Func("_mul", &Vec::mulF);
+        .Func("_mul", &Vec::mulF)
+        .Func("_unm", &Vec::neg);
     bind::Class<Widget, bind::NoConstructor>(v, "Widget")
         .Func("hit", &Widget::hit)
         .Func("setFlag", &Widget::setFlag)
@@ -167,9 +169,9 @@ TEST_F(BindTest, ValueClassesAreOwnedByTheVmAndCopied) {
   EXPECT_TRUE(run("local v = Vec(1, 2, 3); print(v.x + \",\" + v.y + \",\" + v.z)"));
   EXPECT_EQ("0,0,0", printed);  // constructor arguments are ignored
   printed.clear();
-  EXPECT_TRUE(run("local v = Vec(); v.Set(1, 2, 3); local u = v + v; local m = v * 2;"
-                  "print(u.x + \" \" + m.z + \" \" + v.Dot(u) + \" \" + (v.getclass() == Vec))"));
-  EXPECT_EQ("2 6 28 true", printed);
+  EXPECT_TRUE(run("local v = Vec(); v.Set(1, 2, 3); local u = v + v; local m = v * 2; local n = -v;"
+                  "print(u.x + \" \" + m.z + \" \" + n.y + \" \" + v.Dot(u) + \" \" + (v.getclass() == Vec))"));
+  EXPECT_EQ("2 6 -2 28 true", printed);
   printed.clear();
   // A reference result is a copy: changing it leaves the engine's value alone.
   EXPECT_TRUE(run("local p = w.pos(); p.x = 10; print(p.x + \" \" + w.pos().x)"));
