@@ -135,6 +135,8 @@ TEST_F(BindTest, BadCallsAreReportedAndChangeNothing) {
       {"Vec().nothing = 1", "the index 'nothing' does not exist"},
       {"Vec().x = \"far\"", "parameter 2 has an invalid type 'string' ; expected: 'float'"},
       {"2.0 * Vec()", "arith op * on between 'float' and 'instance'"},
+      // A script subclass that never ran the bound constructor holds nothing.
+      {"class Hollow extends Vec { constructor() {} } Hollow().Dot(Vec())", "the object is not a class instance"},
   };
   for (const Case& c : cases) {
     printed.clear();
@@ -177,6 +179,11 @@ TEST_F(BindTest, ValueClassesAreOwnedByTheVmAndCopied) {
   EXPECT_TRUE(run("local p = w.pos(); p.x = 10; print(p.x + \" \" + w.pos().x)"));
   EXPECT_EQ("10 1", printed);
   EXPECT_EQ(1.0f, widget.position.x);
+  printed.clear();
+  // A script subclass that keeps the bound constructor is a Vec.
+  EXPECT_TRUE(run("class Named extends Vec { name = \"n\" } local n = Named(); n.Set(1, 2, 3);"
+                  "print(n.name + n.Dot(n) + Vec().Dot(n))"));
+  EXPECT_EQ("n140", printed);
 }
 
 TEST_F(BindTest, EngineObjectsAreSharedNotCopied) {
@@ -207,6 +214,19 @@ TEST_F(BindTest, AStaleInstanceIsAnErrorNotADanglingPointer) {
   }
   EXPECT_EQ(0, widget.hits);
   EXPECT_EQ(0, reused.hits);
+}
+
+TEST_F(BindTest, ALeaseEndsWithItsScope) {
+  ASSERT_TRUE(run("function keep(o) { o.hit(1); ::lent <- o }"));
+  Widget local;
+  {
+    bind::Lease<Widget> lease(&local);
+    EXPECT_TRUE(bind::Function(bind::RootTable(v), "keep").Execute(lease));
+  }
+  EXPECT_EQ(1, local.hits);
+  EXPECT_FALSE(run("lent.hit(1)"));
+  EXPECT_NE(printed.find("[the object is not a class instance]"), std::string::npos);
+  EXPECT_EQ(1, local.hits);
 }
 
 TEST_F(BindTest, FunctionsCalledFromCpp) {
