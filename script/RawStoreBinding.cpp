@@ -9,6 +9,7 @@
 #include "core/RawStore.h"
 #include "core/math/Quaternion.h"
 #include "script/ScriptBindings.h"
+#include "script/ScriptVec.h"
 #include "squirrel/bind/Bind.h"
 
 namespace Thornwick {
@@ -21,12 +22,18 @@ bool setB(RawStore* s, Key key, bool value) { return s->setB(key, value); }
 bool setI(RawStore* s, Key key, int32_t value) { return s->setI(key, value); }
 bool setF(RawStore* s, Key key, float value) { return s->setF(key, value); }
 bool setT(RawStore* s, Key key, Key text) { return s->setT(key, text); }
+bool setV2(RawStore* s, Key key, const ScriptVec2& value) { return s->setV2(key, value); }
+bool setV3(RawStore* s, Key key, const ScriptVec3& value) { return s->setV3(key, value); }
+bool setV4(RawStore* s, Key key, const ScriptVec4& value) { return s->setV4(key, value); }
 bool setQ(RawStore* s, Key key, const Quaternion& value) { return s->setQ(key, value); }
 
 bool getB(RawStore* s, Key key) { return s->getB(key); }
 int32_t getI(RawStore* s, Key key) { return s->getI(key); }
 float getF(RawStore* s, Key key) { return s->getF(key); }
 std::string getT(RawStore* s, Key key) { return s->getT(key); }
+ScriptVec2 getV2(RawStore* s, Key key) { return s->getV2<ScriptVec2>(key); }
+ScriptVec3 getV3(RawStore* s, Key key) { return s->getV3<ScriptVec3>(key); }
+ScriptVec4 getV4(RawStore* s, Key key) { return s->getV4<ScriptVec4>(key); }
 Quaternion getQ(RawStore* s, Key key) { return s->getQ<Quaternion>(key); }
 
 bool hasB(RawStore* s, Key key) { return s->hasB(key); }
@@ -47,13 +54,17 @@ void bindRawStoreClass(HSQUIRRELVM v) {
       .GlobalFunc("setI", &setI)
       .GlobalFunc("setF", &setF)
       .GlobalFunc("setT", &setT)
-      // "setV2", "setV3" and "setV4" come here with the script vector classes.
+      .GlobalFunc("setV2", &setV2)
+      .GlobalFunc("setV3", &setV3)
+      .GlobalFunc("setV4", &setV4)
       .GlobalFunc("setQ", &setQ)
       .GlobalFunc("getB", &getB)
       .GlobalFunc("getI", &getI)
       .GlobalFunc("getF", &getF)
       .GlobalFunc("getT", &getT)
-      // "getV2", "getV3" and "getV4" come here with the script vector classes.
+      .GlobalFunc("getV2", &getV2)
+      .GlobalFunc("getV3", &getV3)
+      .GlobalFunc("getV4", &getV4)
       .GlobalFunc("getQ", &getQ)
       .GlobalFunc("hasB", &hasB)
       .GlobalFunc("hasI", &hasI)

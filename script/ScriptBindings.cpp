@@ -8,6 +8,7 @@
 #include "script/ScriptBindings.h"
 
 #include "script/ScriptGlobal.h"
+#include "script/ScriptQuaternion.h"
 #include "script/ScriptVM.h"
 
 namespace Thornwick {
@@ -23,9 +24,9 @@ void registerScriptBindings(HSQUIRRELVM v) {
   // the table "robot" (the boss fight), come here with the gameplay.
   // The classes "Object" and "Transform" come here with their script classes,
   // "gfxShape" and "gfxModel" with the drawable components, "Body" with the
-  // physics, "Data" with its script class, "UIGroup" with the menus,
-  // "Camera" with the camera, and "ScriptVec2", "ScriptVec3", "ScriptVec4",
-  // "ScriptMatrix4" and "Quaternion" with the script maths types.
+  // physics, "Data" with its script class, "UIGroup" with the menus and
+  // "Camera" with the camera.
+  bindScriptMathTypes(v);
   bindRawStoreClass(v);
   // One object for the whole process, made by the first registration and
   // bound again into any later machine (tests open several).

@@ -17,6 +17,7 @@
 #include "script/ScriptBindings.h"
 #include "script/ScriptGlobal.h"
 #include "script/ScriptVM.h"
+#include "script/ScriptVec.h"
 #include "squirrel/bind/Bind.h"
 #include "tests/objects/FakeBehavior.h"
 #include "tests/script/ScratchFolder.h"
@@ -86,9 +87,11 @@ class ScriptInterfaceTest : public testing::ScratchFolder {
 };
 
 TEST_F(ScriptInterfaceTest, TheSharedInterfaceIsInTheRootTable) {
-  EXPECT_EQ(run("foreach (name in [\"gCore\", \"RawStore\", \"ScriptGlobal\", \"g\"])"
+  EXPECT_EQ(run("foreach (name in [\"gCore\", \"ScriptVec2\", \"ScriptVec3\", \"ScriptVec4\", \"ScriptMatrix4\","
+                "  \"Quaternion\", \"RawStore\", \"ScriptGlobal\", \"g\"])"
                 "  print(name + \":\" + typeof getroottable()[name] + \" \");"),
-            "gCore:table RawStore:class ScriptGlobal:class g:instance ");
+            "gCore:table ScriptVec2:class ScriptVec3:class ScriptVec4:class ScriptMatrix4:class Quaternion:class "
+            "RawStore:class ScriptGlobal:class g:instance ");
   EXPECT_EQ(run("local n = []; foreach (k, v in gCore) n.append(k); n.sort();"
                 "foreach (k in n) print(k + \" \");"),
             "send sendDelayed sendDelayedWith sendTo sendToDelayed sendToDelayedWith sendToWith sendWtih ");
@@ -185,6 +188,23 @@ TEST_F(ScriptInterfaceTest, RawStoreFromScript) {
                 "  print(t + \":\" + store[\"has\" + t](\"hp\") + \" \");"),
             "B:true I:false F:true T:true V2:true V3:true V4:true Q:true ");
   EXPECT_EQ(run("print(store.hasT(\"nothing\") + \" \" + store.hasI(\"nothing\"))"), "false true");
+
+  // Vectors and quaternions go in as the maths classes and come back as new
+  // instances of them.
+  EXPECT_EQ(run("local a = ScriptVec2(); a.x = 1; a.y = 2;"
+                "local b = ScriptVec3(); b.x = 3; b.y = 4; b.z = 5;"
+                "local c = ScriptVec4(); c.x = 6; c.y = 7; c.z = 8; c.w = 9;"
+                "local q = Quaternion(); q.x = 0.5; q.w = -1;"
+                "print(store.setV2(\"a\", a) + \" \" + store.setV3(\"b\", b) + \" \" + store.setV4(\"c\", c) + \" \""
+                "  + store.setQ(\"q\", q) + \" \" + store.setV3(\"b\", b) + \" \" + store.hasV3(\"b\") + \" \");"
+                "local b2 = store.getV3(\"b\"); b2.x = 100;"
+                "print((b2 instanceof ScriptVec3) + \" \" + store.getV3(\"b\").x + \" \" + store.getV2(\"a\").y + \" \""
+                "  + store.getV4(\"c\").w + \" \" + store.getQ(\"q\").x + \" \" + store.getQ(\"q\").w)"),
+            "true true true true false false true 3 2 9 0.5 -1");
+  EXPECT_EQ(store.getV3<ScriptVec3>("b").z, 5.0f);
+  EXPECT_EQ(store.getQ<Quaternion>("q").w, -1.0f);
+  EXPECT_EQ(run("local b = ScriptVec3(); try { store.setV2(\"wrong\", b) } catch (e) { print(e) }"),
+            "the object is not a class instance");
   EXPECT_EQ(run("try { store.getI() } catch (e) { print(e) }"), "wrong number of parameters");
 }
 
