@@ -11,37 +11,14 @@
 #include "core/Exception.h"
 #include "core/RawStore.h"
 #include "input/ActionBindings.h"
+#include "support/MessageLog.h"
 
 namespace Thornwick::testing {
 namespace {
 
 using namespace win;
 
-struct Received {
-  std::string name;
-  RawStore args;
-  std::uint8_t flags;
-};
-
-// Everything sent under its names.
-struct Taker : IListener {
-  std::vector<Received> received;
-  explicit Taker(std::initializer_list<const char*> names) {
-    EventHandler& events = Core::instance().eventHandler;
-    events.registerListener(*this);
-    for (const char* n : names) events.subscribe(handle, n);
-  }
-  bool handleMessage(const std::string& name, const RawStore& args, std::uint8_t flags,
-                     float) override {
-    received.push_back({name, args, flags});
-    return false;
-  }
-  std::vector<std::string> names() const {
-    std::vector<std::string> out;
-    for (const Received& r : received) out.push_back(r.name);
-    return out;
-  }
-};
+using Taker = MessageLog;
 
 // The table as text, one "key[+other...] action state" per binding.
 std::vector<std::string> tableText() {
@@ -104,7 +81,7 @@ class ActionBindingsTest : public ::testing::Test {
     events.update();  // runs the line
     events.update();  // delivers its replies
     std::vector<std::string> replies;
-    for (const Received& r : console.received) {
+    for (const MessageLog::Received& r : console.received) {
       EXPECT_EQ(r.flags, 4);
       replies.push_back(r.args.getT("message"));
     }
@@ -276,7 +253,7 @@ TEST_F(ActionBindingsTest, KeyStatesFireTheirBindingsFrameByFrame) {
     for (const auto& messages : c.frames) {
       objects.received.clear();
       frame(messages);
-      for (const Received& r : objects.received) EXPECT_EQ(r.flags, 9) << r.name;
+      for (const MessageLog::Received& r : objects.received) EXPECT_EQ(r.flags, 9) << r.name;
       sent.push_back(objects.names());
     }
     EXPECT_EQ(sent, c.sent) << c.lines.back();

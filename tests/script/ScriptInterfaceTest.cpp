@@ -21,30 +21,12 @@
 #include "squirrel/bind/Bind.h"
 #include "tests/objects/FakeBehavior.h"
 #include "tests/script/ScratchFolder.h"
+#include "tests/support/MessageLog.h"
 
 namespace Thornwick {
 namespace {
 
-// Every message it is sent, with its flags, arguments and the frame of
-// delivery.
-struct Listener : IListener {
-  struct Received {
-    std::string name;
-    std::uint8_t flags;
-    bool hasArgs;
-    std::uint32_t frame;
-  };
-  std::vector<Received> received;
-  explicit Listener(std::initializer_list<const char*> names) {
-    EventHandler& events = Core::instance().eventHandler;
-    events.registerListener(*this);
-    for (const char* n : names) events.subscribe(handle, n);
-  }
-  bool handleMessage(const std::string& name, const RawStore& args, std::uint8_t flags, float) override {
-    received.push_back({name, flags, args.hasData(), Core::instance().frameNumber});
-    return false;
-  }
-};
+using Listener = testing::MessageLog;
 
 class ScriptInterfaceTest : public testing::ScratchFolder {
  protected:
@@ -112,7 +94,7 @@ TEST_F(ScriptInterfaceTest, SendsAndDelayedSends) {
   for (const auto& r : listener.received) {
     EXPECT_EQ(r.name, "boom");
     EXPECT_EQ(r.flags, 0);
-    EXPECT_FALSE(r.hasArgs);
+    EXPECT_FALSE(r.args.hasData());
   }
   listener.received.clear();
   frames(28);
