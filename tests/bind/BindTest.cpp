@@ -194,6 +194,11 @@ TEST_F(BindTest, EngineObjectsAreSharedNotCopied) {
   EXPECT_TRUE(run("w.touch(s); s.hit(1); print(s.getExtra())"));
   EXPECT_EQ(2, sprocket.hits);
   EXPECT_EQ("true7", printed);
+  const bind::Object s = bind::RootTable(v).GetSlot("s");
+  EXPECT_EQ(&sprocket, bind::objectAs<Widget>(s));
+  EXPECT_EQ(&sprocket, bind::objectAs<Sprocket>(s));
+  EXPECT_EQ(nullptr, bind::objectAs<Gadget>(s));
+  EXPECT_EQ(nullptr, bind::objectAs<Sprocket>(bind::RootTable(v).GetSlot("w")));
   printed.clear();
   EXPECT_FALSE(run("Sprocket.getExtra.call(w)"));
   EXPECT_NE(printed.find("[the object is not a class instance]"), std::string::npos);
