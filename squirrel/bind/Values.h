@@ -45,6 +45,18 @@ T truncateTo(double f) {
   return static_cast<T>(f);
 }
 
+// The object of a handle's value as a T (see instanceAs), or null: for
+// parameters that take an instance of any of several classes.
+template <class T>
+T* objectAs(const Object& value) {
+  HSQUIRRELVM v = value.GetVM();
+  if (!v) return nullptr;
+  value.push(v);
+  T* p = instanceAs<T>(v, -1);
+  sq_poptop(v);
+  return p;
+}
+
 // ---- arguments
 
 template <class D, class = void>

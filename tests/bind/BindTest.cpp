@@ -53,7 +53,7 @@ struct Widget : bind::Tracked {
   void fail() { throw std::runtime_error("engine failure"); }
 };
 
-struct Special : Widget {
+struct Sprocket : Widget {
   int extra = 7;
   int getExtra() const { return extra; }
 };
@@ -92,9 +92,9 @@ protected:
         .Func("none", &Widget::none)
         .Func("fail", &Widget::fail)
         .GlobalFunc("lengthOf", &lengthOf);
-    bind::DerivedClass<Special, Widget, bind::NoConstructor>(v, "Special").Func("getExtra", &Special::getExtra);
+    bind::DerivedClass<Sprocket, Widget, bind::NoConstructor>(v, "Sprocket").Func("getExtra", &Sprocket::getExtra);
     bind::Class<Gadget>(v, "Gadget");
-    bind::RootTable(v).SetInstance("w", &widget).SetInstance("s", &special);
+    bind::RootTable(v).SetInstance("w", &widget).SetInstance("s", &sprocket);
   }
   void TearDown() override { bind::closeVM(v); }
 
@@ -109,7 +109,7 @@ protected:
 
   HSQUIRRELVM v = nullptr;
   Widget widget;
-  Special special;
+  Sprocket sprocket;
 };
 
 TEST_F(BindTest, BadCallsAreReportedAndChangeNothing) {
@@ -192,10 +192,15 @@ TEST_F(BindTest, EngineObjectsAreSharedNotCopied) {
   EXPECT_EQ("true", printed);
   // A derived class passes where its base is expected, and keeps its own methods.
   EXPECT_TRUE(run("w.touch(s); s.hit(1); print(s.getExtra())"));
-  EXPECT_EQ(2, special.hits);
+  EXPECT_EQ(2, sprocket.hits);
   EXPECT_EQ("true7", printed);
+  const bind::Object s = bind::RootTable(v).GetSlot("s");
+  EXPECT_EQ(&sprocket, bind::objectAs<Widget>(s));
+  EXPECT_EQ(&sprocket, bind::objectAs<Sprocket>(s));
+  EXPECT_EQ(nullptr, bind::objectAs<Gadget>(s));
+  EXPECT_EQ(nullptr, bind::objectAs<Sprocket>(bind::RootTable(v).GetSlot("w")));
   printed.clear();
-  EXPECT_FALSE(run("Special.getExtra.call(w)"));
+  EXPECT_FALSE(run("Sprocket.getExtra.call(w)"));
   EXPECT_NE(printed.find("[the object is not a class instance]"), std::string::npos);
 }
 
