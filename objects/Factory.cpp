@@ -15,6 +15,7 @@ Factory::~Factory() {
 
 void Factory::init() {
   instance = this;
+  nextObjectId = 0;
   nextComponentId = 0;
   auto add = [this](const std::string& name, int typeId, ComponentCreator creator) {
     creatorsByName[name] = creator;
@@ -22,6 +23,21 @@ void Factory::init() {
   };
   add("Transform", componentTypeId<Transform>(), &Transform::create);
   add("Data", componentTypeId<Data>(), &Data::create);
+}
+
+Object* Factory::cloneObject(const Object& source) {
+  const int id = ++nextObjectId;
+  const std::string& base = source.instanceName == "Archetype Base" ? source.archetypeName : source.instanceName;
+  auto* object = new Object(source.archetypeName, id, base + "_cpy" + std::to_string(id));
+  object->copyFrom(source);
+  objects[id] = object;
+  return object;
+}
+
+Object* Factory::duplicateObject(const Object& source) {
+  Object* object = cloneObject(source);
+  initObject(*object);
+  return object;
 }
 
 void Factory::initObject(Object& object) {

@@ -27,7 +27,9 @@ class Object;
 class Factory : public ISystem {
  public:
   Factory() = default;
-  Factory(const Factory&) = delete;
+  // The game layer adds its systems as copies of prototypes; a copy takes
+  // nothing from its prototype.
+  Factory(const Factory&) : Factory() {}
   Factory& operator=(const Factory&) = delete;
   ~Factory() override;
 
@@ -39,6 +41,11 @@ class Factory : public ISystem {
   // The behaviour of that script name, made by behaviorLoader on first use
   // and shared from then on; null when there is no loader.
   IBehavior* getBehavior(const std::string& name);
+  // A live copy of source under the next object id, named after it
+  // ("<base>_cpy<id>"), with copies of its components; no hook runs.
+  Object* cloneObject(const Object& source);
+  // The script method "clone": cloneObject, then the start-up hooks.
+  Object* duplicateObject(const Object& source);
   // The start-up hooks of a new object: "create", "addComponent" for each
   // component (type-id order), then "attach".
   void initObject(Object& object);
@@ -54,6 +61,7 @@ class Factory : public ISystem {
   std::set<int> pendingDestroy;
   std::map<std::string, ComponentCreator> creatorsByName;
   std::map<int, ComponentCreator> creatorsByType;
+  int nextObjectId = 0;
   int nextComponentId = 0;
   std::map<std::string, std::unique_ptr<IBehavior>> behaviors;
   // Makes the behaviour of a script name; installed by the script library.
