@@ -7,6 +7,9 @@
 // bound before the vector classes its methods return.
 #include "script/ScriptBindings.h"
 
+#include "objects/DataComponent.h"
+#include "objects/Object.h"
+#include "objects/Transform.h"
 #include "script/ScriptGlobal.h"
 #include "script/ScriptQuaternion.h"
 #include "script/ScriptVM.h"
@@ -22,10 +25,12 @@ void registerScriptBindings(HSQUIRRELVM v) {
   bindCoreTable(v);
   // The table "update" (the player character's per-frame functions), then
   // the table "robot" (the boss fight), come here with the gameplay.
-  // The classes "Object" and "Transform" come here with their script classes,
-  // "gfxShape" and "gfxModel" with the drawable components, "Body" with the
-  // physics, "Data" with its script class, "UIGroup" with the menus and
-  // "Camera" with the camera.
+  Object::bindScript(v);
+  Transform::bindScript(v);
+  // "gfxShape" and then "gfxModel" come here with the drawable components,
+  // "Body" with the physics.
+  Data::bindScript(v);
+  // "UIGroup" comes here with the menus, "Camera" with the camera.
   bindScriptMathTypes(v);
   bindRawStoreClass(v);
   // One object for the whole process, made by the first registration and

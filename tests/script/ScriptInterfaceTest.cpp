@@ -36,10 +36,6 @@ class ScriptInterfaceTest : public testing::ScratchFolder {
     core.gamePaused = false;
     host = std::make_unique<ScriptVM>();
     registerScriptBindings();
-    // Until the objects bind their own class, the tests bind "Object" with
-    // the one method they look at.
-    bind::Class<Object, bind::NoConstructor>(host->vm, "Object")
-        .Func("getInstanceName", &Object::getInstanceName);
     ScriptGlobal* g = ScriptGlobal::getInstance();
     g->bossId = g->player1Id = g->globalId = -1;
   }
@@ -69,10 +65,10 @@ class ScriptInterfaceTest : public testing::ScratchFolder {
 };
 
 TEST_F(ScriptInterfaceTest, TheSharedInterfaceIsInTheRootTable) {
-  EXPECT_EQ(run("foreach (name in [\"gCore\", \"ScriptVec2\", \"ScriptVec3\", \"ScriptVec4\", \"ScriptMatrix4\","
+  EXPECT_EQ(run("foreach (name in [\"gCore\", \"Object\", \"Transform\", \"Data\", \"ScriptVec2\", \"ScriptVec3\", \"ScriptVec4\", \"ScriptMatrix4\","
                 "  \"Quaternion\", \"RawStore\", \"ScriptGlobal\", \"g\"])"
                 "  print(name + \":\" + typeof getroottable()[name] + \" \");"),
-            "gCore:table ScriptVec2:class ScriptVec3:class ScriptVec4:class ScriptMatrix4:class Quaternion:class "
+            "gCore:table Object:class Transform:class Data:class ScriptVec2:class ScriptVec3:class ScriptVec4:class ScriptMatrix4:class Quaternion:class "
             "RawStore:class ScriptGlobal:class g:instance ");
   EXPECT_EQ(run("local n = []; foreach (k, v in gCore) n.append(k); n.sort();"
                 "foreach (k in n) print(k + \" \");"),
