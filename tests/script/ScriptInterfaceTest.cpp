@@ -210,9 +210,12 @@ TEST_F(ScriptInterfaceTest, TheGlobalG) {
   EXPECT_EQ(g.bossId, -1);
   EXPECT_EQ(run("print((g.getBoss() == null) + \" \" + (g.getGlobal() == null))"), "true true");
 
-  // An object that has left the factory's table reads as none.
-  factory.objects.erase(6);
-  delete player;
+  EXPECT_EQ(run("print(g.getPlayer1().getID())"), "6");
+
+  // A destroyed object reads as none once it has left the factory's table.
+  run("g.getPlayer1().destroy()");
+  EXPECT_EQ(run("print(g.getPlayer1() == null)"), "false");  // only queued
+  factory.destroyPending();
   EXPECT_EQ(g.player1Id, 6);
   EXPECT_EQ(run("print(g.getPlayer1() == null)"), "true");
 
