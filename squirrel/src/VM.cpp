@@ -188,15 +188,19 @@ bool SQVM::callNative(SQNativeClosure *nc, int base, int nargs, Value &out) {
   for (auto &o : nc->outers) stack[(size_t)top++] = o;
   frames.push_back(Frame{Value(nc), nullptr, base, -1, 0, 0, false, nullptr});
   size_t myFrame = frames.size();
+  int savedNativeBase = nativeBase;
+  nativeBase = base;
   SQInteger ret;
   try {
     ret = nc->fn(this);
   } catch (...) {
+    nativeBase = savedNativeBase;
     frames.resize(myFrame - 1);
     popTo(std::max(savedTop, base + nargs));
     top = savedTop;
     throw;
   }
+  nativeBase = savedNativeBase;
   if (frames.size() > myFrame) frames.resize(myFrame);
   if (ret == SQ_SUSPEND_FLAG) {
     suspendValue = top > base + nargs + nouters ? stack[(size_t)(top - 1)] : Value();
@@ -697,9 +701,16 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
         LOADFRAME();
         continue;
       }
-      Value callee = fn, res;
+      Value res;
       f->ip = ip;
-      bool ok = callValue(callee, in.b, base, res, false);
+      bool ok;
+      if (fn._type == OT_NATIVECLOSURE) {
+        // The callee stays alive in its register: nothing a native does reaches the caller's registers.
+        ok = callNative(fn._unVal.pNativeClosure, base, in.b, res);
+      } else {
+        Value callee = fn;
+        ok = callValue(callee, in.b, base, res, false);
+      }
       REFRESH();
       if (!ok) goto error;
       if (suspendPending) {
