@@ -510,51 +510,38 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
       }
       continue;
     }
-    case OP_ADD: {
-      const Value &a = R[in.b], &b = R[in.c];
-      if (a._type == OT_INTEGER && b._type == OT_INTEGER) {
-        R[in.a].setInt(wrapAdd(a._unVal.nInteger, b._unVal.nInteger));
-        continue;
-      }
-      if ((a._type & SQOBJECT_NUMERIC) && (b._type & SQOBJECT_NUMERIC)) {
-        R[in.a].setFloat(toFloat(a) + toFloat(b));
-        continue;
-      }
-      goto arith;
-    }
-    case OP_SUB: {
-      const Value &a = R[in.b], &b = R[in.c];
-      if (a._type == OT_INTEGER && b._type == OT_INTEGER) {
-        R[in.a].setInt(wrapSub(a._unVal.nInteger, b._unVal.nInteger));
-        continue;
-      }
-      if ((a._type & SQOBJECT_NUMERIC) && (b._type & SQOBJECT_NUMERIC)) {
-        R[in.a].setFloat(toFloat(a) - toFloat(b));
-        continue;
-      }
-      goto arith;
-    }
-    case OP_MUL: {
-      const Value &a = R[in.b], &b = R[in.c];
-      if (a._type == OT_INTEGER && b._type == OT_INTEGER) {
-        R[in.a].setInt(wrapMul(a._unVal.nInteger, b._unVal.nInteger));
-        continue;
-      }
-      if ((a._type & SQOBJECT_NUMERIC) && (b._type & SQOBJECT_NUMERIC)) {
-        R[in.a].setFloat(toFloat(a) * toFloat(b));
-        continue;
-      }
-      goto arith;
-    }
+    // Integers wrap; an integer with a float gives a float; anything else
+    // (strings, metamethods, errors) takes the general path.
+#define FAST_ARITH(INTOP, FLOATOP)                                                   \
+  {                                                                                  \
+    const Value &a = R[in.b], &b = R[in.c];                                          \
+    if (a._type == OT_INTEGER && b._type == OT_INTEGER) {                            \
+      R[in.a].setInt(INTOP(a._unVal.nInteger, b._unVal.nInteger));                  \
+      continue;                                                                      \
+    }                                                                                \
+    if ((a._type & SQOBJECT_NUMERIC) && (b._type & SQOBJECT_NUMERIC)) {              \
+      R[in.a].setFloat(toFloat(a) FLOATOP toFloat(b));                               \
+      continue;                                                                      \
+    }                                                                                \
+    goto arith;                                                                      \
+  }
+    case OP_ADD: FAST_ARITH(wrapAdd, +)
+    case OP_SUB: FAST_ARITH(wrapSub, -)
+    case OP_MUL: FAST_ARITH(wrapMul, *)
+#undef FAST_ARITH
     case OP_DIV:
     case OP_MOD:
-    arith : {
-      Value a = R[in.b], b = R[in.c], v;
-      CHECK(arith(in.op, a, b, v));
-      REFRESH();
-      R[in.a] = std::move(v);
-      continue;
-    }
+    // Strings, metamethods and errors: the general operation.
+#define ARITH_CALL(op, rhs)           \
+  {                                   \
+    Value x = R[in.b], y = rhs, v;    \
+    CHECK(arith(op, x, y, v));        \
+    REFRESH();                        \
+    R[in.a] = std::move(v);           \
+    continue;                         \
+  }
+    arith:
+      ARITH_CALL(in.op, R[in.c])
     case OP_BAND:
     case OP_BOR:
     case OP_BXOR:
@@ -607,32 +594,24 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
       R[in.a] = std::move(v);
       continue;
     }
-    case OP_NEG: {
-      Value x = R[in.b], v;
-      CHECK(negate(x, v));
-      REFRESH();
-      R[in.a] = std::move(v);
-      continue;
-    }
+    // An operation on one value that may run a metamethod.
+#define UNARY_CALL(fn)       \
+  {                          \
+    Value x = R[in.b], v;    \
+    CHECK(fn(x, v));         \
+    REFRESH();               \
+    R[in.a] = std::move(v);  \
+    continue;                \
+  }
+    case OP_NEG: UNARY_CALL(negate)
     case OP_NOT: R[in.a].setBool(!truthy(R[in.b])); continue;
     case OP_BNOT:
       if (R[in.b]._type != OT_INTEGER) CHECK(fail("attempt to perform a bitwise op on a %s", typeName(R[in.b]._type)));
       R[in.a].setInt(~R[in.b]._unVal.nInteger);
       continue;
-    case OP_TYPEOF: {
-      Value x = R[in.b], v;
-      CHECK(typeOf(x, v));
-      REFRESH();
-      R[in.a] = std::move(v);
-      continue;
-    }
-    case OP_CLONE: {
-      Value x = R[in.b], v;
-      CHECK(clone(x, v));
-      REFRESH();
-      R[in.a] = std::move(v);
-      continue;
-    }
+    case OP_TYPEOF: UNARY_CALL(typeOf)
+    case OP_CLONE: UNARY_CALL(clone)
+#undef UNARY_CALL
     case OP_RESUME: {
       Value x = R[in.b], v;
       if (x._type != OT_GENERATOR) CHECK(fail("trying to resume a '%s',only genenerator can be resumed", typeName(x._type)));
@@ -841,13 +820,8 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
       [[fallthrough]];
     case OP_MULI:
     case OP_DIVI:
-    case OP_MODI: {
-      Value x = R[in.b], y((SQInteger)in.arg), v;
-      CHECK(arith(immediateBase(in.op), x, y, v));
-      REFRESH();
-      R[in.a] = std::move(v);
-      continue;
-    }
+    case OP_MODI: ARITH_CALL(immediateBase(in.op), Value((SQInteger)in.arg))
+#undef ARITH_CALL
     case OP_BANDI:
     case OP_BORI:
     case OP_BXORI:
