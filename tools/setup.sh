@@ -14,7 +14,7 @@ PACKAGES=(
   libopenal-dev libvorbis-dev
   libassimp-dev
   libsparsehash-dev
-  xvfb xdotool imagemagick x11-utils
+  xvfb xdotool imagemagick x11-utils openbox wmctrl
   lua5.4
 )
 

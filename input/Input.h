@@ -1,0 +1,76 @@
+#pragma once
+// The input system: the view layer's second system (after the window). It
+// turns keyboard and mouse window messages, the cursor and the pad into one
+// state per key name (InputState), sends the bound actions, and gives the
+// input focus to whoever claims it (the developer console).
+//
+// Every message of a frame has set its key state (translateWindowMessage,
+// called by the window procedure) before `update` runs in that frame; update
+// then polls, dispatches and ages the states, key by key in name order.
+#include <cstdint>
+#include <string>
+
+#include "core/IListener.h"
+#include "core/ISystem.h"
+#include "core/ListenerHandle.h"
+#include "platform/window/Messages.h"
+
+namespace Thornwick {
+
+class RawStore;
+namespace win {
+class InputPlatform;
+}
+
+// Called by the window procedure for the keyboard and mouse messages; lParam
+// is not used.
+void translateWindowMessage(win::Message message, win::WParam wParam);
+
+class Input : public ISystem, public IListener {
+ public:
+  // On the platform's real cursor, Alt key and pad.
+  Input();
+  // On the given platform, which must outlive the system (tests pass a fake).
+  explicit Input(win::InputPlatform& platform);
+  // The layer keeps a heap copy of the prototype it is given; the copy is a
+  // fresh, unregistered listener on the same platform.
+  Input(const Input& other) = default;
+  Input& operator=(const Input&) = delete;
+  ~Input() override;
+
+  // The one initialised input system, or null before `init` and after
+  // `shutdown`. Code outside the system checks it before use.
+  static Input* instance();
+
+  void init() override;
+  void shutdown() override;
+  void update() override;
+  std::string getName() override;
+
+  bool handleMessage(const std::string& name, const RawStore& args, std::uint8_t flags,
+                     float sendTime) override;
+  bool handleRequest(const std::string& name, const RawStore& args) override;
+
+  // Asks the window for the next mouse-leave notification.
+  void trackMouseEvents();
+
+  ListenerHandle inputFocusHolder() const { return focusHolder; }
+
+ protected:
+  // Sends the key's bound actions; runs for every key of the table, in name
+  // order, right before that key is aged.
+  virtual void dispatchKeyActions(const std::string& key);
+
+ private:
+  void pollAlt();
+  void updateMouse();
+  // Reads pad 0 into its keys and values after updating vibration.
+  void pollGamepad();
+  void registerScriptClass();
+
+  win::InputPlatform* platform;
+  ListenerHandle focusHolder = 0;
+  std::uint32_t lastPacket = 0;
+};
+
+}  // namespace Thornwick

@@ -1,0 +1,11 @@
+#pragma once
+// The debugger output of the engine (script prints, error traces) goes to the
+// process's standard error, byte for byte: nothing is added, nothing dropped,
+// no line end appended.
+#include <string_view>
+
+namespace Thornwick::os {
+
+void debugOutput(std::string_view text);
+
+}  // namespace Thornwick::os

@@ -1,0 +1,32 @@
+#pragma once
+// What the input system asks of the platform besides window messages: where
+// the cursor is, whether Alt is down, mouse-leave tracking and switching the
+// pad on and off. One small interface, so that the input system never sees
+// SDL and a test can hand it a fake with a cursor and keys of its own.
+#include <cstdint>
+
+namespace Thornwick::win {
+
+struct CursorPosition {
+  std::int32_t x = 0, y = 0;
+};
+
+class InputPlatform {
+ public:
+  virtual ~InputPlatform() = default;
+  // The cursor in screen (desktop) coordinates, not the window's client
+  // area: the game's mouse values have always been screen pixels.
+  virtual CursorPosition cursorPosition() = 0;
+  // Whether either Alt key is down now.
+  virtual bool altDown() = 0;
+  // Asks for one notification when the mouse next leaves the window.
+  virtual void trackMouseEvents() = 0;
+  // Off: the pad reads as neutral and its motors stop; requests to the
+  // motors are kept and sent again when it is switched back on.
+  virtual void padEnable(bool enabled) = 0;
+};
+
+// The platform's own, on SDL. Valid for the whole process.
+InputPlatform& systemInputPlatform();
+
+}  // namespace Thornwick::win

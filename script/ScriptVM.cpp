@@ -1,0 +1,7 @@
+#include "script/ScriptVM.h"
+
+namespace Thornwick {
+
+bool ScriptVM::runFile(const std::string&) { return false; }
+
+}  // namespace Thornwick
