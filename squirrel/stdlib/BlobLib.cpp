@@ -5,6 +5,7 @@
 
 #include "squirrel/stdlib/BlobBuffer.h"
 #include "squirrel/stdlib/LibSupport.h"
+#include "squirrel/stdlib/Numbers.h"
 #include "squirrel/stdlib/include/sqstdblob.h"
 
 using namespace sqstd;
@@ -120,9 +121,7 @@ SQInteger swap2Global(HSQUIRRELVM v) {
 SQInteger swap4Global(HSQUIRRELVM v) {
   SQInteger i;
   sq_getinteger(v, 2, &i);
-  auto u = static_cast<uint32_t>(i);
-  u = (u >> 24) | ((u >> 8) & 0xFF00u) | ((u << 8) & 0xFF0000u) | (u << 24);
-  sq_pushinteger(v, static_cast<SQInteger>(u));
+  sq_pushinteger(v, static_cast<SQInteger>(swapBytes32(static_cast<uint32_t>(i))));
   return 1;
 }
 
@@ -131,7 +130,7 @@ SQInteger swapfloat(HSQUIRRELVM v) {
   sq_getfloat(v, 2, &f);
   uint32_t u;
   std::memcpy(&u, &f, sizeof u);
-  u = (u >> 24) | ((u >> 8) & 0xFF00u) | ((u << 8) & 0xFF0000u) | (u << 24);
+  u = swapBytes32(u);
   std::memcpy(&f, &u, sizeof f);
   sq_pushfloat(v, f);
   return 1;

@@ -1,5 +1,7 @@
 #include "squirrel/stdlib/Format.h"
 
+#include "squirrel/stdlib/Numbers.h"
+
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -109,11 +111,8 @@ bool formatText(std::string_view f, FormatArguments& args, std::string& out, std
       default: {
         int32_t n;
         if (v.kind == FormatValue::Kind::Integer) n = v.integer;
-        else if (v.kind == FormatValue::Kind::Float) {
-          // Converting an out-of-range float is undefined in C++: clamp it.
-          double d = v.real;
-          n = d != d ? 0 : d >= 2147483647.0 ? INT32_MAX : d <= -2147483648.0 ? INT32_MIN : static_cast<int32_t>(d);
-        } else {
+        else if (v.kind == FormatValue::Kind::Float) n = truncateToInt32(v.real);
+        else {
           error = "integer expected for the format";
           return false;
         }
