@@ -43,6 +43,9 @@ local fn = loadfile(fixtures + "plain.nut");
 show("loadfile", typeof fn + " " + fn());
 fails("loadfile missing", function() { loadfile(tempdir + "/missing.nut"); });
 fails("dofile missing", function() { dofile(tempdir + "/missing.nut"); });
+fails("loadfile syntax error, quiet", function():(fixtures) { loadfile(fixtures + "syntax.nut"); });
+fails("loadfile syntax error, raised", function():(fixtures) { loadfile(fixtures + "syntax.nut", true); });
+fails("dofile syntax error, raised", function():(fixtures) { dofile(fixtures + "syntax.nut", true); });
 fails("loadfile utf16", function():(fixtures) { loadfile(fixtures + "utf16.nut"); });
 
 local main = loadfile(fixtures + "compiled_src.nut");
