@@ -38,6 +38,7 @@ show("stdout", typeof stdout + " " + (stdout instanceof file) + " " + (stderr in
 show("dofile", dofile(fixtures + "plain.nut"));
 local t = { marker = "the caller's this", run = function():(fixtures) { return dofile(fixtures + "this.nut"); } };
 show("dofile this", t.run());
+show("dofile with backslashes", dofile("tests\\sqstd\\scripts\\fixtures\\plain.nut"));
 show("dofile bom", dofile(fixtures + "bom.nut"));
 local fn = loadfile(fixtures + "plain.nut");
 show("loadfile", typeof fn + " " + fn());
