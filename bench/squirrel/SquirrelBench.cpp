@@ -1,7 +1,9 @@
 // Times each benchmark script in our Squirrel and its twin in Lua 5.4 (the
-// `lua5.4` command) and prints both times and the ratio, one line each.
+// `lua5.4` command) and prints both CPU times and the ratio, one line each.
 // Usage: squirrel_bench [name...]; with no names, all of them.
-#include <chrono>
+#include <algorithm>
+#include <sys/resource.h>
+#include <ctime>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -47,8 +49,17 @@ void registerNative(HSQUIRRELVM v, const char *name, SQFUNCTION f) {
   sq_pop(v, 1);
 }
 
-double seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
-  return std::chrono::duration<double>(b - a).count();
+// CPU time, not wall time: other work on the machine then changes the figures less.
+double cpuNow() {
+  timespec ts;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return (double)ts.tv_sec + (double)ts.tv_nsec * 1e-9;
+}
+double childrenCpu() {
+  rusage ru;
+  getrusage(RUSAGE_CHILDREN, &ru);
+  return (double)ru.ru_utime.tv_sec + (double)ru.ru_utime.tv_usec * 1e-6 + (double)ru.ru_stime.tv_sec +
+         (double)ru.ru_stime.tv_usec * 1e-6;
 }
 
 double runSquirrel(const std::string &path, std::string &result) {
@@ -61,25 +72,25 @@ double runSquirrel(const std::string &path, std::string &result) {
   registerNative(v, "iabs", iabs);
   registerNative(v, "sqrtf", sqrtfNative);
   output.clear();
-  auto t0 = std::chrono::steady_clock::now();
+  double t0 = cpuNow();
   if (SQ_SUCCEEDED(sq_compilebuffer(v, src.data(), (SQInteger)src.size(), path.c_str(), SQFalse))) {
     sq_pushroottable(v);
     if (SQ_FAILED(sq_call(v, 1, SQFalse, SQFalse))) output = "error\n";
   } else {
     output = "compile error\n";
   }
-  auto t1 = std::chrono::steady_clock::now();
+  double t1 = cpuNow();
   sq_close(v);
   result = output;
-  return seconds(t0, t1);
+  return t1 - t0;
 }
 
 double runLua(const std::string &path) {
   std::string cmd = "lua5.4 " + path + " > /dev/null";
-  auto t0 = std::chrono::steady_clock::now();
+  double t0 = childrenCpu();
   int rc = std::system(cmd.c_str());
-  auto t1 = std::chrono::steady_clock::now();
-  return rc == 0 ? seconds(t0, t1) : -1;
+  double t1 = childrenCpu();
+  return rc == 0 ? t1 - t0 : -1;
 }
 
 }  // namespace
@@ -91,9 +102,13 @@ int main(int argc, char **argv) {
   std::string dir = SQUIRREL_BENCH_DIR;
   printf("%-14s %10s %10s %8s  %s\n", "benchmark", "squirrel", "lua5.4", "ratio", "result");
   for (const std::string &n : names) {
+    // The best of three runs each, so a busy machine disturbs the figures less.
     std::string result;
-    double sq = runSquirrel(dir + "/" + n + ".nut", result);
-    double lua = runLua(dir + "/" + n + ".lua");
+    double sq = 1e9, lua = 1e9;
+    for (int run = 0; run < 3; run++) {
+      sq = std::min(sq, runSquirrel(dir + "/" + n + ".nut", result));
+      lua = std::min(lua, runLua(dir + "/" + n + ".lua"));
+    }
     while (!result.empty() && result.back() == '\n') result.pop_back();
     if (lua > 0) printf("%-14s %9.3fs %9.3fs %8.2f  %s\n", n.c_str(), sq, lua, sq / lua, result.c_str());
     else printf("%-14s %9.3fs %10s %8s  %s\n", n.c_str(), sq, "n/a", "-", result.c_str());

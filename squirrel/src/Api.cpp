@@ -280,9 +280,18 @@ void sq_pushstring(HSQUIRRELVM v, const SQChar *s, SQInteger len) {
   }
   v->push(v->ss->str(s, len < 0 ? (SQInteger)strlen(s) : len));
 }
-void sq_pushfloat(HSQUIRRELVM v, SQFloat f) { v->push(Value(f)); }
-void sq_pushinteger(HSQUIRRELVM v, SQInteger n) { v->push(Value(n)); }
-void sq_pushbool(HSQUIRRELVM v, SQBool b) { v->push(Value::boolean(b != 0)); }
+void sq_pushfloat(HSQUIRRELVM v, SQFloat f) {
+  v->ensureStack(v->top + 1);
+  v->stack[(size_t)v->top++].setFloat(f);
+}
+void sq_pushinteger(HSQUIRRELVM v, SQInteger n) {
+  v->ensureStack(v->top + 1);
+  v->stack[(size_t)v->top++].setInt(n);
+}
+void sq_pushbool(HSQUIRRELVM v, SQBool b) {
+  v->ensureStack(v->top + 1);
+  v->stack[(size_t)v->top++].setBool(b != 0);
+}
 void sq_pushuserpointer(HSQUIRRELVM v, SQUserPointer p) { v->push(Value::userPointer(p)); }
 void sq_pushnull(HSQUIRRELVM v) { v->push(Value()); }
 
@@ -484,21 +493,28 @@ SQRESULT sq_createinstance(HSQUIRRELVM v, SQInteger idx) {
   return SQ_OK;
 }
 
-static bool memberAttrs(SQClass *c, const Value &key, Value *&slot) {
+// The attribute slot the key names: null for the class itself, else a member.
+static Value *attributeSlot(HSQUIRRELVM v, SQInteger idx, const Value &key) {
+  Value &o = stk(v, idx);
+  if (o._type != OT_CLASS) {
+    sq_throwerror(v, "the object is not a class");
+    return nullptr;
+  }
+  SQClass *c = o._unVal.pClass;
+  if (key.isNull()) return &c->attributes;
   SQTable::Node *n = c->members->find(key);
-  if (!n) return false;
+  if (!n) {
+    sq_throwerror(v, "wrong index");
+    return nullptr;
+  }
   SQInteger m = n->val._unVal.nInteger;
-  slot = &((m & 1) ? c->fieldAttrs : c->methodAttrs)[(size_t)(m >> 1)];
-  return true;
+  return &((m & 1) ? c->fieldAttrs : c->methodAttrs)[(size_t)(m >> 1)];
 }
 
 SQRESULT sq_setattributes(HSQUIRRELVM v, SQInteger idx) {
-  Value &o = stk(v, idx);
-  if (o._type != OT_CLASS) return sq_throwerror(v, "the object is not a class");
   Value key = stk(v, -2), val = stk(v, -1);
-  Value *slot;
-  if (key.isNull()) slot = &o._unVal.pClass->attributes;
-  else if (!memberAttrs(o._unVal.pClass, key, slot)) return sq_throwerror(v, "wrong index");
+  Value *slot = attributeSlot(v, idx, key);
+  if (!slot) return SQ_ERROR;
   Value old = *slot;
   *slot = val;
   v->popTo(v->top - 2);
@@ -507,12 +523,9 @@ SQRESULT sq_setattributes(HSQUIRRELVM v, SQInteger idx) {
 }
 
 SQRESULT sq_getattributes(HSQUIRRELVM v, SQInteger idx) {
-  Value &o = stk(v, idx);
-  if (o._type != OT_CLASS) return sq_throwerror(v, "the object is not a class");
   Value key = stk(v, -1);
-  Value *slot;
-  if (key.isNull()) slot = &o._unVal.pClass->attributes;
-  else if (!memberAttrs(o._unVal.pClass, key, slot)) return sq_throwerror(v, "wrong index");
+  Value *slot = attributeSlot(v, idx, key);
+  if (!slot) return SQ_ERROR;
   Value r = *slot;
   v->popTo(v->top - 1);
   v->push(r);

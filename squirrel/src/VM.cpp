@@ -93,7 +93,7 @@ bool SQVM::callWith(const Value &fn, const Value &self, const Value *args, int n
   return ok;
 }
 
-bool SQVM::pushScriptFrame(const Value &fn, int base, int nargs, int target, bool root) {
+bool SQVM::pushScriptFrame(Value fn, int base, int nargs, int target, bool root) {
   SQClosure *cl = fn._unVal.pClosure;
   SQFunctionProto *p = cl->proto;
   if ((int)frames.size() >= MAX_FRAMES) return fail("stack overflow");
@@ -115,7 +115,7 @@ bool SQVM::pushScriptFrame(const Value &fn, int base, int nargs, int target, boo
   }
   ensureStack(base + p->stackSize + 8);
   if (!cl->env.isNull()) stack[(size_t)base] = cl->env._unVal.pWeakRef->get();
-  frames.push_back(Frame{fn, p->code.data(), base, target, vargsBase, vargc, root, nullptr});
+  frames.push_back(Frame{std::move(fn), p->code.data(), base, target, vargsBase, vargc, root, nullptr});
   top = base + p->stackSize;
   return true;
 }
@@ -188,15 +188,19 @@ bool SQVM::callNative(SQNativeClosure *nc, int base, int nargs, Value &out) {
   for (auto &o : nc->outers) stack[(size_t)top++] = o;
   frames.push_back(Frame{Value(nc), nullptr, base, -1, 0, 0, false, nullptr});
   size_t myFrame = frames.size();
+  int savedNativeBase = nativeBase;
+  nativeBase = base;
   SQInteger ret;
   try {
     ret = nc->fn(this);
   } catch (...) {
+    nativeBase = savedNativeBase;
     frames.resize(myFrame - 1);
     popTo(std::max(savedTop, base + nargs));
     top = savedTop;
     throw;
   }
+  nativeBase = savedNativeBase;
   if (frames.size() > myFrame) frames.resize(myFrame);
   if (ret == SQ_SUSPEND_FLAG) {
     suspendValue = top > base + nargs + nouters ? stack[(size_t)(top - 1)] : Value();
@@ -322,8 +326,11 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
     f = &frames.back();            \
     R = stack.data() + f->base;    \
   } while (0)
+// The frame's ip is stored only before something that can look at it (a call
+// out, an error), not on every instruction.
 #define CHECK(x)     \
   do {               \
+    f->ip = ip;      \
     if (!(x)) {      \
       REFRESH();     \
       goto error;    \
@@ -333,7 +340,6 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
   LOADFRAME();
   for (;;) {
     const Instr &in = *ip++;
-    f->ip = ip;
     switch (in.op) {
     case OP_LOADK: R[in.a] = K[in.arg]; continue;
     case OP_LOADINT: R[in.a].setInt(in.arg); continue;
@@ -349,11 +355,24 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
     case OP_LOADBOOL: R[in.a].setBool(in.arg != 0); continue;
     case OP_MOVE: R[in.a] = R[in.b]; continue;
     case OP_LOADROOT: R[in.a] = roottable; continue;
-    case OP_GETNAME: {
+    case OP_GETNAME:
+    case OP_PREPNAME: {
+      const Value &key = K[in.arg];
+      if (R[0]._type == OT_TABLE) {
+        SQTable::Node *n = R[0]._unVal.pTable->find(key);
+        if (!n && roottable._type == OT_TABLE && !R[0]._unVal.pTable->delegate)
+          n = roottable._unVal.pTable->find(key);
+        if (n && n->val._type != OT_WEAKREF) {
+          R[in.a] = n->val;
+          if (in.op == OP_PREPNAME) R[in.a + 1] = R[0];
+          continue;
+        }
+      }
       Value v;
       CHECK(getName(K[in.arg], v));
       REFRESH();
       R[in.a] = std::move(v);
+      if (in.op == OP_PREPNAME) R[in.a + 1] = R[0];
       continue;
     }
     case OP_SETNAME: {
@@ -392,6 +411,7 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
         }
       }
       Value o = obj, k = key, v;
+      f->ip = ip;
       int r = get(o, k, v);
       if (r == GET_MISSING) missingIndex(k);
       CHECK(r == GET_OK);
@@ -414,6 +434,7 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
         }
       }
       Value k = key;
+      f->ip = ip;
       r = get(o, k, v);
       if (r == GET_MISSING) missingIndex(k);
       CHECK(r == GET_OK);
@@ -439,8 +460,16 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
           items[idx] = R[in.c];
           continue;
         }
+      } else if (obj._type == OT_INSTANCE) {
+        SQInstance *inst = obj._unVal.pInstance;
+        SQTable::Node *n = inst->cls->members->find(key);
+        if (n && (n->val._unVal.nInteger & 1)) {
+          inst->fields[(size_t)(n->val._unVal.nInteger >> 1)] = R[in.c];
+          continue;
+        }
       }
       Value o = obj, k = key, v = R[in.c];
+      f->ip = ip;
       int r = set(o, k, v);
       if (r == GET_MISSING) missingIndex(k);
       CHECK(r == GET_OK);
@@ -481,57 +510,49 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
       }
       continue;
     }
-    case OP_ADD: {
-      const Value &a = R[in.b], &b = R[in.c];
-      if (a._type == OT_INTEGER && b._type == OT_INTEGER) {
-        R[in.a].setInt(wrapAdd(a._unVal.nInteger, b._unVal.nInteger));
-        continue;
-      }
-      if ((a._type & SQOBJECT_NUMERIC) && (b._type & SQOBJECT_NUMERIC)) {
-        R[in.a].setFloat(toFloat(a) + toFloat(b));
-        continue;
-      }
-      goto arith;
-    }
-    case OP_SUB: {
-      const Value &a = R[in.b], &b = R[in.c];
-      if (a._type == OT_INTEGER && b._type == OT_INTEGER) {
-        R[in.a].setInt(wrapSub(a._unVal.nInteger, b._unVal.nInteger));
-        continue;
-      }
-      if ((a._type & SQOBJECT_NUMERIC) && (b._type & SQOBJECT_NUMERIC)) {
-        R[in.a].setFloat(toFloat(a) - toFloat(b));
-        continue;
-      }
-      goto arith;
-    }
-    case OP_MUL: {
-      const Value &a = R[in.b], &b = R[in.c];
-      if (a._type == OT_INTEGER && b._type == OT_INTEGER) {
-        R[in.a].setInt(wrapMul(a._unVal.nInteger, b._unVal.nInteger));
-        continue;
-      }
-      if ((a._type & SQOBJECT_NUMERIC) && (b._type & SQOBJECT_NUMERIC)) {
-        R[in.a].setFloat(toFloat(a) * toFloat(b));
-        continue;
-      }
-      goto arith;
-    }
+    // Integers wrap; an integer with a float gives a float; anything else
+    // (strings, metamethods, errors) takes the general path.
+#define FAST_ARITH(INTOP, FLOATOP)                                                   \
+  {                                                                                  \
+    const Value &a = R[in.b], &b = R[in.c];                                          \
+    if (a._type == OT_INTEGER && b._type == OT_INTEGER) {                            \
+      R[in.a].setInt(INTOP(a._unVal.nInteger, b._unVal.nInteger));                  \
+      continue;                                                                      \
+    }                                                                                \
+    if ((a._type & SQOBJECT_NUMERIC) && (b._type & SQOBJECT_NUMERIC)) {              \
+      R[in.a].setFloat(toFloat(a) FLOATOP toFloat(b));                               \
+      continue;                                                                      \
+    }                                                                                \
+    goto arith;                                                                      \
+  }
+    case OP_ADD: FAST_ARITH(wrapAdd, +)
+    case OP_SUB: FAST_ARITH(wrapSub, -)
+    case OP_MUL: FAST_ARITH(wrapMul, *)
+#undef FAST_ARITH
     case OP_DIV:
     case OP_MOD:
-    arith : {
-      Value a = R[in.b], b = R[in.c], v;
-      CHECK(arith(in.op, a, b, v));
-      REFRESH();
-      R[in.a] = std::move(v);
-      continue;
-    }
+    // Strings, metamethods and errors: the general operation.
+#define ARITH_CALL(op, rhs)           \
+  {                                   \
+    Value x = R[in.b], y = rhs, v;    \
+    CHECK(arith(op, x, y, v));        \
+    REFRESH();                        \
+    R[in.a] = std::move(v);           \
+    continue;                         \
+  }
+    arith:
+      ARITH_CALL(in.op, R[in.c])
     case OP_BAND:
     case OP_BOR:
     case OP_BXOR:
     case OP_SHL:
     case OP_SHR:
     case OP_USHR: {
+      const Value &a = R[in.b], &b = R[in.c];
+      if (a._type == OT_INTEGER && b._type == OT_INTEGER && in.op == OP_BAND) {
+        R[in.a].setInt(a._unVal.nInteger & b._unVal.nInteger);
+        continue;
+      }
       Value v;
       CHECK(bitwise(in.op, R[in.b], R[in.c], v));
       R[in.a] = std::move(v);
@@ -573,32 +594,24 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
       R[in.a] = std::move(v);
       continue;
     }
-    case OP_NEG: {
-      Value x = R[in.b], v;
-      CHECK(negate(x, v));
-      REFRESH();
-      R[in.a] = std::move(v);
-      continue;
-    }
+    // An operation on one value that may run a metamethod.
+#define UNARY_CALL(fn)       \
+  {                          \
+    Value x = R[in.b], v;    \
+    CHECK(fn(x, v));         \
+    REFRESH();               \
+    R[in.a] = std::move(v);  \
+    continue;                \
+  }
+    case OP_NEG: UNARY_CALL(negate)
     case OP_NOT: R[in.a].setBool(!truthy(R[in.b])); continue;
     case OP_BNOT:
       if (R[in.b]._type != OT_INTEGER) CHECK(fail("attempt to perform a bitwise op on a %s", typeName(R[in.b]._type)));
       R[in.a].setInt(~R[in.b]._unVal.nInteger);
       continue;
-    case OP_TYPEOF: {
-      Value x = R[in.b], v;
-      CHECK(typeOf(x, v));
-      REFRESH();
-      R[in.a] = std::move(v);
-      continue;
-    }
-    case OP_CLONE: {
-      Value x = R[in.b], v;
-      CHECK(clone(x, v));
-      REFRESH();
-      R[in.a] = std::move(v);
-      continue;
-    }
+    case OP_TYPEOF: UNARY_CALL(typeOf)
+    case OP_CLONE: UNARY_CALL(clone)
+#undef UNARY_CALL
     case OP_RESUME: {
       Value x = R[in.b], v;
       if (x._type != OT_GENERATOR) CHECK(fail("trying to resume a '%s',only genenerator can be resumed", typeName(x._type)));
@@ -642,8 +655,9 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
         for (int k = low + nargs; k < oldEnd; k++) stack[(size_t)k].setNull();
         int target = f->target;
         bool root = f->root;
+        f->ip = ip;
         frames.pop_back();
-        if (!pushScriptFrame(callee, low, nargs, target, root)) {
+        if (!pushScriptFrame(std::move(callee), low, nargs, target, root)) {
           if ((int)frames.size() <= entry) {
             // The entry frame itself was replaced: nothing of this run is left.
             if (raiseError && !errorHandled) callErrorHandler();
@@ -662,13 +676,20 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
       const Value &fn = R[in.a];
       int base = f->base + in.a + 1;
       if (fn._type == OT_CLOSURE && !fn._unVal.pClosure->proto->generator) {
-        Value callee = fn;
-        CHECK(pushScriptFrame(callee, base, in.b, f->base + in.a, false));
+        CHECK(pushScriptFrame(fn, base, in.b, f->base + in.a, false));
         LOADFRAME();
         continue;
       }
-      Value callee = fn, res;
-      bool ok = callValue(callee, in.b, base, res, false);
+      Value res;
+      f->ip = ip;
+      bool ok;
+      if (fn._type == OT_NATIVECLOSURE) {
+        // The callee stays alive in its register: nothing a native does reaches the caller's registers.
+        ok = callNative(fn._unVal.pNativeClosure, base, in.b, res);
+      } else {
+        Value callee = fn;
+        ok = callValue(callee, in.b, base, res, false);
+      }
       REFRESH();
       if (!ok) goto error;
       if (suspendPending) {
@@ -765,6 +786,7 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
       for (int k = 0; k < in.arg && !traps.empty(); k++) traps.pop_back();
       continue;
     case OP_THROW:
+      f->ip = ip;
       failValue(R[in.a]);
       goto error;
     case OP_FOREACH: {
@@ -781,6 +803,73 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
       Value tv = t;
       CHECK(setDelegateChecked(this, tv._unVal.pTable, p._type == OT_TABLE ? p._unVal.pTable : nullptr));
       R[in.a] = std::move(tv);
+      continue;
+    }
+    case OP_ADDI:
+    case OP_SUBI: {
+      const Value &a = R[in.b];
+      if (a._type == OT_INTEGER) {
+        R[in.a].setInt(in.op == OP_ADDI ? wrapAdd(a._unVal.nInteger, in.arg) : wrapSub(a._unVal.nInteger, in.arg));
+        continue;
+      }
+      if (a._type == OT_FLOAT) {
+        R[in.a].setFloat(in.op == OP_ADDI ? a._unVal.fFloat + (float)in.arg : a._unVal.fFloat - (float)in.arg);
+        continue;
+      }
+    }
+      [[fallthrough]];
+    case OP_MULI:
+    case OP_DIVI:
+    case OP_MODI: ARITH_CALL(immediateBase(in.op), Value((SQInteger)in.arg))
+#undef ARITH_CALL
+    case OP_BANDI:
+    case OP_BORI:
+    case OP_BXORI:
+    case OP_SHLI:
+    case OP_SHRI:
+    case OP_USHRI: {
+      const Value &a = R[in.b];
+      if (a._type == OT_INTEGER) {
+        SQInteger x = a._unVal.nInteger, y = in.arg;
+        switch (in.op) {
+        case OP_BANDI: R[in.a].setInt(x & y); break;
+        case OP_BORI: R[in.a].setInt(x | y); break;
+        case OP_BXORI: R[in.a].setInt(x ^ y); break;
+        case OP_SHLI: R[in.a].setInt((SQInteger)((uint32_t)x << (y & 31))); break;
+        case OP_SHRI: R[in.a].setInt(x >> (y & 31)); break;
+        default: R[in.a].setInt((SQInteger)((uint32_t)x >> (y & 31))); break;
+        }
+        continue;
+      }
+      Value v, y((SQInteger)in.arg);
+      CHECK(bitwise(immediateBase(in.op), R[in.b], y, v));
+      R[in.a] = std::move(v);
+      continue;
+    }
+    case OP_JCMP:
+    case OP_JCMPI: {
+      const Value &a = R[in.a];
+      Value imm;
+      if (in.op == OP_JCMPI) imm.setInt((int8_t)in.b);
+      const Value &b = in.op == OP_JCMPI ? imm : R[in.b];
+      bool res;
+      const int kind = in.c & 0x7F;
+      if (kind >= CMP_EQ) {
+        res = valuesEqual(a, b) == (kind == CMP_EQ);
+      } else {
+        int c;
+        if (a._type == OT_INTEGER && b._type == OT_INTEGER) {
+          c = a._unVal.nInteger < b._unVal.nInteger ? -1 : a._unVal.nInteger > b._unVal.nInteger ? 1 : 0;
+        } else if (a._type == OT_FLOAT && b._type == OT_FLOAT) {
+          c = a._unVal.fFloat < b._unVal.fFloat ? -1 : a._unVal.fFloat > b._unVal.fFloat ? 1 : 0;
+        } else {
+          Value x = a, y = b;
+          CHECK(compare(x, y, c));
+          REFRESH();
+        }
+        res = kind == CMP_LT ? c < 0 : kind == CMP_LE ? c <= 0 : kind == CMP_GT ? c > 0 : c >= 0;
+      }
+      if (res == ((in.c & 0x80) != 0)) ip += in.arg;
       continue;
     }
     default: CHECK(fail("invalid instruction"));
