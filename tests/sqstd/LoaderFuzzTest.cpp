@@ -4,6 +4,7 @@
 // a change to the stack.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -99,8 +100,11 @@ TEST_F(LoaderFuzz, EveryTruncationIsRefused) {
 }
 
 TEST_F(LoaderFuzz, GarbledPayloadsNeverCrashTheLoader) {
+  // SQSTD_FUZZ_ROUNDS asks for a longer run than the suite's quick one.
+  const char* asked = std::getenv("SQSTD_FUZZ_ROUNDS");
+  int rounds = asked ? std::atoi(asked) : 400;
   std::mt19937 random(20261216);
-  for (int round = 0; round < 400; ++round) {
+  for (int round = 0; round < rounds; ++round) {
     std::vector<uint8_t> bytes = payload_;
     int edits = 1 + static_cast<int>(random() % 4);
     for (int e = 0; e < edits; ++e) {
