@@ -2,6 +2,7 @@
 // user pointer; cloning a blob copies the bytes, so two instances never share
 // (and never both free) one buffer.
 #include <cstring>
+#include <string>
 
 #include "squirrel/stdlib/BlobBuffer.h"
 #include "squirrel/stdlib/LibSupport.h"
@@ -46,11 +47,20 @@ SQInteger swap4(HSQUIRRELVM v) {
   return 0;
 }
 
+// A blob has only its methods and its bytes; any other key is missing, in
+// the words the VM uses for a missing slot.
+SQInteger missingIndex(HSQUIRRELVM v) {
+  const SQChar* key;
+  if (SQ_FAILED(sq_getstring(v, 2, &key))) return sq_throwerror(v, "the index does not exist");
+  std::string message = std::string("the index '") + key + "' does not exist";
+  return sq_throwerror(v, message.c_str());
+}
+
 // b[i]: one byte, 0 to 255.
 SQInteger get(HSQUIRRELVM v) {
   BlobBuffer* b = self(v);
   if (!b) return SQ_ERROR;
-  if (sq_gettype(v, 2) != OT_INTEGER) return sq_throwerror(v, "the index does not exist");
+  if (sq_gettype(v, 2) != OT_INTEGER) return missingIndex(v);
   SQInteger i;
   sq_getinteger(v, 2, &i);
   if (i < 0 || i >= b->size()) return sq_throwerror(v, "index out of range");
@@ -61,7 +71,7 @@ SQInteger get(HSQUIRRELVM v) {
 SQInteger set(HSQUIRRELVM v) {
   BlobBuffer* b = self(v);
   if (!b) return SQ_ERROR;
-  if (sq_gettype(v, 2) != OT_INTEGER) return sq_throwerror(v, "the index does not exist");
+  if (sq_gettype(v, 2) != OT_INTEGER) return missingIndex(v);
   SQInteger i, value;
   sq_getinteger(v, 2, &i);
   sq_getinteger(v, 3, &value);

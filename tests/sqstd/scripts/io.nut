@@ -27,7 +27,7 @@ f.writeblob(w);
 show("file len after writeblob", f.len());
 f.seek(-4, 'e');
 show("file read back", f.readn('b') + " " + f.readn('b'));
-f.flush();
+show("file flush", f.flush());
 f = null;
 local again = file(path, "rb");
 show("file reopened", again.len());
@@ -54,6 +54,12 @@ writeclosuretofile(tempdir + "/c.cnut", main);
 local back = loadfile(tempdir + "/c.cnut");
 show("compiled loadfile", typeof back + " " + back());
 show("compiled dofile", dofile(tempdir + "/c.cnut"));
+
+local captured = 1;
+fails("writeclosuretofile with free variables", function():(captured) {
+  writeclosuretofile(tempdir + "/free.cnut", function():(captured) { return captured; });
+});
+fails("writeclosuretofile to a missing folder", function() { writeclosuretofile(tempdir + "/no/such/x.cnut", function() {}); });
 
 local whole = file(tempdir + "/c.cnut", "rb");
 local bytes = whole.readblob(whole.len());
