@@ -62,6 +62,7 @@ struct Gadget {};
 
 float lengthOf(Widget* w, float factor) { return w->position.Dot(w->position) * factor; }
 int twice(int n) { return 2 * n; }
+Vec unitX(float length) { return {length, 0, 0}; }
 
 class BindTest : public ::testing::Test {
 protected:
@@ -78,7 +79,8 @@ protected:
         .Func("Dot", &Vec::Dot)
         .Func("_add", &Vec::add)
         .Func("_mul", &Vec::mulF)
-        .Func("_unm", &Vec::neg);
+        .Func("_unm", &Vec::neg)
+        .StaticFunc("Unit", &unitX);
     bind::Class<Widget, bind::NoConstructor>(v, "Widget")
         .Func("hit", &Widget::hit)
         .Func("setFlag", &Widget::setFlag)
@@ -174,6 +176,10 @@ TEST_F(BindTest, ValueClassesAreOwnedByTheVmAndCopied) {
   EXPECT_TRUE(run("local v = Vec(); v.Set(1, 2, 3); local u = v + v; local m = v * 2; local n = -v;"
                   "print(u.x + \" \" + m.z + \" \" + n.y + \" \" + v.Dot(u) + \" \" + (v.getclass() == Vec))"));
   EXPECT_EQ("2 6 -2 28 true", printed);
+  printed.clear();
+  // A static method takes any `this`, the class itself or no instance at all.
+  EXPECT_TRUE(run("print(Vec().Unit(2).x + \" \" + Vec.Unit(3).x + \" \" + Vec.Unit.call(7, 4).x)"));
+  EXPECT_EQ("2 3 4", printed);
   printed.clear();
   // A reference result is a copy: changing it leaves the engine's value alone.
   EXPECT_TRUE(run("local p = w.pos(); p.x = 10; print(p.x + \" \" + w.pos().x)"));
