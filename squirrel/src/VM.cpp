@@ -676,6 +676,18 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
       const Value &fn = R[in.a];
       int base = f->base + in.a + 1;
       if (fn._type == OT_CLOSURE && !fn._unVal.pClosure->proto->generator) {
+        SQClosure *cl = fn._unVal.pClosure;
+        SQFunctionProto *p = cl->proto;
+        // The common case inline: exact arguments, no bound environment, room on the stack.
+        if (in.b == p->nparams && cl->env._type == OT_NULL && (int)frames.size() < MAX_FRAMES &&
+            (size_t)(base + p->stackSize + 8) <= stack.size()) {
+          f->ip = ip;
+          int target = f->base + in.a;
+          frames.push_back(Frame{fn, p->code.data(), base, target, 0, 0, false, nullptr});
+          top = base + p->stackSize;
+          LOADFRAME();
+          continue;
+        }
         CHECK(pushScriptFrame(fn, base, in.b, f->base + in.a, false));
         LOADFRAME();
         continue;
@@ -713,7 +725,8 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
       if (f->gen) f->gen->state = SQGenerator::Dead;
       int low = f->vargc ? f->vargsBase : f->base;
       int end = f->base + proto->stackSize;
-      for (int k = low; k < end; k++) stack[(size_t)k].setNull();
+      for (Value *x = stack.data() + low, *e = stack.data() + end; x < e; x++)
+        if (ISREFCOUNTED(x->_type)) x->setNull();
       bool root = f->root;
       int target = f->target;
       frames.pop_back();
