@@ -92,8 +92,8 @@ void Factory::destroyPending() {
     auto live = objects.find(*it);
     if (live == objects.end()) continue;
     Object* object = live->second;
-    // Out of the map first: hooks that look objects up find it gone.
-    objects.erase(live);
+    object->runDestructionHooks();
+    objects.erase(*it);
     delete object;
   }
   pendingDestroy.clear();
