@@ -16,6 +16,21 @@
 
 namespace Thornwick {
 
+namespace {
+
+// Constant-initialised: filling a slot from a static initialiser is safe.
+constinit ScriptBinder binders[static_cast<int>(ScriptBindingSlot::Count)] = {};
+
+void bindSlot(ScriptBindingSlot slot, HSQUIRRELVM v) {
+  if (ScriptBinder binder = binders[static_cast<int>(slot)]) binder(v);
+}
+
+}  // namespace
+
+void setScriptBinder(ScriptBindingSlot slot, ScriptBinder binder) {
+  if (slot >= ScriptBindingSlot::UpdateTable && slot < ScriptBindingSlot::Count) binders[static_cast<int>(slot)] = binder;
+}
+
 void registerScriptBindings() {
   if (ScriptVM* machine = ScriptVM::getInstance(); machine && machine->vm)
     registerScriptBindings(machine->vm);
@@ -23,14 +38,16 @@ void registerScriptBindings() {
 
 void registerScriptBindings(HSQUIRRELVM v) {
   bindCoreTable(v);
-  // The table "update" (the player character's per-frame functions), then
-  // the table "robot" (the boss fight), come here with the gameplay.
+  bindSlot(ScriptBindingSlot::UpdateTable, v);
+  bindSlot(ScriptBindingSlot::RobotTable, v);
   Object::bindScript(v);
   Transform::bindScript(v);
-  // "gfxShape" and then "gfxModel" come here with the drawable components,
-  // "Body" with the physics.
+  bindSlot(ScriptBindingSlot::GfxShape, v);
+  bindSlot(ScriptBindingSlot::GfxModel, v);
+  bindSlot(ScriptBindingSlot::Body, v);
   Data::bindScript(v);
-  // "UIGroup" comes here with the menus, "Camera" with the camera.
+  bindSlot(ScriptBindingSlot::UIGroup, v);
+  bindSlot(ScriptBindingSlot::Camera, v);
   bindScriptMathTypes(v);
   bindRawStoreClass(v);
   // One object for the whole process, made by the first registration and

@@ -9,9 +9,30 @@
 //      "ScriptVec4", "ScriptMatrix4", "Quaternion" and "RawStore";
 //   4. the one ScriptGlobal, as the class "ScriptGlobal" and the global "g".
 // Each system binds its own class and its "g" + name global itself.
+//
+// The gameplay tables and the classes of the drawables, the bodies, the menus
+// and the camera belong to libraries built above this one, so they reach
+// their places through slots that those libraries (or the program) fill
+// before the core starts; an empty slot binds nothing.
 #include "squirrel/include/squirrel.h"
 
 namespace Thornwick {
+
+enum class ScriptBindingSlot {
+  UpdateTable,  // "update": the player character's per-frame functions
+  RobotTable,   // "robot": the boss fight
+  GfxShape,
+  GfxModel,
+  Body,
+  UIGroup,
+  Camera,
+  Count
+};
+
+using ScriptBinder = void (*)(HSQUIRRELVM v);
+
+// Fills a slot (null empties it again).
+void setScriptBinder(ScriptBindingSlot slot, ScriptBinder binder);
 
 // Into the script machine's VM; nothing when there is no machine.
 void registerScriptBindings();

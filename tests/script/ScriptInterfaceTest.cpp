@@ -79,6 +79,36 @@ TEST_F(ScriptInterfaceTest, TheSharedInterfaceIsInTheRootTable) {
             "the class 'RawStore' has no script constructor");
 }
 
+// What each slot's binder found already bound when its turn came.
+std::vector<std::string> slotLog;
+
+template <int Slot>
+void recordSlot(HSQUIRRELVM v) {
+  std::string line = std::to_string(Slot) + ":";
+  for (const char* name : {"gCore", "Object", "Transform", "Data", "ScriptVec2", "RawStore", "g"})
+    if (!bind::RootTable(v).GetSlot(name).IsNull()) line += std::string(" ") + name;
+  slotLog.push_back(line);
+}
+
+TEST_F(ScriptInterfaceTest, TheLibrariesAboveTakeTheirPlacesInTheOrder) {
+  setScriptBinder(ScriptBindingSlot::UpdateTable, &recordSlot<0>);
+  setScriptBinder(ScriptBindingSlot::RobotTable, &recordSlot<1>);
+  setScriptBinder(ScriptBindingSlot::GfxShape, &recordSlot<2>);
+  setScriptBinder(ScriptBindingSlot::GfxModel, &recordSlot<3>);
+  setScriptBinder(ScriptBindingSlot::Body, &recordSlot<4>);
+  setScriptBinder(ScriptBindingSlot::UIGroup, &recordSlot<5>);
+  setScriptBinder(ScriptBindingSlot::Camera, &recordSlot<6>);
+  slotLog.clear();
+  HSQUIRRELVM v = bind::openVM(1024);
+  registerScriptBindings(v);
+  bind::closeVM(v);
+  for (int slot = 0; slot < static_cast<int>(ScriptBindingSlot::Count); ++slot)
+    setScriptBinder(static_cast<ScriptBindingSlot>(slot), nullptr);
+  EXPECT_EQ(slotLog, (std::vector<std::string>{"0: gCore", "1: gCore", "2: gCore Object Transform",
+                                               "3: gCore Object Transform", "4: gCore Object Transform",
+                                               "5: gCore Object Transform Data", "6: gCore Object Transform Data"}));
+}
+
 TEST_F(ScriptInterfaceTest, SendsAndDelayedSends) {
   Listener listener{"boom", "later"};
   const std::uint32_t start = core.frameNumber;
