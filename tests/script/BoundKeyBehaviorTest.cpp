@@ -11,6 +11,7 @@
 #include "core/RawStore.h"
 #include "input/ActionBindings.h"
 #include "objects/Object.h"
+#include "objects/ObjectScriptBehavior.h"
 #include "script/Behavior.h"
 #include "script/ScriptBindings.h"
 #include "script/ScriptVM.h"
@@ -23,29 +24,8 @@ namespace {
 
 using namespace win;
 
-// Objects know behaviours through IBehavior; this one hands its calls to a
-// loaded script behaviour as the game's will: the object and a copy of the
-// store that the script owns.
-class ScriptBehavior : public IBehavior {
- public:
-  explicit ScriptBehavior(const std::string& name) : behavior(name) {}
-  const std::string& getName() const override { return behavior.name; }
-  std::vector<std::string> messageNames() const override {
-    std::vector<std::string> names;
-    for (const auto& [name, handle] : behavior.messageHandlers) names.push_back(name);
-    return names;
-  }
-  bool hasFunction(const std::string& name) const override { return behavior.functionHandlers.count(name) != 0; }
-  void callMessage(const std::string& message, Object& object, const RawStore& args) override {
-    auto it = behavior.messageHandlers.find(message);
-    if (it != behavior.messageHandlers.end()) it->second->Execute(&object, args);
-  }
-  void callFunction(const std::string& name, Object& object, BehaviorArgument) override {
-    auto it = behavior.functionHandlers.find(name);
-    if (it != behavior.functionHandlers.end()) it->second->Execute(&object);
-  }
-  Behavior behavior;
-};
+// The script library's behaviour as objects see it.
+using JumperBehavior = ScriptBehavior<Behavior>;
 
 class BoundKeyBehaviorTest : public testing::ScratchFolder {
  protected:
@@ -100,7 +80,7 @@ TEST_F(BoundKeyBehaviorTest, ABoundKeyRunsTheBehavioursFunctionWithTheValues) {
               "  function hover(o, args) { print(\"hover;\") }"
               "  function land(o, args) { print(\"land \" + args.hasData() + \";\") }"
               "}");
-  ScriptBehavior jumper("jumper");
+  JumperBehavior jumper("jumper");
   ASSERT_EQ(jumper.messageNames(), (std::vector<std::string>{"hover", "jump", "land"}));
   Object player("player", 1, "P1");
   player.insertBehavior(&jumper);
