@@ -1,0 +1,77 @@
+#include "graphics/DX9Shader.h"
+
+namespace Thornwick {
+
+namespace {
+
+const char* const kShaderFolder = "./assets/shader/";
+
+std::string profileFor(const std::string& name) { return fileExtension(name) + "_3_0"; }
+
+}  // namespace
+
+ShaderError::ShaderError(std::string message) : Exception(ErrorDeviceRestore), text(std::move(message)) {}
+
+ShaderError::ShaderError(const ShaderError& other) : Exception(other), text(other.text) {}
+
+ShaderError& ShaderError::operator=(const ShaderError& other) {
+  Exception::operator=(other);
+  text = other.text;
+  return *this;
+}
+
+std::string fileExtension(const std::string& name) {
+  size_t slash = name.find_last_of("/\\");
+  size_t dot = name.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+  return name.substr(dot + 1);
+}
+
+DX9Shader::DX9Shader(const std::string& name) : filePath(name) {
+  const std::string source = kShaderFolder + name;
+  ID3DXBuffer* errors = nullptr;
+  HRESULT result = D3DXCompileShaderFromFileA(source.c_str(), nullptr, nullptr, "main", profileFor(name).c_str(),
+                                              compileFlags, &code, &errors, &constantTable);
+  if (SUCCEEDED(result) && code) {
+    if (errors) errors->Release();
+    return;
+  }
+  std::string message = "The shader " + source + " could not be compiled.";
+  if (errors) {
+    message += "\n";
+    message += static_cast<const char*>(errors->GetBufferPointer());
+    errors->Release();
+  }
+  if (code) code->Release();
+  if (constantTable) constantTable->Release();
+  throw ShaderError(message);
+}
+
+DX9Shader::~DX9Shader() {
+  if (code) code->Release();
+  if (constantTable) constantTable->Release();
+}
+
+DX9VertexShader::DX9VertexShader(IDirect3DDevice9* device, const std::string& name) : DX9Shader(name) {
+  if (FAILED(device->CreateVertexShader(byteCode(), &shader)) || !shader) {
+    shader = nullptr;
+    throw ShaderError("The device refused the vertex shader ./assets/shader/" + name + ".");
+  }
+}
+
+DX9VertexShader::~DX9VertexShader() {
+  if (shader) shader->Release();
+}
+
+DX9PixelShader::DX9PixelShader(IDirect3DDevice9* device, const std::string& name) : DX9Shader(name) {
+  if (FAILED(device->CreatePixelShader(byteCode(), &shader)) || !shader) {
+    shader = nullptr;
+    throw ShaderError("The device refused the pixel shader ./assets/shader/" + name + ".");
+  }
+}
+
+DX9PixelShader::~DX9PixelShader() {
+  if (shader) shader->Release();
+}
+
+}  // namespace Thornwick
