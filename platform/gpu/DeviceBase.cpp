@@ -1,5 +1,6 @@
 #include "platform/gpu/DeviceBase.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -235,6 +236,7 @@ void DeviceBase::forget(const void* resource) {
 }
 
 void DeviceBase::bufferUnlocked(BufferData& data) {
+  data.maxIndexKnown = false;
   updateBuffer(data, data.lockOffset, data.lockSize, (data.lockFlags & D3DLOCK_DISCARD) != 0);
 }
 
@@ -520,24 +522,24 @@ std::string values(const int* data, UINT count) {
 }  // namespace
 
 HRESULT DeviceBase::SetVertexShaderConstantF(UINT start, const float* data, UINT count) {
-  NOTE(start, count, values(data, data ? count : 0));
   if (!data || start > kVertexFloatRegisters || count > kVertexFloatRegisters - start) return D3DERR_INVALIDCALL;
+  NOTE(start, count, values(data, count));
   std::memcpy(state_.vertexFloat[start], data, count * 16);
   ++dirty_.vertexFloat;
   return D3D_OK;
 }
 
 HRESULT DeviceBase::SetPixelShaderConstantF(UINT start, const float* data, UINT count) {
-  NOTE(start, count, values(data, data ? count : 0));
   if (!data || start > kPixelFloatRegisters || count > kPixelFloatRegisters - start) return D3DERR_INVALIDCALL;
+  NOTE(start, count, values(data, count));
   std::memcpy(state_.pixelFloat[start], data, count * 16);
   ++dirty_.pixelFloat;
   return D3D_OK;
 }
 
 HRESULT DeviceBase::SetPixelShaderConstantI(UINT start, const int* data, UINT count) {
-  NOTE(start, count, values(data, data ? count : 0));
   if (!data || start > kPixelIntRegisters || count > kPixelIntRegisters - start) return D3DERR_INVALIDCALL;
+  NOTE(start, count, values(data, count));
   std::memcpy(state_.pixelInt[start], data, count * 16);
   ++dirty_.pixelInt;
   return D3D_OK;
@@ -556,7 +558,74 @@ HRESULT DeviceBase::prepareDraw(DrawCall& call) {
       if (state_.streams[s].frequency & D3DSTREAMSOURCE_INSTANCEDATA) call.instanceStream = (int)s;
     if (call.instances == 0 || call.instanceStream < 0) return D3DERR_INVALIDCALL;
   }
+  if (!verticesInside(call)) {
+    std::fprintf(stderr, "gpu: draw refused: it reads vertices beyond the end of a vertex buffer\n");
+    return D3DERR_INVALIDCALL;
+  }
   return D3D_OK;
+}
+
+namespace {
+
+UINT elementBytes(BYTE type) {
+  switch (type) {
+    case D3DDECLTYPE_FLOAT1:
+    case D3DDECLTYPE_D3DCOLOR:
+    case D3DDECLTYPE_UBYTE4:
+    case D3DDECLTYPE_UBYTE4N: return 4;
+    case D3DDECLTYPE_FLOAT2: return 8;
+    case D3DDECLTYPE_FLOAT3: return 12;
+    default: return 16;
+  }
+}
+
+template <class Index>
+uint32_t largestIndex(const uint8_t* bytes, size_t first, size_t count) {
+  uint32_t largest = 0;
+  const Index* p = reinterpret_cast<const Index*>(bytes) + first;
+  for (size_t i = 0; i < count; ++i) largest = std::max<uint32_t>(largest, p[i]);
+  return largest;
+}
+
+}  // namespace
+
+// GL reads whatever lies past the end of a buffer (or faults), where
+// Direct3D's debug runtime would refuse; a bad mesh must not bring the
+// program down, so draws are checked against the buffers' sizes. Index
+// buffers are scanned once per unlock; only a draw that fails that quick
+// test scans its own index range.
+bool DeviceBase::verticesInside(const DrawCall& call) {
+  uint64_t capacity[D3DMAX_STREAMS] = {UINT64_MAX, UINT64_MAX};
+  for (const D3DVERTEXELEMENT9& e : state_.declaration->elements) {
+    const StreamBinding& s = state_.streams[e.Stream];
+    uint64_t end = (uint64_t)s.offset + e.Offset + elementBytes(e.Type);
+    uint64_t length = s.buffer->data.length;
+    uint64_t n = end > length ? 0 : s.stride == 0 ? UINT64_MAX : (length - end) / s.stride + 1;
+    capacity[e.Stream] = std::min(capacity[e.Stream], n);
+  }
+  uint64_t perVertex = UINT64_MAX;
+  for (UINT s = 0; s < D3DMAX_STREAMS; ++s) {
+    if ((int)s == call.instanceStream) {
+      if (call.instances > capacity[s]) return false;
+    } else {
+      perVertex = std::min(perVertex, capacity[s]);
+    }
+  }
+  uint64_t count = (uint64_t)call.primitives * 3;
+  if (!call.indexed) return call.start + count <= perVertex;
+  if (call.baseVertex < 0) return false;
+  BufferData& ib = state_.indices->data;
+  bool shortIndices = ib.format == D3DFMT_INDEX16;
+  if (!ib.maxIndexKnown) {
+    size_t n = ib.length / (shortIndices ? 2 : 4);
+    ib.maxIndex = shortIndices ? largestIndex<uint16_t>(ib.shadow.data(), 0, n)
+                               : largestIndex<uint32_t>(ib.shadow.data(), 0, n);
+    ib.maxIndexKnown = true;
+  }
+  if ((uint64_t)ib.maxIndex + (uint64_t)call.baseVertex < perVertex) return true;
+  uint32_t largest = shortIndices ? largestIndex<uint16_t>(ib.shadow.data(), call.start, count)
+                                  : largestIndex<uint32_t>(ib.shadow.data(), call.start, count);
+  return (uint64_t)largest + (uint64_t)call.baseVertex < perVertex;
 }
 
 HRESULT DeviceBase::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) {

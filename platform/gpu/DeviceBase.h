@@ -58,6 +58,9 @@ struct BufferData {
   bool locked = false;
   UINT lockOffset = 0, lockSize = 0;
   DWORD lockFlags = 0;
+  // Index buffers: the largest index held, found again after every unlock.
+  bool maxIndexKnown = false;
+  uint32_t maxIndex = 0;
 };
 
 class VertexBuffer final : public DeviceChild<IDirect3DVertexBuffer9> {
@@ -290,6 +293,8 @@ class DeviceBase : public RefCounted<IDirect3DDevice9> {
 
  private:
   HRESULT prepareDraw(DrawCall& call);
+  // Whether every vertex the draw reads lies inside its stream's buffer.
+  bool verticesInside(const DrawCall& call);
 
   std::map<Call, std::deque<HRESULT>> injections_;
   std::vector<std::string> calls_;

@@ -97,6 +97,7 @@ int flattenRegisters(spirv_cross::CompilerGLSL& c, const spirv_cross::Resource& 
   }
   size_t bytes = c.get_declared_struct_size(type);
   c.set_name(block.id, name);
+  c.set_name(block.base_type_id, name);  // the flattened array takes the block type's name
   c.flatten_buffer_block(block.id);
   return (int)((bytes + 15) / 16);
 }

@@ -3,7 +3,6 @@
 // a missing or broken asset is found the same way with or without GL.
 #include "platform/gpu/d3dx9.h"
 
-#include <cstdio>
 #include <cstring>
 #include <iterator>
 
@@ -35,14 +34,9 @@ HRESULT loadTexture(IDirect3DDevice9* device, LPCSTR file, UINT mipLevels, bool 
   if (!d || !file || !out) return D3DERR_INVALIDCALL;
   Image image;
   std::string error;
-  if (!loadImageFile(file, image, error)) {
-    std::fprintf(stderr, "gpu: %s\n", error.c_str());
-    return D3DXERR_INVALIDDATA;
-  }
-  if (image.cube != cube) {
-    std::fprintf(stderr, "gpu: %s: %s\n", file, cube ? "not a cube map" : "a cube map where a 2D texture belongs");
-    return D3DXERR_INVALIDDATA;
-  }
+  // As D3DX does, a file that will not load says nothing: the renderer
+  // carries on with no texture on that stage.
+  if (!loadImageFile(file, image, error) || image.cube != cube) return D3DXERR_INVALIDDATA;
   if (mipLevels == D3DX_DEFAULT) mipLevels = 0;
   HRESULT r = d->createTexture(image, mipLevels, out);
   if (FAILED(r)) return r;

@@ -27,7 +27,7 @@ class EglContext final : public GlContext {
   ~EglContext() override {
     eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     eglDestroyContext(display_, context_);
-    eglTerminate(display_);
+    eglReleaseThread();
   }
   SDL_Window* window() const override { return nullptr; }
   void drawableSize(int& width, int& height) const override { width = height = 0; }
@@ -70,9 +70,15 @@ std::unique_ptr<GlContext> GlContext::surfaceless(std::string& error) {
     error = "EGL has no surfaceless platform";
     return nullptr;
   }
-  EGLDisplay display = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-  EGLint major = 0, minor = 0;
-  if (display == EGL_NO_DISPLAY || !eglInitialize(display, &major, &minor)) {
+  // The display stays initialised for the whole process: terminating it
+  // unloads the driver, and the next device would load it all again.
+  static EGLDisplay display = [] {
+    EGLDisplay d = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    EGLint major = 0, minor = 0;
+    if (d != EGL_NO_DISPLAY && !eglInitialize(d, &major, &minor)) d = EGL_NO_DISPLAY;
+    return d;
+  }();
+  if (display == EGL_NO_DISPLAY) {
     error = "eglInitialize failed";
     return nullptr;
   }
@@ -84,13 +90,11 @@ std::unique_ptr<GlContext> GlContext::surfaceless(std::string& error) {
                                EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
                                EGL_NONE};
   if (!eglBindAPI(EGL_OPENGL_API)) {
-    eglTerminate(display);
     error = "EGL cannot bind OpenGL";
     return nullptr;
   }
   EGLContext context = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
   if (context == EGL_NO_CONTEXT) {
-    eglTerminate(display);
     error = "eglCreateContext failed for OpenGL 3.3 core";
     return nullptr;
   }

@@ -380,11 +380,15 @@ class GlDevice final : public DeviceBase {
   bool readFramebuffer(GLuint fbo, UINT width, UINT height, std::vector<uint32_t>& argb) {
     std::vector<uint32_t> rows((size_t)width * height);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
-    glReadPixels(0, 0, (GLsizei)width, (GLsizei)height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
+    // Plain RGBA bytes: Mesa reads those back directly.
+    glReadPixels(0, 0, (GLsizei)width, (GLsizei)height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
     glBindFramebuffer(GL_FRAMEBUFFER, backFbo_);
     argb.resize(rows.size());
-    for (UINT y = 0; y < height; ++y)  // GL's row 0 is the bottom
-      std::copy_n(&rows[(size_t)(height - 1 - y) * width], width, &argb[(size_t)y * width]);
+    for (UINT y = 0; y < height; ++y) {  // GL's row 0 is the bottom
+      const auto* from = reinterpret_cast<const uint8_t*>(&rows[(size_t)(height - 1 - y) * width]);
+      for (UINT x = 0; x < width; ++x, from += 4)
+        argb[(size_t)y * width + x] = D3DCOLOR_ARGB(from[3], from[0], from[1], from[2]);
+    }
     return glGetError() == GL_NO_ERROR;
   }
 
