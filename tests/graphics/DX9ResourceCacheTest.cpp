@@ -182,3 +182,21 @@ TEST_F(CacheTest, RecordsHeldPastTheCacheFindTheirSlotsEmpty) {
   EXPECT_EQ(buffer->object(), nullptr);
   EXPECT_EQ(texture->object(), nullptr);
 }
+
+TEST_F(CacheTest, EveryShippedShaderCompiles) {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("assets/shader")) {
+    const std::string name = entry.path().filename().string();
+    SCOPED_TRACE(name);
+    DX9Shader* shader = nullptr;
+    try {
+      shader = cache->getShader(name);
+    } catch (Exception& e) {
+      ADD_FAILURE() << e.getMessage();
+    }
+    ASSERT_NE(shader, nullptr);
+    EXPECT_NE(shader->code, nullptr);
+    ++count;
+  }
+  EXPECT_GE(count, 16);
+}

@@ -399,6 +399,39 @@ TEST_F(ShapePixelsTest, TheSkyShowsItsCubeFaceInEachDirectionWhereverTheCameraSt
   }
 }
 
+TEST_F(ShapePixelsTest, AParticleQuadInViewSpaceGoesThroughTheProjectionOnly) {
+  // One quad 4 units wide at 30 units in front of the camera, corners in the
+  // order the particle pass writes them: TL, BL, TR, BL, BR, TR.
+  struct Vertex {
+    float x, y, z, u, v;
+  } quad[6] = {{-2, 2, -30, 0, 0}, {-2, -2, -30, 0, 1}, {2, 2, -30, 1, 0},
+               {-2, -2, -30, 0, 1}, {2, -2, -30, 1, 1}, {2, 2, -30, 1, 0}};
+  VertexBufferRef buffer = cache->createVertexBuffer(sizeof quad, D3DUSAGE_WRITEONLY, D3DPOOL_MANAGED);
+  void* data = nullptr;
+  ASSERT_EQ(buffer->object()->Lock(0, sizeof quad, &data, D3DLOCK_DISCARD), D3D_OK);
+  std::memcpy(data, quad, sizeof quad);
+  buffer->object()->Unlock();
+  const float f = 1 / std::tan(0.95f);
+  const Mat projection = {{f, 0, 0, 0, 0, f, 0, 0, 0, 0, -1.0004f, -20.004f, 0, 0, -1, 0}};
+  begin();
+  device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+  device->SetRenderState(D3DRS_ALPHAREF, 1);
+  device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+  device->SetVertexShader(shader<DX9VertexShader>("dx9particle.vs")->shader);
+  device->SetPixelShader(shader<DX9PixelShader>("dx9particle.ps")->shader);
+  setMatrix(0, projection);
+  device->SetTexture(0, quadrants->object());
+  device->SetVertexDeclaration(VertexP3T2);
+  device->SetStreamSource(0, buffer->object(), 0, 20);
+  ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2), D3D_OK);
+  end();
+  // Half-width 2 at distance 30 lands at f * 2 / 30 in clip space.
+  const float edge = f * 2 / 30;
+  expectProbes({{-edge / 2, edge / 2, kRed}, {edge / 2, -edge / 2, kWhite}, {edge * 1.5f, 0, kBackground}},
+               "particle");
+}
+
 TEST_F(ShapePixelsTest, DebugLineShadersDrawInTheirColour) {
   const ShapeMesh& box = *dx->shapeMeshes->get(ShapeSkybox);
   const float yellow[4] = {1, 1, 0, 1};
