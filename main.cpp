@@ -8,6 +8,7 @@
 #include "core/FatalError.h"
 #include "core/GameLayer.h"
 #include "core/RawStore.h"
+#include "core/StartupLog.h"
 #include "core/ViewLayer.h"
 
 namespace {
@@ -31,6 +32,8 @@ std::string commandLine(int argc, char** argv) {
 int main(int argc, char** argv) {
   using namespace Thornwick;
   return runGuarded([&] {
+    // Before the core starts, so before any console line has run.
+    openLogFile();
     Core& core = Core::instance();
     RawStore startupArgs;
     startupArgs.setI("instance", 0);

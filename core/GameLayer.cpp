@@ -1,6 +1,7 @@
 #include "core/GameLayer.h"
 
 
+#include "core/CfgFile.h"
 #include "core/Core.h"
 #include "core/LayerManager.h"
 #include "objects/Factory.h"
@@ -39,7 +40,7 @@ std::string GameLayer::getName() { return "GameLogic"; }
 
 bool GameLayer::handleMessage(const std::string& name, const RawStore&, uint8_t, float) {
   if (name == "core_startup") {
-    // The configuration file is read here once the console variables land.
+    CfgFile("assets\\userconfig.cfg").queueCommands();
     return true;
   }
   if (name == "exit_game") {

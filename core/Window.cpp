@@ -1,6 +1,7 @@
 #include "core/Window.h"
 
 #include "core/Core.h"
+#include "core/FilePath.h"
 #include "core/RawStore.h"
 #include "input/Input.h"
 #include "script/ScriptVM.h"
@@ -26,23 +27,11 @@ ClientSize clientSizeFor(int screenWidth, int screenHeight) {
 }
 
 DropAction classifyDroppedFile(const std::string& path) {
-  // The name and extension as the engine's file paths take them apart: the
-  // extension follows the last '.', unless a separator comes right after it;
-  // the name runs from the last separator to that '.'.
-  std::string text = path;
-  for (char& c : text)
-    if (c == '\\') c = '/';
-  const size_t dot = text.rfind('.');
-  std::string extension;
-  if (dot != std::string::npos && dot + 1 < text.size() && text[dot + 1] != '/') extension = text.substr(dot + 1);
-  const size_t slash = text.rfind('/');
-  const size_t start = slash == std::string::npos ? 0 : slash + 1;
-  const std::string name =
-      dot != std::string::npos && dot >= start ? text.substr(start, dot - start) : text.substr(start);
-
-  if (extension != "nut") return {};
+  const FilePath file(path);
+  if (file.getExtension() != "nut") return {};
+  const std::string name = file.getName();
   if (name.substr(0, name.find('_')) == "event") return {DropAction::ReloadBehavior, name};
-  return {DropAction::RunScript, name + "." + extension};
+  return {DropAction::RunScript, file.getFileName()};
 }
 
 Window::Window(int32_t instance, int32_t prevInstance, int32_t cmdShow)

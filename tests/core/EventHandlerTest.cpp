@@ -388,3 +388,19 @@ TEST_F(Router, AnExceptionFromAHandlerLeavesTheRouterUsable) {
   EXPECT_EQ(trace(log), (Strings{"a:boom"}));
   EXPECT_EQ(router.subscriptions["boom"].size(), 1u);
 }
+
+TEST_F(Router, ConsecutiveLinesTakenByOneListenerAllRunInOrder) {
+  RecordingListener& shell = make("shell", {"sh"});
+  RecordingListener& other = make("zz", {"zz"});
+  Strings ran;
+  shell.onCommand = [&](const std::string& c, const Strings&) {
+    ran.push_back(c);
+    return c != "skip";
+  };
+  other.onCommand = [&](const std::string& c, const Strings&) { return c == "skip"; };
+  for (const char* line : {"one", "two", "skip", "three"}) router.queueCommand(line);
+  router.update();
+  EXPECT_EQ(ran, (Strings{"one", "two", "skip", "three"}));
+  EXPECT_TRUE(router.pendingCommands.empty());
+  EXPECT_EQ(trace(log).back(), "zz:cmd:skip");  // the last line left, taken by the next listener
+}

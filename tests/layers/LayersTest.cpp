@@ -71,11 +71,19 @@ RawStore startupArgs() {
   return args;
 }
 
-// A core of the test's own, which the systems reach as the engine.
+// The program's core, which the systems reach. Each test starts it with
+// fresh layers and leaves it stopped and without layers.
 class EngineTest : public ::testing::Test {
  protected:
-  EngineTest() : previous(gEngine) { gEngine = &core; }
-  ~EngineTest() override { gEngine = previous; }
+  ~EngineTest() override {
+    if (core.running) {
+      core.requestQuit();
+      core.step();
+    }
+    for (ILayer* layer : core.layerManager.layers) delete layer;
+    core.layerManager.layers.clear();
+    core.quitRequested = false;
+  }
 
   // Adds both layers and starts; the configuration runs in the first step.
   void start() {
@@ -85,8 +93,7 @@ class EngineTest : public ::testing::Test {
     core.startup(args);
   }
 
-  Core* previous;
-  Core core;
+  Core& core = Core::instance();
 };
 
 }  // namespace
@@ -160,6 +167,32 @@ TEST_F(EngineTest, TheLayersHoldTheirSystemsInOrderUntilTheQuitStep) {
   EXPECT_TRUE(game.systems.empty());
 }
 
+TEST_F(EngineTest, TheConfigurationsExitEndsTheLoopAtTheNextFrame) {
+  Thornwick::testing::ScopedWorkDir dir("exit\n");
+  // "core_startup" reaches the game layer even when a subscriber before it
+  // consumes it; a listener after it sees whether "exit" was taken.
+  std::vector<Delivery> log;
+  RecordingListener first("first", &log);
+  first.consume = true;
+  first.join(core.eventHandler, {"core_startup"});
+  RecordingListener last("last", &log);
+  last.join(core.eventHandler, {"zz_last"});
+  start();
+  const uint32_t startFrame = core.frameNumber;
+  EXPECT_TRUE(core.running);
+  core.step();  // runs the configuration's "exit"
+  EXPECT_TRUE(core.running);
+  EXPECT_TRUE(core.quitRequested);
+  core.step();  // the quit step
+  EXPECT_FALSE(core.running);
+  EXPECT_EQ(core.frameNumber, startFrame + 1);  // the quit step is no frame
+  for (const Delivery& d : log) {
+    if (d.who != "last") continue;
+    EXPECT_NE(d.name, "cmd:exit") << "the line was not taken";
+  }
+  EXPECT_EQ(log.front().who + ":" + log.front().name, "first:core_startup");
+}
+
 TEST_F(EngineTest, ExitGameEndsTheLoopAtTheNextFrame) {
   Thornwick::testing::ScopedWorkDir dir("");
   start();
@@ -173,10 +206,7 @@ TEST_F(EngineTest, ExitGameEndsTheLoopAtTheNextFrame) {
   EXPECT_FALSE(core.running);
 }
 
-TEST(GameLayer, AnswersOnlyItsOwnMessagesAndCommand) {
-  Core core;
-  Core* previous = gEngine;
-  gEngine = &core;
+TEST_F(EngineTest, TheGameLayerAnswersOnlyItsOwnMessagesAndCommand) {
   GameLayer layer;
   RawStore none;
   EXPECT_FALSE(layer.handleMessage("focus_lost", none, 0, 0.0f));
@@ -185,5 +215,4 @@ TEST(GameLayer, AnswersOnlyItsOwnMessagesAndCommand) {
   EXPECT_FALSE(core.quitRequested);
   EXPECT_TRUE(layer.handleCommand("exit", {"exit", "now"}));
   EXPECT_TRUE(core.quitRequested);
-  gEngine = previous;
 }

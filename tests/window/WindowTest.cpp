@@ -59,21 +59,24 @@ TEST(Window, DroppedFilesAreClassifiedByExtensionAndNamePrefix) {
 
 namespace {
 
-// A core of the test's own, reached by the window as the engine.
+// The program's core, which the window reaches; each test leaves it as it
+// found it: not running, nothing queued, no quit requested.
 class WindowRouting : public ::testing::Test {
  protected:
-  WindowRouting() : previous(gEngine) {
-    gEngine = &core;
+  WindowRouting() {
     watcher.join(core.eventHandler, {"focus_lost", "focus_gained", "DragBehavior", "core_shutdown"});
   }
-  ~WindowRouting() override { gEngine = previous; }
+  ~WindowRouting() override {
+    core.running = false;
+    core.quitRequested = false;
+    core.eventHandler.clearQueue();
+  }
 
   win::LResult route(win::Message message, win::WParam wParam = 0) {
     return Window::handleWindowMessage(nullptr, message, wParam, 0);
   }
 
-  Core* previous;
-  Core core;
+  Core& core = Core::instance();
   std::vector<Delivery> log;
   RecordingListener watcher{"watcher", &log};
 };
@@ -132,12 +135,9 @@ TEST_F(WindowRouting, WhileTheCoreRunsEachKindOfMessageHasItsEffect) {
   EXPECT_FALSE(core.quitRequested);
 
   for (win::Message m : {win::WM_CLOSE, win::WM_DESTROY, win::WM_QUIT}) {
-    Core fresh;
-    gEngine = &fresh;
-    fresh.running = true;
+    core.quitRequested = false;
     EXPECT_EQ(route(m), 0);
-    EXPECT_TRUE(fresh.quitRequested) << m;
-    gEngine = &core;
+    EXPECT_TRUE(core.quitRequested) << m;
   }
 }
 
@@ -153,6 +153,13 @@ TEST_F(WindowRouting, TheSystemCreatesTheWindowAndItsPumpRoutesEvents) {
   SDL_GetWindowPosition(sdl, &x, &y);
   EXPECT_EQ(x, 100);
   EXPECT_EQ(y, 100);
+  SDL_DisplayMode desktop;
+  ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &desktop), 0);
+  const ClientSize expected = clientSizeFor(desktop.w, desktop.h);
+  int width = 0, height = 0;
+  SDL_GetWindowSize(sdl, &width, &height);
+  EXPECT_EQ(width, expected.width);
+  EXPECT_EQ(height, expected.height);
   const Uint32 id = SDL_GetWindowID(sdl);
 
   // Messages of creation and anything before start-up change nothing.

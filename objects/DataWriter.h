@@ -1,0 +1,33 @@
+#pragma once
+// Writes a DataNode tree back in the data-file syntax, so that reading the
+// written file gives the same tree: the root's items at the top level, each
+// child as its name, then "{", its items indented by two blanks, "}" (an
+// empty block as "{}" on one line, the only form that reads back empty).
+// Lines end in CR LF. Within a node the entries come first, by type in the
+// type order, then the lists, then the child nodes; the order within each
+// type's list and among the children is kept, which is all the tree holds.
+// Floats are written in the shortest form that reads back to the same value.
+//
+// Some texts have no form in the syntax: a name or value with a line end or
+// a 0xFF byte, with leading or trailing blanks, an empty Text value, a list
+// value starting with '}', a node name with ':' or '|' or starting with a
+// brace, a character 0 or blank, a value that is not a
+// finite number, an enumeration value without a word. Such an item is left
+// out, one line on the debugger output says which, and the write answers
+// false, so that nothing is lost unnoticed.
+#include <ostream>
+#include <string>
+
+#include "objects/DataNode.h"
+
+namespace Thornwick {
+
+// Writes the tree under `root` (not the root's own name) to `out`; `name`
+// stands for the file in messages. False when an item had to be left out.
+bool writeDataTree(std::ostream& out, const DataNode& root, const std::string& name);
+
+// Creates (or empties) the file at `path` and writes the tree into it. False
+// when the file cannot be written or an item had to be left out.
+bool writeDataFile(const std::string& path, const DataNode& root);
+
+}  // namespace Thornwick
