@@ -524,6 +524,9 @@ std::string values(const int* data, UINT count) {
 HRESULT DeviceBase::SetVertexShaderConstantF(UINT start, const float* data, UINT count) {
   if (!data || start > kVertexFloatRegisters || count > kVertexFloatRegisters - start) return D3DERR_INVALIDCALL;
   NOTE(start, count, values(data, count));
+  // Passes set the same view matrices for every mesh; only a real change
+  // costs an upload.
+  if (std::memcmp(state_.vertexFloat[start], data, count * 16) == 0) return D3D_OK;
   std::memcpy(state_.vertexFloat[start], data, count * 16);
   ++dirty_.vertexFloat;
   return D3D_OK;
@@ -532,6 +535,9 @@ HRESULT DeviceBase::SetVertexShaderConstantF(UINT start, const float* data, UINT
 HRESULT DeviceBase::SetPixelShaderConstantF(UINT start, const float* data, UINT count) {
   if (!data || start > kPixelFloatRegisters || count > kPixelFloatRegisters - start) return D3DERR_INVALIDCALL;
   NOTE(start, count, values(data, count));
+  // Passes set the same view matrices for every mesh; only a real change
+  // costs an upload.
+  if (std::memcmp(state_.pixelFloat[start], data, count * 16) == 0) return D3D_OK;
   std::memcpy(state_.pixelFloat[start], data, count * 16);
   ++dirty_.pixelFloat;
   return D3D_OK;
@@ -540,6 +546,9 @@ HRESULT DeviceBase::SetPixelShaderConstantF(UINT start, const float* data, UINT 
 HRESULT DeviceBase::SetPixelShaderConstantI(UINT start, const int* data, UINT count) {
   if (!data || start > kPixelIntRegisters || count > kPixelIntRegisters - start) return D3DERR_INVALIDCALL;
   NOTE(start, count, values(data, count));
+  // Passes set the same view matrices for every mesh; only a real change
+  // costs an upload.
+  if (std::memcmp(state_.pixelInt[start], data, count * 16) == 0) return D3D_OK;
   std::memcpy(state_.pixelInt[start], data, count * 16);
   ++dirty_.pixelInt;
   return D3D_OK;

@@ -2,6 +2,7 @@
 // window layer's GL attributes, full screen from the presentation
 // parameters, the adapter's desktop, and presenting into the window.
 #include <SDL.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include "platform/gpu/Gpu.h"
@@ -11,9 +12,15 @@ namespace {
 
 class SdlWindow : public ::testing::Test {
  protected:
-  // SDL's video stays up until the process ends: SDL_Quit unloads Mesa's
-  // driver, and llvmpipe leaves one small block unfreed per context that
-  // presented, which LeakSanitizer then reports. The leak is the driver's.
+  // Mesa's driver stays loaded until the process ends: SDL unloads it with
+  // its last GL window, and llvmpipe keeps one block per context that
+  // presented only through its own globals, which LeakSanitizer then
+  // reports as lost. The block is the driver's, not this layer's.
+  static void pinMesa() {
+    for (const char* lib : {"libEGL_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "libglapi.so.0"})
+      dlopen(lib, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+  }
+
   void SetUp() override {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << SDL_GetError();
     // What the window layer sets before it creates the window.
@@ -25,9 +32,11 @@ class SdlWindow : public ::testing::Test {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     window = SDL_CreateWindow("gpu test", 0, 0, 96, 64, SDL_WINDOW_OPENGL);
     if (!window) GTEST_SKIP() << SDL_GetError();
+    pinMesa();
   }
   void TearDown() override {
     if (window) SDL_DestroyWindow(window);
+    SDL_Quit();
   }
   SDL_Window* window = nullptr;
 };
