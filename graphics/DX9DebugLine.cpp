@@ -11,8 +11,8 @@ DX9DebugLine::DX9DebugLine(DX9Device& device) : device(device) {
   vertexBuffer = cache.createVertexBuffer(kBufferBytes, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, D3DPOOL_DEFAULT);
 }
 
-void DX9DebugLine::addLine(const LinePoint& from, const LinePoint& to, int colour) {
-  std::vector<LinePoint>& points = lines[colour];
+void DX9DebugLine::addLine(const Vec3& from, const Vec3& to, int colour) {
+  std::vector<Vec3>& points = lines[colour];
   points.push_back(from);
   points.push_back(to);
 }

@@ -8,15 +8,12 @@
 #include <map>
 #include <vector>
 
+#include "core/math/Vector.h"
 #include "graphics/DX9ResourceCache.h"
 
 namespace Thornwick {
 
 class DX9Device;
-
-struct LinePoint {
-  float x, y, z;
-};
 
 class DX9DebugLine {
  public:
@@ -25,14 +22,14 @@ class DX9DebugLine {
   explicit DX9DebugLine(DX9Device& device);
 
   // Appends from, then to, to the list of that colour.
-  void addLine(const LinePoint& from, const LinePoint& to, int colour);
+  void addLine(const Vec3& from, const Vec3& to, int colour);
   void clear();
 
   DX9Device& device;
   DX9PixelShader* pixelShader = nullptr;
   DX9VertexShader* vertexShader = nullptr;
   VertexBufferRef vertexBuffer;
-  std::map<int, std::vector<LinePoint>> lines;
+  std::map<int, std::vector<Vec3>> lines;
 };
 
 }  // namespace Thornwick

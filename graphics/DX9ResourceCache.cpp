@@ -77,7 +77,7 @@ TextureRef DX9ResourceCache::loadTextureInto(const std::string& name, bool cube)
     if (texture->name == name) return texture;
 
   auto texture = std::make_shared<DX9Texture>();
-  texture->filePath = name;
+  texture->filePath = FilePath(name);
   texture->name = name;
   texture->id = cube ? nextResourceIds.cubeTexture++ : nextResourceIds.texture++;
   texture->slot = newSlot(cube ? cubeTextureObjects : textureObjects);
@@ -127,7 +127,7 @@ DX9Shader* DX9ResourceCache::getShader(const std::string& name) {
   if (name.empty()) return nullptr;  // the map's empty key, and no file
   auto found = shaders.find(name);
   if (found != shaders.end()) return found->second;
-  const std::string extension = fileExtension(name);
+  const std::string extension = FilePath(name).extension;
   DX9Shader* shader = nullptr;
   if (extension == "vs") {
     shader = new DX9VertexShader(device, name);

@@ -27,6 +27,7 @@
 
 #include <sparsehash/dense_hash_map>
 
+#include "core/FilePath.h"
 #include "graphics/DX9Shader.h"
 #include "platform/gpu/d3dx9.h"
 
@@ -37,7 +38,7 @@ template <class Object>
 using Slot = std::shared_ptr<Object*>;
 
 struct DX9Texture {
-  std::string filePath;  // the name as passed
+  FilePath filePath;  // of the name as passed
   D3DXIMAGE_INFO imageInfo{};
   std::string name;
   int32_t id = -1;

@@ -6,7 +6,7 @@ namespace {
 
 const char* const kShaderFolder = "./assets/shader/";
 
-std::string profileFor(const std::string& name) { return fileExtension(name) + "_3_0"; }
+std::string profileFor(const FilePath& path) { return path.extension + "_3_0"; }
 
 }  // namespace
 
@@ -20,17 +20,10 @@ ShaderError& ShaderError::operator=(const ShaderError& other) {
   return *this;
 }
 
-std::string fileExtension(const std::string& name) {
-  size_t slash = name.find_last_of("/\\");
-  size_t dot = name.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-  return name.substr(dot + 1);
-}
-
 DX9Shader::DX9Shader(const std::string& name) : filePath(name) {
   const std::string source = kShaderFolder + name;
   ID3DXBuffer* errors = nullptr;
-  HRESULT result = D3DXCompileShaderFromFileA(source.c_str(), nullptr, nullptr, "main", profileFor(name).c_str(),
+  HRESULT result = D3DXCompileShaderFromFileA(source.c_str(), nullptr, nullptr, "main", profileFor(filePath).c_str(),
                                               compileFlags, &code, &errors, &constantTable);
   if (SUCCEEDED(result) && code) {
     if (errors) errors->Release();

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/Exception.h"
+#include "core/FilePath.h"
 #include "platform/gpu/d3dx9.h"
 
 namespace Thornwick {
@@ -29,7 +30,7 @@ class DX9Shader {
  public:
   virtual ~DX9Shader();
 
-  std::string filePath;      // the name as requested ("dx9skybox.vs")
+  FilePath filePath;  // of the name as requested ("dx9skybox.vs")
   uint32_t compileFlags = D3DXSHADER_OPTIMIZATION_LEVEL3;
   ID3DXBuffer* code = nullptr;
   ID3DXConstantTable* constantTable = nullptr;
@@ -57,8 +58,5 @@ class DX9PixelShader : public DX9Shader {
 
   IDirect3DPixelShader9* shader = nullptr;
 };
-
-// The text after the last '.' of the file-name part, empty when none.
-std::string fileExtension(const std::string& name);
 
 }  // namespace Thornwick

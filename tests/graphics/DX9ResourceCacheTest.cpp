@@ -78,7 +78,8 @@ TEST_F(CacheTest, ShadersAreCompiledOnceByFileName) {
   ASSERT_NE(dynamic_cast<DX9VertexShader*>(vs), nullptr);
   EXPECT_NE(static_cast<DX9PixelShader*>(ps)->shader, nullptr);
   EXPECT_EQ(ps->compileFlags, 0x8000u);
-  EXPECT_EQ(ps->filePath, "dx9debugline.ps");
+  EXPECT_EQ(ps->filePath.path, "dx9debugline.ps");
+  EXPECT_EQ(ps->filePath.extension, "ps");
   EXPECT_EQ(cache->getShader("dx9debugline.ps"), ps);
   const size_t stored = cache->shaders.size();
 
