@@ -8,6 +8,11 @@ const char* const kShaderFolder = "./assets/shader/";
 
 std::string profileFor(const FilePath& path) { return path.extension + "_3_0"; }
 
+void requireShader(HRESULT result, const void* shader, const char* kind, const std::string& name) {
+  if (FAILED(result) || !shader)
+    throw ShaderError(std::string("The device refused the ") + kind + " shader " + kShaderFolder + name + ".");
+}
+
 }  // namespace
 
 ShaderError::ShaderError(std::string message) : Exception(ErrorDeviceRestore), text(std::move(message)) {}
@@ -46,10 +51,8 @@ DX9Shader::~DX9Shader() {
 }
 
 DX9VertexShader::DX9VertexShader(IDirect3DDevice9* device, const std::string& name) : DX9Shader(name) {
-  if (FAILED(device->CreateVertexShader(byteCode(), &shader)) || !shader) {
-    shader = nullptr;
-    throw ShaderError("The device refused the vertex shader ./assets/shader/" + name + ".");
-  }
+  const HRESULT result = device->CreateVertexShader(byteCode(), &shader);
+  requireShader(result, shader, "vertex", name);
 }
 
 DX9VertexShader::~DX9VertexShader() {
@@ -57,10 +60,8 @@ DX9VertexShader::~DX9VertexShader() {
 }
 
 DX9PixelShader::DX9PixelShader(IDirect3DDevice9* device, const std::string& name) : DX9Shader(name) {
-  if (FAILED(device->CreatePixelShader(byteCode(), &shader)) || !shader) {
-    shader = nullptr;
-    throw ShaderError("The device refused the pixel shader ./assets/shader/" + name + ".");
-  }
+  const HRESULT result = device->CreatePixelShader(byteCode(), &shader);
+  requireShader(result, shader, "pixel", name);
 }
 
 DX9PixelShader::~DX9PixelShader() {

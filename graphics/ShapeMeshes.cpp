@@ -73,13 +73,14 @@ ShapeMeshes::ShapeMeshes(DX9ResourceCache& cache) : resourceCache(cache) {
   buildCone();
 }
 
-const ShapeMesh* ShapeMeshes::get(int type) const {
-  if (type < 0 || type >= kShapeTypeCount) return nullptr;
-  return entries[type].get();
+const ShapeMesh* ShapeMeshes::get(ShapeType type) const {
+  const int index = static_cast<int>(type);
+  if (index < 0 || index >= kShapeTypeCount) return nullptr;
+  return entries[index].get();
 }
 
-const ShapeMesh* ShapeMeshes::forShapePass(int type) const {
-  if (type == ShapeQuad2D || type == ShapeSkybox) return nullptr;
+const ShapeMesh* ShapeMeshes::forShapePass(ShapeType type) const {
+  if (type == ShapeType::ShapeQuad2D || type == ShapeType::ShapeSkybox) return nullptr;
   return get(type);
 }
 
@@ -107,8 +108,9 @@ ShapeMesh& ShapeMeshes::upload(ShapeType type, IDirect3DVertexDeclaration9* decl
   std::memcpy(data, indices.data(), indexBytes);
   mesh->indexBuffer->object()->Unlock();
 
-  entries[type] = std::move(mesh);
-  return *entries[type];
+  const int index = static_cast<int>(type);
+  entries[index] = std::move(mesh);
+  return *entries[index];
 }
 
 void ShapeMeshes::uploadGrid(ShapeType type, std::vector<ShapeVertex> vertices, const std::vector<uint16_t>& indices) {
@@ -119,14 +121,14 @@ void ShapeMeshes::uploadGrid(ShapeType type, std::vector<ShapeVertex> vertices, 
 void ShapeMeshes::buildQuad2D() {
   const std::vector<QuadVertex> vertices = {
       {-0.5f, 0.5f, 0, 0}, {-0.5f, -0.5f, 0, 1}, {0.5f, 0.5f, 1, 0}, {0.5f, -0.5f, 1, 1}};
-  upload(ShapeQuad2D, VertexP2T2, vertices, {1, 0, 2, 3, 1, 2});
+  upload(ShapeType::ShapeQuad2D, VertexP2T2, vertices, {1, 0, 2, 3, 1, 2});
 }
 
 void ShapeMeshes::buildSkybox() {
   const std::vector<SkyVertex> vertices = {
       {0.5f, 0.5f, -0.5f}, {-0.5f, 0.5f, -0.5f}, {-0.5f, -0.5f, -0.5f}, {0.5f, -0.5f, -0.5f},
       {0.5f, 0.5f, 0.5f},  {-0.5f, 0.5f, 0.5f},  {-0.5f, -0.5f, 0.5f},  {0.5f, -0.5f, 0.5f}};
-  upload(ShapeSkybox, VertexP3, vertices, {1, 3, 0, 1, 2, 3, 4, 1, 0, 4, 5, 1, 5, 4, 7, 5, 7, 6,
+  upload(ShapeType::ShapeSkybox, VertexP3, vertices, {1, 3, 0, 1, 2, 3, 4, 1, 0, 4, 5, 1, 5, 4, 7, 5, 7, 6,
                                            1, 6, 5, 1, 2, 6, 0, 3, 7, 0, 7, 4, 2, 6, 7, 2, 7, 3});
 }
 
@@ -141,7 +143,7 @@ std::vector<ShapeVertex> planeVertices() {
 
 }  // namespace
 
-void ShapeMeshes::buildPlane() { uploadGrid(ShapePlane, planeVertices(), gridIndices(1, 1)); }
+void ShapeMeshes::buildPlane() { uploadGrid(ShapeType::ShapePlane, planeVertices(), gridIndices(1, 1)); }
 
 void ShapeMeshes::buildCube() {
   // Each face is the plane pushed out to z = 0.5 and then turned by quarter
@@ -167,7 +169,7 @@ void ShapeMeshes::buildCube() {
     }
     for (uint16_t index : gridIndices(1, 1)) indices.push_back((uint16_t)(base + index));
   }
-  uploadGrid(ShapeCube, std::move(vertices), indices);
+  uploadGrid(ShapeType::ShapeCube, std::move(vertices), indices);
 }
 
 void ShapeMeshes::buildSphere() {
@@ -176,7 +178,7 @@ void ShapeMeshes::buildSphere() {
     float x = std::cos(a) * std::sin(t), y = std::sin(a), z = std::cos(a) * std::cos(t);
     return ShapeVertex{0.5f * x, 0.5f * y, 0.5f * z, x, y, z, (float)c / kSegments, (float)r / kSegments};
   });
-  uploadGrid(ShapeSphere, std::move(vertices), gridIndices(kSegments, kSegments));
+  uploadGrid(ShapeType::ShapeSphere, std::move(vertices), gridIndices(kSegments, kSegments));
 }
 
 void ShapeMeshes::buildTorus() {
@@ -192,7 +194,7 @@ void ShapeMeshes::buildTorus() {
                        (float)c / kSegments,
                        (float)r / kSegments};
   });
-  uploadGrid(ShapeTorus, std::move(vertices), gridIndices(kSegments, kSegments));
+  uploadGrid(ShapeType::ShapeTorus, std::move(vertices), gridIndices(kSegments, kSegments));
 }
 
 void ShapeMeshes::buildCylinder() {
@@ -206,7 +208,7 @@ void ShapeMeshes::buildCylinder() {
   std::vector<uint16_t> indices = gridIndices(1, kSegments);
   appendDisc(vertices, indices, 0.5f, true);
   appendDisc(vertices, indices, -0.5f, false);
-  uploadGrid(ShapeCylinder, std::move(vertices), indices);
+  uploadGrid(ShapeType::ShapeCylinder, std::move(vertices), indices);
 }
 
 void ShapeMeshes::buildCone() {
@@ -217,7 +219,7 @@ void ShapeMeshes::buildCone() {
   });
   std::vector<uint16_t> indices = gridIndices(kSegments, kSegments);
   appendDisc(vertices, indices, -0.5f, false);
-  uploadGrid(ShapeCone, std::move(vertices), indices);
+  uploadGrid(ShapeType::ShapeCone, std::move(vertices), indices);
 }
 
 }  // namespace Thornwick

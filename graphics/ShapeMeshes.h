@@ -23,20 +23,10 @@
 #include <vector>
 
 #include "graphics/DX9ResourceCache.h"
+#include "objects/DataEnums.h"
 
 namespace Thornwick {
 
-enum ShapeType {
-  ShapePlane = 0,
-  ShapeCube = 1,
-  ShapeSphere = 2,
-  ShapeCylinder = 3,
-  ShapeCone = 4,
-  ShapeTorus = 5,
-  ShapeQuad2D = 6,
-  ShapeQuad3D = 7,
-  ShapeSkybox = 8,
-};
 constexpr int kShapeTypeCount = 9;
 
 // The vertex of the debug shapes (layout VertexP3N3T2, 32 bytes).
@@ -59,7 +49,7 @@ struct ShapeMesh {
   VertexBufferRef vertexBuffer;
   IndexBufferRef indexBuffer;
   IDirect3DVertexDeclaration9* declaration = nullptr;
-  ShapeType type = ShapePlane;
+  ShapeType type = ShapeType::ShapePlane;
   uint32_t triangleCount = 0;
   uint32_t vertexCount = 0;
   uint32_t indexCount = 0;
@@ -75,11 +65,11 @@ class ShapeMeshes {
   explicit ShapeMeshes(DX9ResourceCache& cache);
 
   // The entry of a type, null for Quad3D and for a value out of range.
-  const ShapeMesh* get(int type) const;
+  const ShapeMesh* get(ShapeType type) const;
 
   // The entry the shape pass may draw: only meshes whose vertices have the
   // pass's 32-byte stride; Quad2D, Skybox and Quad3D give null.
-  const ShapeMesh* forShapePass(int type) const;
+  const ShapeMesh* forShapePass(ShapeType type) const;
 
   std::array<std::unique_ptr<ShapeMesh>, kShapeTypeCount> entries;
   DX9ResourceCache& resourceCache;

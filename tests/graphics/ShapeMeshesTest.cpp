@@ -9,6 +9,7 @@
 #include "graphics/ShapeMeshes.h"
 
 using namespace graphicstest;
+using enum Thornwick::ShapeType;
 
 namespace {
 
@@ -46,7 +47,7 @@ TEST_F(NullDeviceTest, EveryShapeHasItsLayoutAndCounts) {
       {ShapeQuad2D, VertexP2T2, 16, 4, 6},        {ShapeSkybox, VertexP3, 12, 8, 36},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.type);
+    SCOPED_TRACE(static_cast<int>(c.type));
     const ShapeMesh* mesh = shapes.get(c.type);
     ASSERT_NE(mesh, nullptr);
     EXPECT_EQ(mesh->type, c.type);
@@ -63,7 +64,7 @@ TEST_F(NullDeviceTest, EveryShapeHasItsLayoutAndCounts) {
     EXPECT_EQ(shapes.forShapePass(c.type) != nullptr, c.stride == kShapePassStride);
   }
   EXPECT_EQ(shapes.get(ShapeQuad3D), nullptr);
-  for (int type : {-1, 7, 9}) EXPECT_EQ(shapes.forShapePass(type), nullptr);
+  for (int type : {-1, 7, 9}) EXPECT_EQ(shapes.forShapePass(static_cast<ShapeType>(type)), nullptr);
 
   // The build order fixes the buffers' ids.
   const ShapeType order[] = {ShapeQuad2D, ShapeSkybox,  ShapePlane,    ShapeCube,
@@ -103,7 +104,7 @@ TEST_F(NullDeviceTest, ThePlaneQuadAndSkyHoldExactlyTheirData) {
 
 TEST_F(NullDeviceTest, DebugShapesFitTheUnitCubeAndFaceOutward) {
   for (ShapeType type : {ShapePlane, ShapeCube, ShapeSphere, ShapeCylinder, ShapeCone, ShapeTorus}) {
-    SCOPED_TRACE(type);
+    SCOPED_TRACE(static_cast<int>(type));
     const ShapeMesh& mesh = *dx->shapeMeshes->get(type);
     ASSERT_EQ(mesh.vertices.size(), mesh.vertexCount);
     // The buffer holds the kept list.

@@ -12,6 +12,7 @@
 #include "graphics/ShapeMeshes.h"
 
 using namespace graphicstest;
+using enum Thornwick::ShapeType;
 
 namespace {
 
