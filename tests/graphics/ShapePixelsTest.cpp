@@ -449,3 +449,96 @@ TEST_F(ShapePixelsTest, DebugLineShadersDrawInTheirColour) {
   end();
   expectProbes({{0, 0, 0xFFFFFF00}, {0.9f, 0.9f, kBackground}}, "debug line colour");
 }
+
+TEST_F(ShapePixelsTest, TheMeshShadersLightTheirTextureAndFollowTheirBones) {
+  // One lit quad facing the viewer in each mesh layout; the skinned one is
+  // carried a quarter unit to the right by bone 1 (bone 0 would flatten it).
+  struct Static {
+    float p[3], n[3], uv[2], t[3], b[3];
+  };
+  struct Skinned {
+    Static v;
+    uint8_t bones[4];
+    float weights[4];
+  };
+  const ShapeMesh& plane = *dx->shapeMeshes->get(ShapePlane);
+  std::vector<Static> statics;
+  std::vector<Skinned> skinned;
+  for (const ShapeVertex& v : plane.vertices) {
+    Static s = {{v.x, v.y, v.z}, {v.nx, v.ny, v.nz}, {v.u, v.v}, {1, 0, 0}, {0, 1, 0}};
+    statics.push_back(s);
+    skinned.push_back({s, {1, 0, 0, 0}, {1, 0, 0, 0}});
+  }
+  auto upload = [&](const void* data, uint32_t bytes) {
+    VertexBufferRef buffer = cache->createVertexBuffer(bytes, D3DUSAGE_WRITEONLY, D3DPOOL_MANAGED);
+    void* out = nullptr;
+    EXPECT_EQ(buffer->object()->Lock(0, 0, &out, 0), D3D_OK);
+    std::memcpy(out, data, bytes);
+    buffer->object()->Unlock();
+    return buffer;
+  };
+  VertexBufferRef staticBuffer = upload(statics.data(), 4 * sizeof(Static));
+  VertexBufferRef skinnedBuffer = upload(skinned.data(), 4 * sizeof(Skinned));
+  ASSERT_EQ(sizeof(Static), 56u);
+  ASSERT_EQ(sizeof(Skinned), 76u);
+
+  struct Case {
+    const char* what;
+    const char* vs;
+    const char* ps;
+    IDirect3DVertexBuffer9* buffer;
+    UINT stride;
+    IDirect3DVertexDeclaration9* declaration;
+    float shift;  // clip-space x the bones move the quad by
+  } cases[] = {
+      {"simple", "dx9simplemesh.vs", "dx9simplemesh.ps", plane.vertexBuffer->object(), 32, VertexP3N3T2, 0},
+      {"static", "dx9staticmesh.vs", "dx9skinnedmesh.ps", staticBuffer->object(), 56, VertexP3N3T2TB, 0},
+      {"skinned", "dx9skinnedmesh.vs", "dx9skinnedmesh.ps", skinnedBuffer->object(), 76, VertexSkinned, 0.4f},
+  };
+  // Ambient 0.2, reflectance 0.5, no colour of its own, one white light
+  // shining straight at the quad, the result scaled by 1.1.
+  float ps[29][4] = {};
+  const float fixed[3][4] = {{0.2f, 0.2f, 0.2f, 1}, {0.5f, 0.5f, 0.5f, 1}, {0, 0, 0, 1}};
+  std::memcpy(ps, fixed, sizeof fixed);
+  ps[11][2] = -1;  // direction of light 0
+  for (float& c : ps[19]) c = 1;
+  ps[27][0] = 255;
+  ps[28][0] = 1.1f;
+  int lights[9][4] = {};
+  lights[0][0] = 2;  // directional
+  const float bones[6][4] = {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0},
+                             {1, 0, 0, 0.25f}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+  for (int count : {1, 0}) {
+    lights[8][0] = count;
+    for (const Case& c : cases) {
+      begin();
+      device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+      device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
+      device->SetRenderState(D3DRS_ZENABLE, TRUE);
+      device->SetVertexShader(shader<DX9VertexShader>(c.vs)->shader);
+      device->SetPixelShader(shader<DX9PixelShader>(c.ps)->shader);
+      setMatrix(4, Mat::identity());
+      setMatrix(8, kOrtho);
+      device->SetVertexShaderConstantF(12, &bones[0][0], 6);
+      device->SetPixelShaderConstantF(0, &ps[0][0], 29);
+      device->SetPixelShaderConstantI(0, &lights[0][0], 9);
+      device->SetTexture(0, quadrants->object());
+      device->SetStreamSource(0, c.buffer, 0, c.stride);
+      device->SetIndices(plane.indexBuffer->object());
+      device->SetVertexDeclaration(c.declaration);
+      setMatrix(0, Mat::identity());
+      ASSERT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2), D3D_OK);
+      end();
+      const float scale = count ? 0.77f : 0.22f;  // (0.2 + 0.5 x light) x 1.1
+      auto shade = [&](uint32_t colour) {
+        uint32_t out = 0xFF000000;
+        for (int shift = 0; shift < 24; shift += 8)
+          out |= (uint32_t)std::lround(((colour >> shift) & 0xFF) * scale) << shift;
+        return out;
+      };
+      const float x = c.shift;
+      expectProbes({{x - 0.4f, 0.4f, shade(kRed)}, {x + 0.4f, -0.4f, shade(kWhite)}, {x - 0.9f, 0, kBackground}},
+                   std::string(c.what) + (count ? ", lit" : ", unlit"));
+    }
+  }
+}
