@@ -64,7 +64,12 @@ TEST(DX9DeviceCreation, WithoutDirect3DOrDeviceThrows1010) {
     expectException([&] { dx.init(nullptr); }, 1010, kNoDevice);
     EXPECT_EQ(dx.device, nullptr);
   }
-  // Without SDL's video the real Direct3D is not there either.
+  // Without SDL's video the real Direct3D is not there either (unless a
+  // test before this one in the same process started it).
+  if (IDirect3D9* up = Direct3DCreate9(D3D_SDK_VERSION)) {
+    up->Release();
+    return;
+  }
   DX9Device real;
   expectException([&] { real.init(nullptr); }, 1010, kNoDevice);
 }
