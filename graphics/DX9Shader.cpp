@@ -15,13 +15,18 @@ void requireShader(HRESULT result, const void* shader, const char* kind, const s
 
 }  // namespace
 
-ShaderError::ShaderError(std::string message) : Exception(ErrorDeviceRestore), text(std::move(message)) {}
+// `message` points into the exception's own text, so that readers of the
+// field see what getMessage gives; a copy points into its own copy.
+ShaderError::ShaderError(std::string message) : Exception(ErrorDeviceRestore), text(std::move(message)) {
+  this->message = text.c_str();
+}
 
-ShaderError::ShaderError(const ShaderError& other) : Exception(other), text(other.text) {}
+ShaderError::ShaderError(const ShaderError& other) : Exception(other), text(other.text) { message = text.c_str(); }
 
 ShaderError& ShaderError::operator=(const ShaderError& other) {
   Exception::operator=(other);
   text = other.text;
+  message = text.c_str();
   return *this;
 }
 

@@ -3,6 +3,7 @@
 // buffers around resets, tables that grow past what they reserve.
 #include <unistd.h>
 
+#include "core/FatalError.h"
 #include "graphics/DX9DebugLine.h"
 #include "graphics/DX9ResourceCache.h"
 #include "graphics/GraphicsTest.h"
@@ -104,6 +105,8 @@ TEST_F(CacheTest, AShaderThatCannotBeMadeNamesItsFile) {
       EXPECT_EQ(e.getCode(), 1011);
       const std::string message = e.getMessage();
       for (const std::string& part : c.parts) EXPECT_NE(message.find(part), std::string::npos) << message;
+      // What the fatal-error box will say.
+      EXPECT_NE(fatalBoxText(e).find("Additional Information:\n" + message), std::string::npos);
     }
     // Nothing half-made is kept; asking again fails again.
     EXPECT_THROW(cache->getShader(c.name), Exception);
