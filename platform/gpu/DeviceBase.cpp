@@ -65,55 +65,50 @@ template class DeviceChild<IDirect3DSurface9>;
 
 // Buffers --------------------------------------------------------------------
 
-namespace {
+template <class Interface>
+BufferImpl<Interface>::~BufferImpl() {
+  this->device()->bufferDestroyed(data);
+}
 
-HRESULT lockBuffer(DeviceBase* device, const char* kind, int serial, BufferData& d, UINT offset, UINT size,
-                   void** out, DWORD flags) {
-  if (!out || d.locked || offset > d.length) return D3DERR_INVALIDCALL;
-  if (size == 0) size = d.length - offset;
-  if (size > d.length - offset) return D3DERR_INVALIDCALL;
-  if (device->recording())
-    device->record("Lock " + tag(kind, serial) + " " + std::to_string(offset) + " " + std::to_string(size) + " " +
-                   std::to_string(flags));
-  d.locked = true;
-  d.lockOffset = offset;
-  d.lockSize = size;
-  d.lockFlags = flags;
-  *out = d.shadow.data() + offset;
+template <class Interface>
+HRESULT BufferImpl<Interface>::Lock(UINT offset, UINT size, void** out, DWORD flags) {
+  if (!out || data.locked || offset > data.length) return D3DERR_INVALIDCALL;
+  if (size == 0) size = data.length - offset;
+  if (size > data.length - offset) return D3DERR_INVALIDCALL;
+  DeviceBase* d = this->device();
+  if (d->recording())
+    d->record("Lock " + tag(kVertices ? "vb" : "ib", this->serial()) + " " + std::to_string(offset) + " " +
+              std::to_string(size) + " " + std::to_string(flags));
+  data.locked = true;
+  data.lockOffset = offset;
+  data.lockSize = size;
+  data.lockFlags = flags;
+  *out = data.shadow.data() + offset;
   return D3D_OK;
 }
 
-HRESULT unlockBuffer(DeviceBase* device, const char* kind, int serial, BufferData& d) {
-  if (!d.locked) return D3DERR_INVALIDCALL;
-  if (device->recording()) device->record("Unlock " + tag(kind, serial));
-  d.locked = false;
-  device->bufferUnlocked(d);
+template <class Interface>
+HRESULT BufferImpl<Interface>::Unlock() {
+  if (!data.locked) return D3DERR_INVALIDCALL;
+  DeviceBase* d = this->device();
+  if (d->recording()) d->record("Unlock " + tag(kVertices ? "vb" : "ib", this->serial()));
+  data.locked = false;
+  d->bufferUnlocked(data);
   return D3D_OK;
 }
 
-}  // namespace
-
-VertexBuffer::~VertexBuffer() { device()->bufferDestroyed(data); }
-HRESULT VertexBuffer::Lock(UINT offset, UINT size, void** out, DWORD flags) {
-  return lockBuffer(device(), "vb", serial(), data, offset, size, out, flags);
-}
-HRESULT VertexBuffer::Unlock() { return unlockBuffer(device(), "vb", serial(), data); }
-HRESULT VertexBuffer::GetDesc(D3DVERTEXBUFFER_DESC* desc) {
+template <class Interface>
+HRESULT BufferImpl<Interface>::GetDesc(Desc* desc) {
   if (!desc) return D3DERR_INVALIDCALL;
-  *desc = {D3DFMT_UNKNOWN, D3DRTYPE_VERTEXBUFFER, data.usage, data.pool, data.length, 0};
+  if constexpr (kVertices)
+    *desc = {D3DFMT_UNKNOWN, D3DRTYPE_VERTEXBUFFER, data.usage, data.pool, data.length, 0};
+  else
+    *desc = {data.format, D3DRTYPE_INDEXBUFFER, data.usage, data.pool, data.length};
   return D3D_OK;
 }
 
-IndexBuffer::~IndexBuffer() { device()->bufferDestroyed(data); }
-HRESULT IndexBuffer::Lock(UINT offset, UINT size, void** out, DWORD flags) {
-  return lockBuffer(device(), "ib", serial(), data, offset, size, out, flags);
-}
-HRESULT IndexBuffer::Unlock() { return unlockBuffer(device(), "ib", serial(), data); }
-HRESULT IndexBuffer::GetDesc(D3DINDEXBUFFER_DESC* desc) {
-  if (!desc) return D3DERR_INVALIDCALL;
-  *desc = {data.format, D3DRTYPE_INDEXBUFFER, data.usage, data.pool, data.length};
-  return D3D_OK;
-}
+template class BufferImpl<IDirect3DVertexBuffer9>;
+template class BufferImpl<IDirect3DIndexBuffer9>;
 
 // Textures, declarations, shaders, surfaces ----------------------------------
 
@@ -507,16 +502,21 @@ HRESULT DeviceBase::SetPixelShader(IDirect3DPixelShader9* shader) {
 
 namespace {
 
-std::string values(const float* data, UINT count) {
+template <class T>
+std::string values(const T* data, UINT count) {
   std::ostringstream out;
   for (UINT i = 0; i < count * 4; ++i) out << (i ? " " : "") << data[i];
   return out.str();
 }
 
-std::string values(const int* data, UINT count) {
-  std::ostringstream out;
-  for (UINT i = 0; i < count * 4; ++i) out << (i ? " " : "") << data[i];
-  return out.str();
+// Passes set the same view matrices for every mesh; only a real change
+// counts, and so costs an upload.
+template <class T, size_t N>
+HRESULT storeRegisters(T (&file)[N][4], UINT start, const T* data, UINT count, uint64_t& changes) {
+  if (std::memcmp(file[start], data, count * 16) == 0) return D3D_OK;
+  std::memcpy(file[start], data, count * 16);
+  ++changes;
+  return D3D_OK;
 }
 
 }  // namespace
@@ -524,34 +524,19 @@ std::string values(const int* data, UINT count) {
 HRESULT DeviceBase::SetVertexShaderConstantF(UINT start, const float* data, UINT count) {
   if (!data || start > kVertexFloatRegisters || count > kVertexFloatRegisters - start) return D3DERR_INVALIDCALL;
   NOTE(start, count, values(data, count));
-  // Passes set the same view matrices for every mesh; only a real change
-  // costs an upload.
-  if (std::memcmp(state_.vertexFloat[start], data, count * 16) == 0) return D3D_OK;
-  std::memcpy(state_.vertexFloat[start], data, count * 16);
-  ++dirty_.vertexFloat;
-  return D3D_OK;
+  return storeRegisters(state_.vertexFloat, start, data, count, dirty_.vertexFloat);
 }
 
 HRESULT DeviceBase::SetPixelShaderConstantF(UINT start, const float* data, UINT count) {
   if (!data || start > kPixelFloatRegisters || count > kPixelFloatRegisters - start) return D3DERR_INVALIDCALL;
   NOTE(start, count, values(data, count));
-  // Passes set the same view matrices for every mesh; only a real change
-  // costs an upload.
-  if (std::memcmp(state_.pixelFloat[start], data, count * 16) == 0) return D3D_OK;
-  std::memcpy(state_.pixelFloat[start], data, count * 16);
-  ++dirty_.pixelFloat;
-  return D3D_OK;
+  return storeRegisters(state_.pixelFloat, start, data, count, dirty_.pixelFloat);
 }
 
 HRESULT DeviceBase::SetPixelShaderConstantI(UINT start, const int* data, UINT count) {
   if (!data || start > kPixelIntRegisters || count > kPixelIntRegisters - start) return D3DERR_INVALIDCALL;
   NOTE(start, count, values(data, count));
-  // Passes set the same view matrices for every mesh; only a real change
-  // costs an upload.
-  if (std::memcmp(state_.pixelInt[start], data, count * 16) == 0) return D3D_OK;
-  std::memcpy(state_.pixelInt[start], data, count * 16);
-  ++dirty_.pixelInt;
-  return D3D_OK;
+  return storeRegisters(state_.pixelInt, start, data, count, dirty_.pixelInt);
 }
 
 HRESULT DeviceBase::prepareDraw(DrawCall& call) {

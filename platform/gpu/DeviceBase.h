@@ -16,6 +16,7 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/gpu/FramePacer.h"
@@ -63,27 +64,23 @@ struct BufferData {
   uint32_t maxIndex = 0;
 };
 
-class VertexBuffer final : public DeviceChild<IDirect3DVertexBuffer9> {
+// A vertex or an index buffer: the same storage, locks and lifetime.
+template <class Interface>
+class BufferImpl final : public DeviceChild<Interface> {
  public:
-  VertexBuffer(DeviceBase* device, BufferData data) : DeviceChild(device), data(std::move(data)) {}
-  ~VertexBuffer() override;
-  D3DRESOURCETYPE GetType() override { return D3DRTYPE_VERTEXBUFFER; }
-  HRESULT Lock(UINT offset, UINT size, void** out, DWORD flags) override;
-  HRESULT Unlock() override;
-  HRESULT GetDesc(D3DVERTEXBUFFER_DESC* desc) override;
-  BufferData data;
-};
+  static constexpr bool kVertices = std::is_same_v<Interface, IDirect3DVertexBuffer9>;
+  using Desc = std::conditional_t<kVertices, D3DVERTEXBUFFER_DESC, D3DINDEXBUFFER_DESC>;
 
-class IndexBuffer final : public DeviceChild<IDirect3DIndexBuffer9> {
- public:
-  IndexBuffer(DeviceBase* device, BufferData data) : DeviceChild(device), data(std::move(data)) {}
-  ~IndexBuffer() override;
-  D3DRESOURCETYPE GetType() override { return D3DRTYPE_INDEXBUFFER; }
+  BufferImpl(DeviceBase* device, BufferData data) : DeviceChild<Interface>(device), data(std::move(data)) {}
+  ~BufferImpl() override;
+  D3DRESOURCETYPE GetType() override { return kVertices ? D3DRTYPE_VERTEXBUFFER : D3DRTYPE_INDEXBUFFER; }
   HRESULT Lock(UINT offset, UINT size, void** out, DWORD flags) override;
   HRESULT Unlock() override;
-  HRESULT GetDesc(D3DINDEXBUFFER_DESC* desc) override;
+  HRESULT GetDesc(Desc* desc) override;
   BufferData data;
 };
+using VertexBuffer = BufferImpl<IDirect3DVertexBuffer9>;
+using IndexBuffer = BufferImpl<IDirect3DIndexBuffer9>;
 
 struct TextureData {
   D3DFORMAT format = D3DFMT_UNKNOWN;

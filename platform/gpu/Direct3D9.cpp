@@ -93,7 +93,7 @@ class Direct3D final : public RefCounted<IDirect3D9> {
     for (int i = 0; i < n; ++i) {
       SDL_DisplayMode m;
       if (SDL_GetDisplayMode(0, i, &m) != 0 || m.w <= 0 || m.h <= 0) continue;
-      if (SDL_BITSPERPIXEL(m.format) < 24 || SDL_ISPIXELFORMAT_ALPHA(m.format)) continue;
+      if (SDL_BITSPERPIXEL(m.format) < 24) continue;  // 24 and 32-bit colour only
       list.push_back({(UINT)m.w, (UINT)m.h, (UINT)m.refresh_rate, D3DFMT_X8R8G8B8});
     }
     return list;

@@ -12,7 +12,9 @@ namespace Thornwick::gpu {
 // A Direct3D object whose devices draw through OpenGL on an EGL surfaceless
 // context (Mesa's llvmpipe in tests). Its "window" is an off-screen image of
 // the given size that Present stretches the back buffer into; a back-buffer
-// size of 0 takes that size. Null when no such context can be made.
+// size of 0 takes that size. Null when the size is 0; CreateDevice answers
+// D3DERR_NOTAVAILABLE when no such context can be made. One GL device, on a
+// window or headless, exists at a time.
 IDirect3D9* createHeadlessDirect3D9(UINT windowWidth, UINT windowHeight);
 
 // A Direct3D object whose devices draw nothing: every call succeeds (unless a

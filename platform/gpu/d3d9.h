@@ -32,9 +32,12 @@ typedef void* HANDLE;
 typedef const char* LPCSTR;
 typedef DWORD D3DCOLOR;
 
-// A window is an SDL window; the window layer hands its SDL_Window* over.
-struct SDL_Window;
-typedef SDL_Window* HWND;
+// A window is the window layer's handle ("platform/window/MainWindow.h"),
+// handed over as it comes; the layer finds the SDL window behind it.
+namespace Thornwick::win {
+struct NativeWindow;
+}
+typedef Thornwick::win::NativeWindow* HWND;
 
 #ifndef TRUE
 #define TRUE 1

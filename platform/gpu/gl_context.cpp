@@ -48,7 +48,7 @@ bool versionAtLeast33() {
 }  // namespace
 
 std::unique_ptr<GlContext> GlContext::onWindow(SDL_Window* window, std::string& error) {
-  if (!(SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL)) {
+  if (!window || !(SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL)) {
     error = "the window was not created for OpenGL";
     return nullptr;
   }

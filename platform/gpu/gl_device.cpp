@@ -24,6 +24,7 @@
 #include "platform/gpu/DeviceBase.h"
 #include "platform/gpu/Image.h"
 #include "platform/gpu/gl_context.h"
+#include "platform/window/sdl_window.h"
 
 namespace Thornwick::gpu {
 
@@ -112,6 +113,10 @@ Attribute attributeOf(BYTE type) {
   }
 }
 
+// GL calls go to the current context, so a second device would draw into
+// the first one's; the game has one device, and tests make them in turn.
+int liveDevices = 0;
+
 struct Program {
   GLuint id = 0;
   bool failed = false;
@@ -129,7 +134,9 @@ class GlDevice final : public DeviceBase {
       : DeviceBase(owner, params),
         context_(std::move(context)),
         windowWidth_(windowWidth),
-        windowHeight_(windowHeight) {}
+        windowHeight_(windowHeight) {
+    ++liveDevices;
+  }
 
   ~GlDevice() override {
     for (auto& entry : programs_)
@@ -139,6 +146,8 @@ class GlDevice final : public DeviceBase {
     deleteBackBuffer();
     if (windowFbo_) glDeleteFramebuffers(1, &windowFbo_);
     if (windowColour_) glDeleteRenderbuffers(1, &windowColour_);
+    context_.reset();
+    --liveDevices;
   }
 
   HRESULT init(D3DPRESENT_PARAMETERS& params) {
@@ -150,9 +159,7 @@ class GlDevice final : public DeviceBase {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     if (!context_->window()) {
-      glGenRenderbuffers(1, &windowColour_);
-      glBindRenderbuffer(GL_RENDERBUFFER, windowColour_);
-      glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, (GLsizei)windowWidth_, (GLsizei)windowHeight_);
+      windowColour_ = renderbuffer(GL_RGBA8, windowWidth_, windowHeight_);
       glGenFramebuffers(1, &windowFbo_);
       glBindFramebuffer(GL_FRAMEBUFFER, windowFbo_);
       glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, windowColour_);
@@ -180,6 +187,7 @@ class GlDevice final : public DeviceBase {
 
  protected:
   HRESULT createBuffer(BufferData& data) override {
+    clearErrors();
     glGenBuffers(1, &data.gl);
     glBindBuffer(GL_ARRAY_BUFFER, data.gl);
     glBufferData(GL_ARRAY_BUFFER, data.length, data.shadow.data(), usageOf(data));
@@ -208,6 +216,7 @@ class GlDevice final : public DeviceBase {
       return D3DERR_NOTAVAILABLE;
     }
     GLenum target = data.cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
+    clearErrors();
     glGenTextures(1, &data.gl);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(target, data.gl);
@@ -365,6 +374,12 @@ class GlDevice final : public DeviceBase {
   }
 
  private:
+  // So that the check after a creation sees only its own errors.
+  static void clearErrors() {
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+  }
+
   static GLenum usageOf(const BufferData& data) {
     return (data.usage & D3DUSAGE_DYNAMIC) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW;
   }
@@ -377,6 +392,7 @@ class GlDevice final : public DeviceBase {
     return log.c_str();
   }
 
+  // False also when an earlier call left a GL error: tests see it there.
   bool readFramebuffer(GLuint fbo, UINT width, UINT height, std::vector<uint32_t>& argb) {
     std::vector<uint32_t> rows((size_t)width * height);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
@@ -392,6 +408,14 @@ class GlDevice final : public DeviceBase {
     return glGetError() == GL_NO_ERROR;
   }
 
+  static GLuint renderbuffer(GLenum format, UINT width, UINT height) {
+    GLuint id = 0;
+    glGenRenderbuffers(1, &id);
+    glBindRenderbuffer(GL_RENDERBUFFER, id);
+    glRenderbufferStorage(GL_RENDERBUFFER, format, (GLsizei)width, (GLsizei)height);
+    return id;
+  }
+
   void deleteBackBuffer() {
     if (backFbo_) glDeleteFramebuffers(1, &backFbo_);
     if (backColour_) glDeleteRenderbuffers(1, &backColour_);
@@ -401,12 +425,8 @@ class GlDevice final : public DeviceBase {
 
   bool makeBackBuffer(UINT width, UINT height) {
     deleteBackBuffer();
-    glGenRenderbuffers(1, &backColour_);
-    glBindRenderbuffer(GL_RENDERBUFFER, backColour_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, (GLsizei)width, (GLsizei)height);
-    glGenRenderbuffers(1, &backDepth_);
-    glBindRenderbuffer(GL_RENDERBUFFER, backDepth_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, (GLsizei)width, (GLsizei)height);
+    backColour_ = renderbuffer(GL_RGBA8, width, height);
+    backDepth_ = renderbuffer(GL_DEPTH24_STENCIL8, width, height);
     glGenFramebuffers(1, &backFbo_);
     glBindFramebuffer(GL_FRAMEBUFFER, backFbo_);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, backColour_);
@@ -621,9 +641,14 @@ class GlDevice final : public DeviceBase {
 
 IDirect3DDevice9* createGlDevice(IDirect3D9* owner, HWND window, UINT windowWidth, UINT windowHeight,
                                  D3DPRESENT_PARAMETERS& params, HRESULT& result) {
+  if (liveDevices > 0) {
+    std::fprintf(stderr, "gpu: only one GL device can exist at a time\n");
+    result = D3DERR_NOTAVAILABLE;
+    return nullptr;
+  }
   std::string error;
   std::unique_ptr<GlContext> context =
-      window ? GlContext::onWindow(window, error) : GlContext::surfaceless(error);
+      window ? GlContext::onWindow(win::sdlWindowOf(window), error) : GlContext::surfaceless(error);
   if (!context) {
     std::fprintf(stderr, "gpu: no OpenGL 3.3 core context: %s\n", error.c_str());
     result = D3DERR_NOTAVAILABLE;

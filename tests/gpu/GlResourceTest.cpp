@@ -246,6 +246,51 @@ TEST_F(GlResources, CubeMapOfSixColours) {
   t->Release();
 }
 
+TEST_F(GlResources, CubeFaceImagesAreOrientedAsOnDirect3D) {
+  // +X and +Y faces in quadrants (top left red, top right green, bottom left
+  // blue, bottom right white), rows top first as in the file.
+  auto quadrants = [](std::vector<uint8_t>& out) {
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 4; ++x)
+        appendBgra(out, y < 2 ? (x < 2 ? 0xFFFF0000 : 0xFF00FF00) : (x < 2 ? 0xFF0000FF : 0xFFFFFFFF));
+  };
+  DdsFile cube{DdsKind::A8R8G8B8, 4, 4, 1, true};
+  for (int face = 0; face < 6; ++face) {
+    if (face == 0 || face == 2)
+      quadrants(cube.payload);
+    else
+      appendBgra(cube.payload, 0xFF000000, 16);
+  }
+  cube.write(scratch("quadrants.dds"));
+  IDirect3DCubeTexture9* t = nullptr;
+  ASSERT_EQ(D3DXCreateCubeTextureFromFileExA(device, scratch("quadrants.dds").c_str(), 0, 1, 0, D3DFMT_UNKNOWN,
+                                             D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, &t),
+            D3D_OK);
+  IDirect3DPixelShader9* ps = pixelShader("cube.ps");
+  ASSERT_NE(ps, nullptr);
+  ASSERT_EQ(device->SetTexture(1, t), D3D_OK);
+  // Seen from the centre, +X has -Z to its right and -Y below; +Y has +X to
+  // its right and +Z below.
+  struct Case {
+    float x, y, z;
+    uint32_t colour;
+  } cases[] = {
+      {1, 0.5f, 0.5f, 0xFFFF0000},  {1, 0.5f, -0.5f, 0xFF00FF00}, {1, -0.5f, 0.5f, 0xFF0000FF},
+      {1, -0.5f, -0.5f, 0xFFFFFFFF}, {-0.5f, 1, -0.5f, 0xFFFF0000}, {0.5f, 1, -0.5f, 0xFF00FF00},
+      {-0.5f, 1, 0.5f, 0xFF0000FF}, {0.5f, 1, 0.5f, 0xFFFFFFFF},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x) + " " + std::to_string(c.y) + " " + std::to_string(c.z));
+    const float direction[4] = {c.x, c.y, c.z, 0};
+    ASSERT_EQ(device->SetPixelShaderConstantF(0, direction, 1), D3D_OK);
+    clear(argb(255, 0, 0, 0));
+    drawTriangles(vertices(screen()), 2, ps);
+    EXPECT_TRUE(near(pixel(kSize / 2, kSize / 2), c.colour));
+  }
+  ps->Release();
+  t->Release();
+}
+
 TEST_F(GlResources, MissingOrBrokenFilesGiveNoTexture) {
   std::ofstream(scratch("broken.png"), std::ios::binary) << "\x89PNG\r\n\x1a\nnot really";
   for (std::string path : {std::string("tests/gpu/fixtures/nothing_here.png"), scratch("broken.png")}) {

@@ -193,6 +193,17 @@ TEST_F(GlState, PixelShaderReadingWhatTheVertexShaderDoesNotWriteFailsToDraw) {
   ps->Release();
 }
 
+TEST_F(GlState, SecondGlDeviceIsRefusedWhileTheFirstLives) {
+  IDirect3D9* other = Thornwick::gpu::createHeadlessDirect3D9(8, 8);
+  ASSERT_NE(other, nullptr);
+  D3DPRESENT_PARAMETERS pp{};
+  pp.Windowed = TRUE;
+  IDirect3DDevice9* second = nullptr;
+  EXPECT_EQ(other->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0x40, &pp, &second), D3DERR_NOTAVAILABLE);
+  EXPECT_EQ(second, nullptr);
+  other->Release();
+}
+
 TEST_F(GlState, DrawWithoutShadersOrStreamsIsRefused) {
   ASSERT_EQ(device->SetVertexDeclaration(declaration), D3D_OK);
   EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3DERR_INVALIDCALL);
