@@ -1,0 +1,505 @@
+// The base library (root-table functions) and every type's default delegate.
+//
+// Each function is a native closure with its parameter check; the default
+// delegates are tables in the shared state that lookups fall back to.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include "squirrel/src/VM.h"
+
+using namespace sq;
+
+namespace {
+
+struct Reg {
+  const char *name;
+  SQFUNCTION f;
+  SQInteger nparams;
+  const char *mask;
+};
+
+void registerInto(HSQUIRRELVM v, SQTable *t, const Reg *regs) {
+  for (; regs->name; regs++) {
+    sq_newclosure(v, regs->f, 0);
+    sq_setparamscheck(v, regs->nparams, regs->mask);
+    sq_setnativeclosurename(v, -1, regs->name);
+    t->set(v->ss->str(regs->name), v->at(-1));
+    sq_poptop(v);
+  }
+}
+
+Value &arg(HSQUIRRELVM v, int i) { return v->at(i); }
+SQInteger ret(HSQUIRRELVM v, const Value &x) {
+  v->push(x);
+  return 1;
+}
+SQInteger retStr(HSQUIRRELVM v, const std::string &s) { return ret(v, v->ss->str(s)); }
+
+// ---- base functions
+
+SQInteger base_seterrorhandler(HSQUIRRELVM v) {
+  v->ss->errorHandler = arg(v, 2);
+  return 0;
+}
+SQInteger base_setdebughook(HSQUIRRELVM v) {
+  v->ss->debugHook = arg(v, 2);
+  return 0;
+}
+SQInteger base_enabledebuginfo(HSQUIRRELVM v) {
+  v->ss->debugInfo = !arg(v, 2).isNull();
+  return 0;
+}
+SQInteger base_getstackinfos(HSQUIRRELVM v) {
+  SQInteger level;
+  if (SQ_FAILED(sq_getinteger(v, 2, &level))) return sq_throwerror(v, "integer expected");
+  SQStackInfos si;
+  if (SQ_FAILED(sq_stackinfos(v, level, &si))) return 0;
+  SQTable *t = new SQTable(v->ss);
+  Value tv(t);
+  t->set(v->ss->str("func"), v->ss->str(si.funcname));
+  t->set(v->ss->str("src"), v->ss->str(si.source));
+  t->set(v->ss->str("line"), Value(si.line));
+  SQTable *locals = new SQTable(v->ss);
+  Value lv(locals);
+  for (SQUnsignedInteger i = 0;; i++) {
+    const char *name = sq_getlocal(v, (SQUnsignedInteger)level, i);
+    if (!name) break;
+    locals->set(v->ss->str(name), v->at(-1));
+    sq_poptop(v);
+  }
+  t->set(v->ss->str("locals"), lv);
+  return ret(v, tv);
+}
+SQInteger base_getroottable(HSQUIRRELVM v) { return ret(v, v->roottable); }
+SQInteger base_setroottable(HSQUIRRELVM v) {
+  Value old = v->roottable;
+  sq_push(v, 2);
+  if (SQ_FAILED(sq_setroottable(v))) return SQ_ERROR;
+  return ret(v, old);
+}
+SQInteger base_getconsttable(HSQUIRRELVM v) { return ret(v, v->ss->constTable); }
+SQInteger base_setconsttable(HSQUIRRELVM v) {
+  Value old = v->ss->constTable;
+  sq_push(v, 2);
+  if (SQ_FAILED(sq_setconsttable(v))) return SQ_ERROR;
+  return ret(v, old);
+}
+SQInteger base_assert(HSQUIRRELVM v) {
+  if (!truthy(arg(v, 2))) return sq_throwerror(v, "assertion failed");
+  return 0;
+}
+SQInteger base_print(HSQUIRRELVM v) {
+  Value s;
+  if (!v->toString(arg(v, 2), s)) return SQ_ERROR;
+  if (v->ss->printFunc) v->ss->printFunc(v, "%s", cstr(s));
+  return 0;
+}
+SQInteger base_compilestring(HSQUIRRELVM v) {
+  const char *src, *name = "unnamedbuffer";
+  if (SQ_FAILED(sq_getstring(v, 2, &src))) return sq_throwerror(v, "string expected");
+  if (sq_gettop(v) > 2 && SQ_FAILED(sq_getstring(v, 3, &name))) return sq_throwerror(v, "string expected");
+  if (SQ_FAILED(sq_compilebuffer(v, src, sq_getsize(v, 2), name, SQFalse))) return SQ_ERROR;
+  return 1;
+}
+SQInteger base_newthread(HSQUIRRELVM v) {
+  Value f = arg(v, 2);
+  HSQUIRRELVM t = sq_newthread(v, 64);
+  t->push(f);
+  return 1;
+}
+SQInteger base_suspend(HSQUIRRELVM v) {
+  if (sq_gettop(v) > 1) sq_push(v, 2);
+  else sq_pushnull(v);
+  return sq_suspendvm(v);
+}
+SQInteger base_array(HSQUIRRELVM v) {
+  SQInteger n;
+  if (SQ_FAILED(sq_getinteger(v, 2, &n)) || n < 0) return sq_throwerror(v, "invalid array size");
+  SQArray *a = new SQArray(v->ss, n);
+  Value av(a);
+  if (sq_gettop(v) > 2)
+    for (auto &x : a->items) x = arg(v, 3);
+  return ret(v, av);
+}
+SQInteger base_type(HSQUIRRELVM v) { return ret(v, v->ss->str(typeName(arg(v, 2)._type))); }
+SQInteger base_dummy(HSQUIRRELVM v) { return 0; }
+SQInteger base_collectgarbage(HSQUIRRELVM v) { return ret(v, Value(sq_collectgarbage(v))); }
+
+const Reg baseFuncs[] = {
+  {"seterrorhandler", base_seterrorhandler, 2, nullptr},
+  {"setdebughook", base_setdebughook, 2, nullptr},
+  {"enabledebuginfo", base_enabledebuginfo, 2, nullptr},
+  {"getstackinfos", base_getstackinfos, 2, ".n"},
+  {"getroottable", base_getroottable, 1, nullptr},
+  {"setroottable", base_setroottable, 2, nullptr},
+  {"getconsttable", base_getconsttable, 1, nullptr},
+  {"setconsttable", base_setconsttable, 2, nullptr},
+  {"assert", base_assert, 2, nullptr},
+  {"print", base_print, 2, nullptr},
+  {"compilestring", base_compilestring, -2, ".ss"},
+  {"newthread", base_newthread, 2, ".c"},
+  {"suspend", base_suspend, -1, nullptr},
+  {"array", base_array, -2, ".n"},
+  {"type", base_type, 2, nullptr},
+  {"dummy", base_dummy, 0, nullptr},
+  {"collectgarbage", base_collectgarbage, 1, nullptr},
+  {nullptr, nullptr, 0, nullptr}};
+
+// ---- shared delegate methods
+
+SQInteger obj_weakref(HSQUIRRELVM v) { return ret(v, makeWeakRef(arg(v, 1))); }
+SQInteger obj_tostring(HSQUIRRELVM v) {
+  Value s;
+  if (!v->toString(arg(v, 1), s)) return SQ_ERROR;
+  return ret(v, s);
+}
+SQInteger obj_len(HSQUIRRELVM v) { return ret(v, Value(sq_getsize(v, 1))); }
+SQInteger obj_clear(HSQUIRRELVM v) { return SQ_SUCCEEDED(sq_clear(v, 1)) ? 0 : SQ_ERROR; }
+SQInteger obj_rawin(HSQUIRRELVM v) {
+  Value &o = arg(v, 1);
+  bool r = false;
+  if (o._type == OT_TABLE) r = o._unVal.pTable->find(arg(v, 2)) != nullptr;
+  else if (o._type == OT_CLASS) r = o._unVal.pClass->members->find(arg(v, 2)) != nullptr;
+  else if (o._type == OT_INSTANCE) r = o._unVal.pInstance->cls->members->find(arg(v, 2)) != nullptr;
+  return ret(v, Value::boolean(r));
+}
+
+// ---- numbers
+
+SQInteger num_tofloat(HSQUIRRELVM v) {
+  Value &o = arg(v, 1);
+  return ret(v, Value(o._type == OT_BOOL ? (SQFloat)(o._unVal.nInteger ? 1 : 0) : toFloat(o)));
+}
+SQInteger num_tointeger(HSQUIRRELVM v) {
+  Value &o = arg(v, 1);
+  SQInteger i = o._type == OT_FLOAT ? (SQInteger)o._unVal.fFloat : o._unVal.nInteger;
+  if (o._type == OT_BOOL) i = o._unVal.nInteger ? 1 : 0;
+  return ret(v, Value(i));
+}
+SQInteger num_tochar(HSQUIRRELVM v) {
+  Value &o = arg(v, 1);
+  char c = (char)(o._type == OT_FLOAT ? (SQInteger)o._unVal.fFloat : o._unVal.nInteger);
+  return ret(v, v->ss->str(&c, 1));
+}
+const Reg numberDelegate[] = {{"tofloat", num_tofloat, 1, "n|b"},   {"tointeger", num_tointeger, 1, "n|b"},
+                              {"tostring", obj_tostring, 1, "."},   {"tochar", num_tochar, 1, "n|b"},
+                              {"weakref", obj_weakref, 1, nullptr}, {nullptr, nullptr, 0, nullptr}};
+
+// ---- strings
+
+SQInteger str_tointeger(HSQUIRRELVM v) {
+  const char *s = cstr(arg(v, 1));
+  char *end;
+  long r = strtol(s, &end, 10);
+  if (end == s) return 0;
+  return ret(v, Value((SQInteger)r));
+}
+SQInteger str_tofloat(HSQUIRRELVM v) {
+  const char *s = cstr(arg(v, 1));
+  char *end;
+  double r = strtod(s, &end);
+  if (end == s) return 0;
+  return ret(v, Value((SQFloat)r));
+}
+bool sliceBounds(HSQUIRRELVM v, SQInteger len, SQInteger &s, SQInteger &e) {
+  s = 0;
+  e = len;
+  if (sq_gettop(v) > 1 && SQ_FAILED(sq_getinteger(v, 2, &s))) return false;
+  if (sq_gettop(v) > 2 && SQ_FAILED(sq_getinteger(v, 3, &e))) return false;
+  if (s < 0) s += len;
+  if (e < 0) e += len;
+  return s >= 0 && e >= s && e <= len;
+}
+SQInteger str_slice(HSQUIRRELVM v) {
+  SQString *s = toStr(arg(v, 1));
+  SQInteger a, b;
+  if (!sliceBounds(v, s->len, a, b)) return sq_throwerror(v, "slice out of range");
+  return ret(v, v->ss->str(s->data + a, b - a));
+}
+SQInteger str_find(HSQUIRRELVM v) {
+  SQString *s = toStr(arg(v, 1)), *sub = toStr(arg(v, 2));
+  SQInteger start = 0;
+  if (sq_gettop(v) > 2 && SQ_FAILED(sq_getinteger(v, 3, &start))) return sq_throwerror(v, "integer expected");
+  if (start < 0 || start > s->len) return 0;
+  std::string hay(s->data, (size_t)s->len);
+  size_t p = hay.find(std::string(sub->data, (size_t)sub->len), (size_t)start);
+  if (p == std::string::npos) return 0;
+  return ret(v, Value((SQInteger)p));
+}
+SQInteger str_case(HSQUIRRELVM v, bool upper) {
+  SQString *s = toStr(arg(v, 1));
+  std::string r(s->data, (size_t)s->len);
+  for (char &c : r) c = (char)(upper ? toupper((unsigned char)c) : tolower((unsigned char)c));
+  return retStr(v, r);
+}
+SQInteger str_tolower(HSQUIRRELVM v) { return str_case(v, false); }
+SQInteger str_toupper(HSQUIRRELVM v) { return str_case(v, true); }
+const Reg stringDelegate[] = {{"len", obj_len, 1, "s"},          {"tointeger", str_tointeger, 1, "s"},
+                              {"tofloat", str_tofloat, 1, "s"},  {"tostring", obj_tostring, 1, "."},
+                              {"slice", str_slice, -1, "snn"},   {"find", str_find, -2, "ssn"},
+                              {"tolower", str_tolower, 1, "s"},  {"toupper", str_toupper, 1, "s"},
+                              {"weakref", obj_weakref, 1, nullptr}, {nullptr, nullptr, 0, nullptr}};
+
+// ---- tables
+
+SQInteger tbl_rawget(HSQUIRRELVM v) { return SQ_SUCCEEDED(sq_rawget(v, 1)) ? 1 : SQ_ERROR; }
+SQInteger tbl_rawset(HSQUIRRELVM v) { return SQ_SUCCEEDED(sq_rawset(v, 1)) ? 0 : SQ_ERROR; }
+SQInteger tbl_rawdelete(HSQUIRRELVM v) { return SQ_SUCCEEDED(sq_rawdeleteslot(v, 1, SQTrue)) ? 1 : SQ_ERROR; }
+const Reg tableDelegate[] = {{"len", obj_len, 1, "t"},           {"rawget", tbl_rawget, 2, "t"},
+                             {"rawset", tbl_rawset, 3, "t"},     {"rawdelete", tbl_rawdelete, 2, "t"},
+                             {"rawin", obj_rawin, 2, "t"},       {"weakref", obj_weakref, 1, nullptr},
+                             {"tostring", obj_tostring, 1, "."}, {"clear", obj_clear, 1, "."},
+                             {nullptr, nullptr, 0, nullptr}};
+
+// ---- arrays
+
+std::vector<Value> &items(HSQUIRRELVM v) { return arg(v, 1)._unVal.pArray->items; }
+SQInteger arr_append(HSQUIRRELVM v) {
+  items(v).push_back(arg(v, 2));
+  return 0;
+}
+SQInteger arr_extend(HSQUIRRELVM v) {
+  auto other = arg(v, 2)._unVal.pArray->items;
+  auto &mine = items(v);
+  mine.insert(mine.end(), other.begin(), other.end());
+  return 0;
+}
+SQInteger arr_pop(HSQUIRRELVM v) { return SQ_SUCCEEDED(sq_arraypop(v, 1, SQTrue)) ? 1 : SQ_ERROR; }
+SQInteger arr_top(HSQUIRRELVM v) {
+  auto &a = items(v);
+  if (a.empty()) return sq_throwerror(v, "empty array");
+  return ret(v, a.back());
+}
+SQInteger arr_insert(HSQUIRRELVM v) {
+  SQInteger i;
+  sq_getinteger(v, 2, &i);
+  auto &a = items(v);
+  if (i < 0 || (size_t)i > a.size()) return sq_throwerror(v, "index out of range");
+  a.insert(a.begin() + i, arg(v, 3));
+  return 0;
+}
+SQInteger arr_remove(HSQUIRRELVM v) {
+  SQInteger i;
+  sq_getinteger(v, 2, &i);
+  auto &a = items(v);
+  if (i < 0 || (size_t)i >= a.size()) return sq_throwerror(v, "idx out of range");
+  Value r = a[(size_t)i];
+  a.erase(a.begin() + i);
+  return ret(v, r);
+}
+SQInteger arr_resize(HSQUIRRELVM v) {
+  SQInteger n;
+  sq_getinteger(v, 2, &n);
+  if (n < 0) return sq_throwerror(v, "negative size");
+  Value fill = sq_gettop(v) > 2 ? arg(v, 3) : Value();
+  items(v).resize((size_t)n, fill);
+  return 0;
+}
+SQInteger arr_reverse(HSQUIRRELVM v) {
+  std::reverse(items(v).begin(), items(v).end());
+  return 0;
+}
+// Sorting runs script comparisons, which may fail; merge sort on a copy keeps
+// the array intact on an error and needs only a strict "less" answer.
+bool sortLess(HSQUIRRELVM v, const Value &cmp, const Value &a, const Value &b, bool &less) {
+  int r;
+  if (cmp.isNull()) {
+    if (!v->compare(a, b, r)) return false;
+  } else {
+    Value args[2] = {a, b}, out;
+    if (!v->callWith(cmp, v->roottable, args, 2, out)) return false;
+    if (out._type != OT_INTEGER && out._type != OT_FLOAT) return v->fail("compare func failed");
+    r = out._type == OT_INTEGER ? out._unVal.nInteger : (out._unVal.fFloat < 0 ? -1 : out._unVal.fFloat > 0);
+  }
+  less = r < 0;
+  return true;
+}
+bool mergeSort(HSQUIRRELVM v, const Value &cmp, std::vector<Value> &a, std::vector<Value> &tmp, size_t lo,
+               size_t hi) {
+  if (hi - lo < 2) return true;
+  size_t mid = (lo + hi) / 2;
+  if (!mergeSort(v, cmp, a, tmp, lo, mid) || !mergeSort(v, cmp, a, tmp, mid, hi)) return false;
+  size_t i = lo, j = mid, k = lo;
+  while (i < mid && j < hi) {
+    bool less;
+    if (!sortLess(v, cmp, a[j], a[i], less)) return false;
+    tmp[k++] = less ? a[j++] : a[i++];
+  }
+  while (i < mid) tmp[k++] = a[i++];
+  while (j < hi) tmp[k++] = a[j++];
+  for (size_t x = lo; x < hi; x++) a[x] = tmp[x];
+  return true;
+}
+SQInteger arr_sort(HSQUIRRELVM v) {
+  Value arr = arg(v, 1), cmp = sq_gettop(v) > 1 ? arg(v, 2) : Value();
+  std::vector<Value> copy = arr._unVal.pArray->items, tmp(copy.size());
+  if (!mergeSort(v, cmp, copy, tmp, 0, copy.size())) return SQ_ERROR;
+  arr._unVal.pArray->items.swap(copy);
+  return 0;
+}
+SQInteger arr_slice(HSQUIRRELVM v) {
+  auto &a = items(v);
+  SQInteger s, e;
+  if (!sliceBounds(v, (SQInteger)a.size(), s, e)) return sq_throwerror(v, "slice out of range");
+  SQArray *r = new SQArray(v->ss);
+  Value rv(r);
+  r->items.assign(a.begin() + s, a.begin() + e);
+  return ret(v, rv);
+}
+const Reg arrayDelegate[] = {
+  {"len", obj_len, 1, "a"},          {"append", arr_append, 2, "a"},      {"extend", arr_extend, 2, "aa"},
+  {"push", arr_append, 2, "a"},      {"pop", arr_pop, 1, "a"},            {"top", arr_top, 1, "a"},
+  {"insert", arr_insert, 3, "an"},   {"remove", arr_remove, 2, "an"},     {"resize", arr_resize, -2, "an"},
+  {"reverse", arr_reverse, 1, "a"},  {"sort", arr_sort, -1, "ac"},        {"slice", arr_slice, -1, "ann"},
+  {"weakref", obj_weakref, 1, nullptr}, {"tostring", obj_tostring, 1, "."}, {"clear", obj_clear, 1, "."},
+  {nullptr, nullptr, 0, nullptr}};
+
+// ---- closures
+
+SQInteger fn_call(HSQUIRRELVM v) {
+  int n = sq_gettop(v) - 1;
+  Value fn = arg(v, 1), out;
+  int base = v->apiBase() + 1;
+  if (!v->callValue(fn, n, base, out, false)) return SQ_ERROR;
+  return ret(v, out);
+}
+SQInteger fn_pcall(HSQUIRRELVM v) { return fn_call(v); }
+SQInteger fn_acall(HSQUIRRELVM v) {
+  Value fn = arg(v, 1), arr = arg(v, 2), out;
+  auto a = arr._unVal.pArray->items;
+  if (a.empty()) return sq_throwerror(v, "the array must contain at least 'this'");
+  int base = v->top;
+  for (auto &x : a) v->push(x);
+  bool ok = v->callValue(fn, (int)a.size(), base, out, false);
+  v->popTo(base);
+  if (!ok) return SQ_ERROR;
+  return ret(v, out);
+}
+SQInteger fn_bindenv(HSQUIRRELVM v) { return SQ_SUCCEEDED(sq_bindenv(v, 1)) ? 1 : SQ_ERROR; }
+SQInteger fn_getinfos(HSQUIRRELVM v) {
+  Value &f = arg(v, 1);
+  SQTable *t = new SQTable(v->ss);
+  Value tv(t);
+  if (f._type == OT_CLOSURE) {
+    SQFunctionProto *p = f._unVal.pClosure->proto;
+    t->set(v->ss->str("native"), Value::boolean(false));
+    t->set(v->ss->str("name"), p->name);
+    t->set(v->ss->str("src"), p->source);
+    SQArray *params = new SQArray(v->ss);
+    Value pv(params);
+    params->items = p->paramNames;
+    t->set(v->ss->str("parameters"), pv);
+    t->set(v->ss->str("varargs"), Value::boolean(p->varargs));
+  } else {
+    t->set(v->ss->str("native"), Value::boolean(true));
+    t->set(v->ss->str("name"), f._unVal.pNativeClosure->name);
+    t->set(v->ss->str("paramscheck"), Value((SQInteger)f._unVal.pNativeClosure->nparamscheck));
+  }
+  return ret(v, tv);
+}
+const Reg closureDelegate[] = {{"call", fn_call, -2, "c"},         {"pcall", fn_pcall, -2, "c"},
+                               {"acall", fn_acall, 2, "ca"},       {"pacall", fn_acall, 2, "ca"},
+                               {"weakref", obj_weakref, 1, nullptr}, {"tostring", obj_tostring, 1, "."},
+                               {"bindenv", fn_bindenv, 2, "c."},   {"getinfos", fn_getinfos, 1, "c"},
+                               {nullptr, nullptr, 0, nullptr}};
+
+// ---- generators
+
+SQInteger gen_getstatus(HSQUIRRELVM v) {
+  SQGenerator *g = arg(v, 1)._unVal.pGenerator;
+  const char *s = g->state == SQGenerator::Suspended ? "suspended" : g->state == SQGenerator::Running ? "running" : "dead";
+  return ret(v, v->ss->str(s));
+}
+const Reg generatorDelegate[] = {{"getstatus", gen_getstatus, 1, "g"}, {"weakref", obj_weakref, 1, nullptr},
+                                 {"tostring", obj_tostring, 1, "."},   {nullptr, nullptr, 0, nullptr}};
+
+// ---- threads
+
+// A thread's error becomes the caller's error.
+SQInteger threadFailed(HSQUIRRELVM v, SQVM *t) {
+  v->lastError = t->lastError;
+  v->errorHandled = false;
+  return SQ_ERROR;
+}
+
+SQInteger thread_call(HSQUIRRELVM v) {
+  SQVM *t = arg(v, 1)._unVal.pThread;
+  if (t->state != SQ_VMSTATE_IDLE) return sq_throwerror(v, "wrong status");
+  if (t->top < 1) return sq_throwerror(v, "the thread has no function");
+  Value fn = t->stack[0], out;
+  t->popTo(1);
+  int base = t->top;
+  t->push(v->roottable);
+  for (int i = 2; i <= sq_gettop(v); i++) t->push(arg(v, i));
+  t->state = SQ_VMSTATE_RUNNING;
+  bool ok = t->callValue(fn, sq_gettop(v), base, out, false);
+  if (t->state == SQ_VMSTATE_SUSPENDED) return ret(v, out);
+  t->state = SQ_VMSTATE_IDLE;
+  t->popTo(1);
+  if (!ok) return threadFailed(v, t);
+  return ret(v, out);
+}
+SQInteger thread_wakeup(HSQUIRRELVM v) {
+  SQVM *t = arg(v, 1)._unVal.pThread;
+  if (t->state != SQ_VMSTATE_SUSPENDED)
+    return sq_throwerror(v, t->state == SQ_VMSTATE_IDLE ? "cannot wakeup a idle thread" : "cannot wakeup a running thread");
+  Value in = sq_gettop(v) > 1 ? arg(v, 2) : Value(), out;
+  bool ok = t->wakeup(in, out, false);
+  if (t->state == SQ_VMSTATE_IDLE) t->popTo(t->top > 0 ? 1 : 0);
+  if (!ok) return threadFailed(v, t);
+  return ret(v, out);
+}
+SQInteger thread_getstatus(HSQUIRRELVM v) {
+  SQVM *t = arg(v, 1)._unVal.pThread;
+  const char *s = t->state == SQ_VMSTATE_IDLE ? "idle" : t->state == SQ_VMSTATE_RUNNING ? "running" : "suspended";
+  return ret(v, v->ss->str(s));
+}
+const Reg threadDelegate[] = {{"call", thread_call, -1, "v"},         {"wakeup", thread_wakeup, -1, "v"},
+                              {"getstatus", thread_getstatus, 1, "v"}, {"weakref", obj_weakref, 1, nullptr},
+                              {"tostring", obj_tostring, 1, "."},     {nullptr, nullptr, 0, nullptr}};
+
+// ---- classes and instances
+
+SQInteger class_getattributes(HSQUIRRELVM v) { return SQ_SUCCEEDED(sq_getattributes(v, 1)) ? 1 : SQ_ERROR; }
+SQInteger class_setattributes(HSQUIRRELVM v) { return SQ_SUCCEEDED(sq_setattributes(v, 1)) ? 1 : SQ_ERROR; }
+SQInteger class_instance(HSQUIRRELVM v) { return SQ_SUCCEEDED(sq_createinstance(v, 1)) ? 1 : SQ_ERROR; }
+const Reg classDelegate[] = {{"getattributes", class_getattributes, 2, "y."},
+                             {"setattributes", class_setattributes, 3, "y.."},
+                             {"rawin", obj_rawin, 2, "y"},
+                             {"weakref", obj_weakref, 1, nullptr},
+                             {"tostring", obj_tostring, 1, "."},
+                             {"instance", class_instance, 1, "y"},
+                             {nullptr, nullptr, 0, nullptr}};
+
+SQInteger inst_getclass(HSQUIRRELVM v) { return SQ_SUCCEEDED(sq_getclass(v, 1)) ? 1 : SQ_ERROR; }
+const Reg instanceDelegate[] = {{"getclass", inst_getclass, 1, "x"},  {"rawin", obj_rawin, 2, "x"},
+                                {"weakref", obj_weakref, 1, nullptr}, {"tostring", obj_tostring, 1, "."},
+                                {nullptr, nullptr, 0, nullptr}};
+
+SQInteger weak_ref(HSQUIRRELVM v) { return SQ_SUCCEEDED(sq_getweakrefval(v, 1)) ? 1 : SQ_ERROR; }
+const Reg weakrefDelegate[] = {{"ref", weak_ref, 1, "r"}, {"weakref", obj_weakref, 1, nullptr},
+                               {"tostring", obj_tostring, 1, "."}, {nullptr, nullptr, 0, nullptr}};
+
+}  // namespace
+
+namespace sq {
+
+void registerBaseLib(SQVM *v) {
+  SharedState *ss = v->ss;
+  const Reg *tables[DD_COUNT] = {numberDelegate, stringDelegate, tableDelegate, arrayDelegate, closureDelegate,
+                                 generatorDelegate, threadDelegate, classDelegate, instanceDelegate,
+                                 weakrefDelegate};
+  for (int i = 0; i < DD_COUNT; i++) {
+    SQTable *t = new SQTable(ss);
+    ss->delegates[i] = Value(t);
+    registerInto(v, t, tables[i]);
+  }
+  SQTable *root = v->roottable._unVal.pTable;
+  registerInto(v, root, baseFuncs);
+  root->set(ss->str("_version_"), ss->str(SQUIRREL_VERSION));
+  root->set(ss->str("_charsize_"), Value((SQInteger)1));
+  root->set(ss->str("_intsize_"), Value((SQInteger)4));
+  root->set(ss->str("_floatsize_"), Value((SQInteger)4));
+}
+
+}  // namespace sq

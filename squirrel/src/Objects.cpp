@@ -1,0 +1,373 @@
+// Construction, release and the reference graph of every heap object.
+//
+// Each object is linked into its shared state's list when created and unlinked
+// when freed. An object dies in three steps, always in this order: finalize()
+// runs its release hook, clearRefs() drops what it references (which may queue
+// more dying objects), and destroyMemory() frees it.
+#include "squirrel/src/Objects.h"
+#include <cstdlib>
+
+SQRefCounted::SQRefCounted(sq::SharedState *s, SQObjectType t) : type(t), ss(s) { s->link(this); }
+SQRefCounted::~SQRefCounted() {}
+
+namespace sq {
+
+const char *typeName(SQObjectType t) {
+  switch (t) {
+  case OT_NULL: return "null";
+  case OT_INTEGER: return "integer";
+  case OT_FLOAT: return "float";
+  case OT_BOOL: return "bool";
+  case OT_STRING: return "string";
+  case OT_TABLE: return "table";
+  case OT_ARRAY: return "array";
+  case OT_USERDATA: return "userdata";
+  case OT_CLOSURE: return "function";
+  case OT_NATIVECLOSURE: return "function";
+  case OT_GENERATOR: return "generator";
+  case OT_USERPOINTER: return "userpointer";
+  case OT_THREAD: return "thread";
+  case OT_FUNCPROTO: return "function";
+  case OT_CLASS: return "class";
+  case OT_INSTANCE: return "instance";
+  case OT_WEAKREF: return "weakref";
+  default: return "unknown";
+  }
+}
+
+void SharedState::link(SQRefCounted *o) {
+  o->next = objects;
+  if (objects) objects->prev = o;
+  objects = o;
+}
+
+void SharedState::unlink(SQRefCounted *o) {
+  if (o->prev) o->prev->next = o->next;
+  else objects = o->next;
+  if (o->next) o->next->prev = o->prev;
+  o->prev = o->next = nullptr;
+}
+
+static void killOne(SQRefCounted *o) {
+  o->finalize();
+  if (o->weak) {
+    o->weak->target = nullptr;
+    o->weak = nullptr;
+  }
+  o->clearRefs();
+  o->ss->unlink(o);
+  o->destroyMemory();
+}
+
+void scheduleFree(SQRefCounted *o) {
+  SharedState *ss = o->ss;
+  if (ss->closing) return;  // sq_close frees everything itself
+  ss->dying.push_back(o);
+  if (ss->draining) return;
+  ss->draining = true;
+  while (!ss->dying.empty()) {
+    SQRefCounted *d = ss->dying.back();
+    ss->dying.pop_back();
+    killOne(d);
+  }
+  ss->draining = false;
+}
+
+// Trial deletion: an object whose count is not explained by references from
+// other collectable objects is held from outside (a VM stack, a C handle, the
+// VM's own tables) and is a root. Everything not reachable from a root is
+// garbage: it is kept alive while its references are dropped, then released.
+static void decRef(SQRefCounted *o, void *) { o->gcRefs--; }
+static void pushMark(SQRefCounted *o, void *ctx) {
+  if (!o->gcMark) {
+    o->gcMark = 1;
+    static_cast<std::vector<SQRefCounted *> *>(ctx)->push_back(o);
+  }
+}
+
+SQInteger SharedState::collectCycles() {
+  for (SQRefCounted *o = objects; o; o = o->next) {
+    o->gcRefs = (int32_t)o->refs;
+    o->gcMark = 0;
+  }
+  for (SQRefCounted *o = objects; o; o = o->next)
+    if (o->collectable) o->traverse(decRef, nullptr);
+  std::vector<SQRefCounted *> work;
+  for (SQRefCounted *o = objects; o; o = o->next)
+    if (o->gcRefs > 0 && !o->gcMark) {
+      o->gcMark = 1;
+      work.push_back(o);
+    }
+  while (!work.empty()) {
+    SQRefCounted *o = work.back();
+    work.pop_back();
+    if (o->collectable) o->traverse(pushMark, &work);
+  }
+  std::vector<SQRefCounted *> garbage;
+  for (SQRefCounted *o = objects; o; o = o->next)
+    if (!o->gcMark && o->collectable) garbage.push_back(o);
+  for (SQRefCounted *o : garbage) addRef(o);
+  for (SQRefCounted *o : garbage) o->clearRefs();
+  for (SQRefCounted *o : garbage) releaseRef(o);
+  return (SQInteger)garbage.size();
+}
+
+void SharedState::freeEverything() {
+  // Hooks first, while every object still exists; then references; then memory.
+  closing = true;
+  std::vector<SQRefCounted *> all;
+  for (SQRefCounted *o = objects; o; o = o->next) all.push_back(o);
+  for (SQRefCounted *o : all) addRef(o);
+  for (SQRefCounted *o : all) o->finalize();
+  for (SQRefCounted *o : all) {
+    if (o->weak) {
+      o->weak->target = nullptr;
+      o->weak = nullptr;
+    }
+    o->clearRefs();
+  }
+  for (SQRefCounted *o : all) {
+    unlink(o);
+    o->destroyMemory();
+  }
+  buckets.clear();
+}
+
+}  // namespace sq
+
+// ---- functions and closures
+
+void SQFunctionProto::clearRefs() {
+  std::vector<sq::Value>().swap(literals);
+  std::vector<sq::Value>().swap(protos);
+  std::vector<sq::Value>().swap(paramNames);
+  std::vector<sq::Value>().swap(outerNames);
+  std::vector<sq::LocalInfo>().swap(locals);
+  name.setNull();
+  source.setNull();
+}
+
+static void visitAll(std::vector<sq::Value> &vs, void (*fn)(SQRefCounted *, void *), void *ctx) {
+  for (auto &v : vs)
+    if (ISREFCOUNTED(v._type)) fn(v.obj(), ctx);
+}
+static void visitOne(sq::Value &v, void (*fn)(SQRefCounted *, void *), void *ctx) {
+  if (ISREFCOUNTED(v._type)) fn(v.obj(), ctx);
+}
+
+void SQFunctionProto::traverse(void (*fn)(SQRefCounted *, void *), void *ctx) {
+  visitAll(literals, fn, ctx);
+  visitAll(protos, fn, ctx);
+}
+
+void SQArray::traverse(void (*fn)(SQRefCounted *, void *), void *ctx) { visitAll(items, fn, ctx); }
+
+SQClosure::SQClosure(sq::SharedState *s, SQFunctionProto *p) : SQRefCounted(s, OT_CLOSURE), proto(p) {
+  collectable = true;
+  sq::addRef(p);
+}
+SQClosure::~SQClosure() {}
+void SQClosure::clearRefs() {
+  if (proto) {
+    SQFunctionProto *p = proto;
+    proto = nullptr;
+    sq::releaseRef(p);
+  }
+  std::vector<sq::Value>().swap(outers);
+  std::vector<sq::Value>().swap(defaults);
+  env.setNull();
+}
+void SQClosure::traverse(void (*fn)(SQRefCounted *, void *), void *ctx) {
+  if (proto) fn(proto, ctx);
+  visitAll(outers, fn, ctx);
+  visitAll(defaults, fn, ctx);
+  visitOne(env, fn, ctx);
+}
+
+void SQNativeClosure::clearRefs() {
+  std::vector<sq::Value>().swap(outers);
+  name.setNull();
+  env.setNull();
+}
+void SQNativeClosure::traverse(void (*fn)(SQRefCounted *, void *), void *ctx) {
+  visitAll(outers, fn, ctx);
+  visitOne(env, fn, ctx);
+}
+
+void SQGenerator::clearRefs() {
+  closure.setNull();
+  std::vector<sq::Value>().swap(regs);
+  state = Dead;
+}
+void SQGenerator::traverse(void (*fn)(SQRefCounted *, void *), void *ctx) {
+  visitOne(closure, fn, ctx);
+  visitAll(regs, fn, ctx);
+}
+
+// ---- classes and instances
+
+SQClass::SQClass(sq::SharedState *s, SQClass *b) : SQRefCounted(s, OT_CLASS), base(b) {
+  collectable = true;
+  members = new SQTable(s);
+  sq::addRef(members);
+  if (b) {
+    sq::addRef(b);
+    // A derived class starts as a copy of its base.
+    for (uint32_t i = 0; i < b->members->cap; i++) {
+      auto &n = b->members->nodes[i];
+      if (n.key._type != OT_NULL && n.key._type != 0) members->set(n.key, n.val);
+    }
+    defaults = b->defaults;
+    methods = b->methods;
+    fieldAttrs = b->fieldAttrs;
+    methodAttrs = b->methodAttrs;
+    typetag = b->typetag;
+    hook = b->hook;
+    udsize = b->udsize;
+  }
+}
+SQClass::~SQClass() {}
+
+bool SQClass::getMember(const SQObject &key, sq::Value &out) const {
+  SQTable::Node *n = members->find(key);
+  if (!n) return false;
+  SQInteger m = n->val._unVal.nInteger;
+  out = (m & 1) ? defaults[(size_t)(m >> 1)] : methods[(size_t)(m >> 1)];
+  return true;
+}
+
+bool SQClass::getMethod(const SQObject &key, sq::Value &out) const {
+  SQTable::Node *n = members->find(key);
+  if (!n) return false;
+  SQInteger m = n->val._unVal.nInteger;
+  if (m & 1) return false;
+  out = methods[(size_t)(m >> 1)];
+  return true;
+}
+
+static bool isFunction(const sq::Value &v) { return v._type == OT_CLOSURE || v._type == OT_NATIVECLOSURE; }
+
+void SQClass::addMember(const sq::Value &key, const sq::Value &val, bool isStatic) {
+  SQTable::Node *n = members->find(key);
+  bool wantField = !isStatic && !isFunction(val);
+  if (n) {
+    SQInteger m = n->val._unVal.nInteger;
+    if (((m & 1) != 0) == wantField) {
+      ((m & 1) ? defaults : methods)[(size_t)(m >> 1)] = val;
+      return;
+    }
+  }
+  if (wantField) {
+    defaults.push_back(val);
+    fieldAttrs.emplace_back();
+    members->set(key, sq::Value((SQInteger)(((defaults.size() - 1) << 1) | 1)));
+  } else {
+    methods.push_back(val);
+    methodAttrs.emplace_back();
+    members->set(key, sq::Value((SQInteger)((methods.size() - 1) << 1)));
+  }
+}
+
+bool SQClass::setMember(const SQObject &key, const sq::Value &val) {
+  SQTable::Node *n = members->find(key);
+  if (!n) return false;
+  SQInteger m = n->val._unVal.nInteger;
+  ((m & 1) ? defaults : methods)[(size_t)(m >> 1)] = val;
+  return true;
+}
+
+void SQClass::clearRefs() {
+  if (members) {
+    SQTable *m = members;
+    members = nullptr;
+    sq::releaseRef(m);
+  }
+  std::vector<sq::Value>().swap(defaults);
+  std::vector<sq::Value>().swap(methods);
+  std::vector<sq::Value>().swap(fieldAttrs);
+  std::vector<sq::Value>().swap(methodAttrs);
+  attributes.setNull();
+  if (base) {
+    SQClass *b = base;
+    base = nullptr;
+    sq::releaseRef(b);
+  }
+}
+
+void SQClass::traverse(void (*fn)(SQRefCounted *, void *), void *ctx) {
+  if (members) fn(members, ctx);
+  if (base) fn(base, ctx);
+  visitAll(defaults, fn, ctx);
+  visitAll(methods, fn, ctx);
+  visitAll(fieldAttrs, fn, ctx);
+  visitAll(methodAttrs, fn, ctx);
+  visitOne(attributes, fn, ctx);
+}
+
+SQInstance::SQInstance(sq::SharedState *s, SQClass *c) : SQRefCounted(s, OT_INSTANCE), cls(c), fields(c->defaults) {
+  collectable = true;
+  sq::addRef(c);
+  for (SQClass *k = c; k; k = k->base) k->locked = true;
+  hook = c->hook;
+  udsize = c->udsize;
+  if (c->udsize > 0) {
+    udmem = calloc(1, (size_t)c->udsize);
+    up = udmem;
+  }
+}
+SQInstance::~SQInstance() { free(udmem); }
+bool SQInstance::get(const SQObject &key, sq::Value &out) const {
+  SQTable::Node *n = cls->members->find(key);
+  if (!n) return false;
+  SQInteger m = n->val._unVal.nInteger;
+  out = (m & 1) ? fields[(size_t)(m >> 1)] : cls->methods[(size_t)(m >> 1)];
+  return true;
+}
+bool SQInstance::instanceOf(const SQClass *c) const {
+  for (const SQClass *k = cls; k; k = k->base)
+    if (k == c) return true;
+  return false;
+}
+void SQInstance::finalize() {
+  if (hook) {
+    SQRELEASEHOOK h = hook;
+    hook = nullptr;
+    h(up, udsize);
+  }
+}
+void SQInstance::clearRefs() {
+  std::vector<sq::Value>().swap(fields);
+  if (cls) {
+    // The class outlives the fields so a hook could still look at it.
+    SQClass *c = cls;
+    cls = nullptr;
+    sq::releaseRef(c);
+  }
+}
+void SQInstance::traverse(void (*fn)(SQRefCounted *, void *), void *ctx) {
+  if (cls) fn(cls, ctx);
+  visitAll(fields, fn, ctx);
+}
+
+SQUserData::SQUserData(sq::SharedState *s, SQInteger sz) : SQRefCounted(s, OT_USERDATA), size(sz) {
+  collectable = true;
+  data = calloc(1, (size_t)(sz > 0 ? sz : 1));
+}
+SQUserData::~SQUserData() { free(data); }
+void SQUserData::finalize() {
+  if (hook) {
+    SQRELEASEHOOK h = hook;
+    hook = nullptr;
+    h(data, size);
+  }
+}
+void SQUserData::clearRefs() {
+  if (delegate) {
+    SQTable *d = delegate;
+    delegate = nullptr;
+    sq::releaseRef(d);
+  }
+}
+void SQUserData::traverse(void (*fn)(SQRefCounted *, void *), void *ctx) {
+  if (delegate) fn(delegate, ctx);
+}

@@ -1,0 +1,251 @@
+// The heap objects of the language and the state the VMs of one family share.
+//
+// Every object is one of the structs below; each knows how to list and drop the
+// references it holds, which is all the cycle collector and sq_close need.
+// Strings are interned: one SQString per distinct byte sequence in a shared
+// state, so string keys compare by pointer.
+#pragma once
+#include "squirrel/src/Value.h"
+#include <string>
+#include <vector>
+
+struct SQString : SQRefCounted {
+  SQHash hash;
+  SQInteger len;
+  SQString *chain = nullptr;  // next string in the same bucket of the string table
+  char data[1];               // len bytes and a terminating zero, allocated inline
+
+  SQString(sq::SharedState *s) : SQRefCounted(s, OT_STRING) {}
+  void destroyMemory() override;
+  static SQString *create(sq::SharedState *ss, const char *s, SQInteger len);
+};
+
+// Hash table with open addressing and linear probing. A removed slot becomes a
+// tombstone (key type 0) so probe chains stay intact; iteration walks slots in
+// index order, and the iterator of sq_next/foreach is the next slot index.
+struct SQTable : SQRefCounted {
+  struct Node {
+    sq::Value key;
+    sq::Value val;
+  };
+  Node *nodes = nullptr;
+  uint32_t cap = 0, count = 0, used = 0;  // used counts live slots and tombstones
+  SQTable *delegate = nullptr;
+
+  explicit SQTable(sq::SharedState *s, uint32_t hint = 0);
+  ~SQTable() override;
+  Node *find(const SQObject &key) const;
+  bool get(const SQObject &key, sq::Value &out) const {
+    Node *n = find(key);
+    if (!n) return false;
+    out = n->val;
+    return true;
+  }
+  // Sets or creates the slot; null keys are refused by the callers.
+  void set(const SQObject &key, const sq::Value &val);
+  bool remove(const SQObject &key);
+  void clear();
+  // Iteration: returns the index after the slot found at or after `from`, or -1.
+  int next(int from, sq::Value &key, sq::Value &val) const;
+  void setDelegate(SQTable *d);
+  SQTable *clone() const;
+  void clearRefs() override;
+  void traverse(void (*fn)(SQRefCounted *, void *), void *ctx) override;
+
+private:
+  void rehash(uint32_t newCap);
+};
+
+struct SQArray : SQRefCounted {
+  std::vector<sq::Value> items;
+  explicit SQArray(sq::SharedState *s, SQInteger n = 0) : SQRefCounted(s, OT_ARRAY), items(n) { collectable = true; }
+  void clearRefs() override { std::vector<sq::Value>().swap(items); }
+  void traverse(void (*fn)(SQRefCounted *, void *), void *ctx) override;
+};
+
+namespace sq {
+struct Instr {
+  uint8_t op, a, b, c;
+  int32_t arg;
+};
+struct LocalInfo {
+  Value name;
+  int reg;
+  int startPc, endPc;
+};
+}  // namespace sq
+
+// A compiled function: code, constants, nested prototypes and debug info.
+struct SQFunctionProto : SQRefCounted {
+  std::vector<sq::Instr> code;
+  std::vector<int> lines;  // source line of each instruction
+  std::vector<sq::Value> literals;
+  std::vector<sq::Value> protos;
+  std::vector<sq::Value> paramNames;  // `this` first
+  std::vector<sq::Value> outerNames;
+  std::vector<sq::LocalInfo> locals;
+  sq::Value name, source;
+  int nparams = 1;  // `this` included
+  int ndefaults = 0;
+  int stackSize = 1;
+  bool varargs = false;
+  bool generator = false;
+  explicit SQFunctionProto(sq::SharedState *s) : SQRefCounted(s, OT_FUNCPROTO) { collectable = true; }
+  void clearRefs() override;
+  void traverse(void (*fn)(SQRefCounted *, void *), void *ctx) override;
+};
+
+struct SQClosure : SQRefCounted {
+  SQFunctionProto *proto;
+  std::vector<sq::Value> outers;
+  std::vector<sq::Value> defaults;
+  sq::Value env;  // bindenv: a weak reference to the bound `this`, or null
+  SQClosure(sq::SharedState *s, SQFunctionProto *p);
+  ~SQClosure() override;
+  void clearRefs() override;
+  void traverse(void (*fn)(SQRefCounted *, void *), void *ctx) override;
+};
+
+struct SQNativeClosure : SQRefCounted {
+  SQFUNCTION fn;
+  std::vector<sq::Value> outers;
+  int nparamscheck = 0;
+  std::vector<int> typecheck;  // raw type mask per parameter, -1 for any
+  sq::Value name;
+  sq::Value env;
+  SQNativeClosure(sq::SharedState *s, SQFUNCTION f) : SQRefCounted(s, OT_NATIVECLOSURE), fn(f) { collectable = true; }
+  void clearRefs() override;
+  void traverse(void (*fn)(SQRefCounted *, void *), void *ctx) override;
+};
+
+// A weak reference: the target does not count it; the target's death clears it.
+struct SQWeakRef : SQRefCounted {
+  SQRefCounted *target;
+  SQObjectType targetType;
+  SQWeakRef(sq::SharedState *s, SQRefCounted *t) : SQRefCounted(s, OT_WEAKREF), target(t), targetType(t->type) {}
+  ~SQWeakRef() override {
+    if (target) target->weak = nullptr;
+  }
+  sq::Value get() const { return target ? sq::Value(target) : sq::Value(); }
+};
+
+// A class. Members map a key to an integer: (index << 1) | 1 for a field (its
+// default lives in `defaults`), index << 1 for a method or static (in `methods`).
+struct SQClass : SQRefCounted {
+  SQClass *base = nullptr;
+  SQTable *members;
+  std::vector<sq::Value> defaults, methods;
+  std::vector<sq::Value> fieldAttrs, methodAttrs;
+  sq::Value attributes;
+  SQUserPointer typetag = nullptr;
+  SQRELEASEHOOK hook = nullptr;
+  SQInteger udsize = 0;
+  bool locked = false;  // set by the first instance
+  SQClass(sq::SharedState *s, SQClass *base);
+  ~SQClass() override;
+  bool getMember(const SQObject &key, sq::Value &out) const;  // class-level value
+  bool getMethod(const SQObject &key, sq::Value &out) const;  // methods/statics only
+  void addMember(const sq::Value &key, const sq::Value &val, bool isStatic);
+  bool setMember(const SQObject &key, const sq::Value &val);  // existing member
+  void clearRefs() override;
+  void traverse(void (*fn)(SQRefCounted *, void *), void *ctx) override;
+};
+
+struct SQInstance : SQRefCounted {
+  SQClass *cls;
+  std::vector<sq::Value> fields;
+  SQUserPointer up = nullptr;
+  SQRELEASEHOOK hook = nullptr;
+  void *udmem = nullptr;
+  SQInteger udsize = 0;
+  SQInstance(sq::SharedState *s, SQClass *c);
+  ~SQInstance() override;
+  bool get(const SQObject &key, sq::Value &out) const;
+  bool instanceOf(const SQClass *c) const;
+  void finalize() override;
+  void clearRefs() override;
+  void traverse(void (*fn)(SQRefCounted *, void *), void *ctx) override;
+};
+
+struct SQUserData : SQRefCounted {
+  SQTable *delegate = nullptr;
+  SQUserPointer typetag = nullptr;
+  SQRELEASEHOOK hook = nullptr;
+  SQInteger size;
+  void *data;
+  SQUserData(sq::SharedState *s, SQInteger sz);
+  ~SQUserData() override;
+  void finalize() override;
+  void clearRefs() override;
+  void traverse(void (*fn)(SQRefCounted *, void *), void *ctx) override;
+};
+
+namespace sq {
+struct Trap {
+  int frame;       // index of the frame that pushed it
+  int pc;          // catch target
+  int excReg;      // register receiving the error
+};
+}  // namespace sq
+
+struct SQGenerator : SQRefCounted {
+  enum State { Suspended, Running, Dead } state = Suspended;
+  sq::Value closure;
+  std::vector<sq::Value> regs;
+  std::vector<sq::Trap> traps;  // frame field holds 0
+  int pc = 0;
+  SQGenerator(sq::SharedState *s, const sq::Value &cl) : SQRefCounted(s, OT_GENERATOR), closure(cl) { collectable = true; }
+  void clearRefs() override;
+  void traverse(void (*fn)(SQRefCounted *, void *), void *ctx) override;
+};
+
+namespace sq {
+
+enum Meta {
+  MM_ADD, MM_SUB, MM_MUL, MM_DIV, MM_MODULO, MM_UNM, MM_TYPEOF, MM_GET, MM_SET, MM_NEWSLOT, MM_DELSLOT,
+  MM_CMP, MM_CALL, MM_CLONED, MM_NEXTI, MM_TOSTRING, MM_INHERITED, MM_NEWMEMBER, MM_COUNT
+};
+
+// Default delegates, one table per kind of value.
+enum DelegateKind { DD_NUMBER, DD_STRING, DD_TABLE, DD_ARRAY, DD_CLOSURE, DD_GENERATOR, DD_THREAD, DD_CLASS,
+                    DD_INSTANCE, DD_WEAKREF, DD_COUNT };
+
+struct SharedState {
+  SQRefCounted *objects = nullptr;  // every live heap object
+  std::vector<SQRefCounted *> dying;
+  bool draining = false;
+  bool closing = false;
+  // string table
+  std::vector<SQString *> buckets;
+  uint32_t nstrings = 0;
+
+  Value registry, constTable;
+  Value metaNames[MM_COUNT];
+  Value delegates[DD_COUNT];
+  Value constructorName, emptyString;
+  Value errorHandler, debugHook;
+  SQCOMPILERERROR compilerErrorHandler = nullptr;
+  SQPRINTFUNCTION printFunc = nullptr;
+  bool debugInfo = true;
+  bool notifyAll = false;
+  std::vector<char> scratch;
+  struct SQVM *mainVM = nullptr;
+
+  SharedState();
+  SQString *intern(const char *s, SQInteger len);
+  SQString *intern(const char *s) { return intern(s, (SQInteger)strlen(s)); }
+  Value str(const char *s, SQInteger len) { return Value(intern(s, len)); }
+  Value str(const char *s) { return Value(intern(s)); }
+  Value str(const std::string &s) { return Value(intern(s.data(), (SQInteger)s.size())); }
+  void unintern(SQString *s);
+  void link(SQRefCounted *o);
+  void unlink(SQRefCounted *o);
+  void drain();
+  SQInteger collectCycles();
+  void freeEverything();
+};
+
+inline SQString *toStr(const SQObject &o) { return o._unVal.pString; }
+inline const char *cstr(const SQObject &o) { return o._unVal.pString->data; }
+
+}  // namespace sq

@@ -1,0 +1,73 @@
+// The string table: one interned SQString per distinct byte sequence.
+//
+// Buckets chain strings through SQString::chain; the table doubles when it
+// holds as many strings as buckets. A string leaves the table when it dies, so
+// every string reachable from a value is in it exactly once.
+#include "squirrel/src/Objects.h"
+#include <new>
+
+namespace sq {
+
+static SQHash hashBytes(const char *s, SQInteger len) {
+  uint32_t h = 2166136261u ^ (uint32_t)len;
+  for (SQInteger i = 0; i < len; i++) h = (h ^ (unsigned char)s[i]) * 16777619u;
+  return h;
+}
+
+SQString *SharedState::intern(const char *s, SQInteger len) {
+  if (len < 0) len = (SQInteger)strlen(s);
+  SQHash h = hashBytes(s, len);
+  if (buckets.empty()) buckets.assign(256, nullptr);
+  uint32_t b = h & (uint32_t)(buckets.size() - 1);
+  for (SQString *p = buckets[b]; p; p = p->chain)
+    if (p->hash == h && p->len == len && memcmp(p->data, s, (size_t)len) == 0) return p;
+  SQString *str = SQString::create(this, s, len);
+  str->hash = h;
+  if (nstrings >= buckets.size()) {
+    std::vector<SQString *> nb(buckets.size() * 2, nullptr);
+    for (SQString *head : buckets)
+      while (head) {
+        SQString *nx = head->chain;
+        uint32_t j = head->hash & (uint32_t)(nb.size() - 1);
+        head->chain = nb[j];
+        nb[j] = head;
+        head = nx;
+      }
+    buckets.swap(nb);
+    b = h & (uint32_t)(buckets.size() - 1);
+  }
+  str->chain = buckets[b];
+  buckets[b] = str;
+  nstrings++;
+  return str;
+}
+
+void SharedState::unintern(SQString *s) {
+  if (buckets.empty()) return;
+  SQString **pp = &buckets[s->hash & (uint32_t)(buckets.size() - 1)];
+  while (*pp) {
+    if (*pp == s) {
+      *pp = s->chain;
+      nstrings--;
+      return;
+    }
+    pp = &(*pp)->chain;
+  }
+}
+
+}  // namespace sq
+
+SQString *SQString::create(sq::SharedState *ss, const char *s, SQInteger len) {
+  void *mem = ::operator new(sizeof(SQString) + (size_t)len);
+  SQString *str = new (mem) SQString(ss);
+  str->len = len;
+  if (len) memcpy(str->data, s, (size_t)len);
+  str->data[len] = 0;
+  return str;
+}
+
+void SQString::destroyMemory() {
+  if (!ss->closing) ss->unintern(this);
+  this->~SQString();
+  ::operator delete(this);
+}

@@ -1,0 +1,929 @@
+// The VM loop and calls.
+//
+// run() executes the frames pushed from its entry frame upward; script-to-script
+// calls push a frame and stay in the loop, tail calls reuse the frame. An error
+// jumps to the newest trap pushed by a frame of this run; with none, the error
+// handler sees the frames still in place (when asked to) and then the run's
+// frames are unwound. Ordinary instructions neither allocate nor throw: the
+// stack grows only when a frame needs more room than it has.
+#include "squirrel/src/VM.h"
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <set>
+
+using namespace sq;
+
+// Every VM that exists, so that a handle released after sq_close can tell.
+static std::set<const SQVM *> &liveVMs() {
+  static std::set<const SQVM *> s;
+  return s;
+}
+bool sq::vmAlive(const SQVM *v) { return v && liveVMs().count(v) != 0; }
+
+SQVM::SQVM(SharedState *s) : SQRefCounted(s, OT_THREAD), ss(s) {
+  liveVMs().insert(this);
+  collectable = true;
+  stack.resize(64);
+  frames.reserve(16);
+}
+SQVM::~SQVM() { liveVMs().erase(this); }
+
+void SQVM::clearRefs() {
+  frames.clear();
+  traps.clear();
+  std::vector<Value>().swap(stack);
+  top = 0;
+  roottable.setNull();
+  lastError.setNull();
+  suspendValue.setNull();
+}
+
+void SQVM::traverse(void (*fn)(SQRefCounted *, void *), void *ctx) {
+  for (auto &v : stack)
+    if (ISREFCOUNTED(v._type)) fn(v.obj(), ctx);
+  for (auto &f : frames)
+    if (ISREFCOUNTED(f.func._type)) fn(f.func.obj(), ctx);
+  if (ISREFCOUNTED(roottable._type)) fn(roottable.obj(), ctx);
+  if (ISREFCOUNTED(lastError._type)) fn(lastError.obj(), ctx);
+  if (ISREFCOUNTED(suspendValue._type)) fn(suspendValue.obj(), ctx);
+}
+
+void SQVM::growStack(int n) {
+  size_t sz = stack.size();
+  while (sz < (size_t)n) sz *= 2;
+  stack.resize(sz);
+}
+
+bool SQVM::fail(const char *fmt, ...) {
+  char buf[512];
+  va_list ap;
+  va_start(ap, fmt);
+  vsnprintf(buf, sizeof buf, fmt, ap);
+  va_end(ap);
+  lastError = ss->str(buf);
+  errorHandled = false;
+  return false;
+}
+
+bool SQVM::failValue(const Value &v) {
+  lastError = v;
+  errorHandled = false;
+  return false;
+}
+
+void SQVM::callErrorHandler() {
+  errorHandled = true;
+  if (ss->errorHandler.isNull()) return;
+  Value h = ss->errorHandler, err = lastError, dummy;
+  callWith(h, roottable, &err, 1, dummy, false);
+  lastError = err;
+  errorHandled = true;
+}
+
+bool SQVM::callWith(const Value &fn, const Value &self, const Value *args, int nargs, Value &out, bool raiseError) {
+  int base = top;
+  ensureStack(top + nargs + 1);
+  stack[(size_t)top++] = self;
+  for (int i = 0; i < nargs; i++) stack[(size_t)top++] = args[i];
+  Value f = fn;
+  bool ok = callValue(f, nargs + 1, base, out, raiseError);
+  popTo(base);
+  return ok;
+}
+
+bool SQVM::pushScriptFrame(Value fn, int base, int nargs, int target, bool root) {
+  SQClosure *cl = fn._unVal.pClosure;
+  SQFunctionProto *p = cl->proto;
+  if ((int)frames.size() >= MAX_FRAMES) return fail("stack overflow");
+  int np = p->nparams, vargsBase = 0, vargc = 0;
+  if (nargs != np) {
+    if (nargs < np) {
+      int missing = np - nargs;
+      if (missing > p->ndefaults) return fail("wrong number of parameters");
+      ensureStack(base + np);
+      for (int k = nargs; k < np; k++) stack[(size_t)(base + k)] = cl->defaults[(size_t)(k - (np - p->ndefaults))];
+    } else if (p->varargs) {
+      vargc = nargs - np;
+      vargsBase = base;
+      std::rotate(stack.begin() + base, stack.begin() + base + np, stack.begin() + base + nargs);
+      base += vargc;
+    } else {
+      return fail("wrong number of parameters");
+    }
+  }
+  ensureStack(base + p->stackSize + 8);
+  if (!cl->env.isNull()) stack[(size_t)base] = cl->env._unVal.pWeakRef->get();
+  frames.push_back(Frame{std::move(fn), p->code.data(), base, target, vargsBase, vargc, root, nullptr});
+  top = base + p->stackSize;
+  return true;
+}
+
+bool SQVM::makeGenerator(const Value &fn, int base, int nargs, Value &out) {
+  SQClosure *cl = fn._unVal.pClosure;
+  SQFunctionProto *p = cl->proto;
+  int np = p->nparams;
+  if (nargs > np || np - nargs > p->ndefaults) return fail("wrong number of parameters");
+  SQGenerator *g = new SQGenerator(ss, fn);
+  Value gv(g);
+  g->regs.resize((size_t)p->stackSize);
+  for (int k = 0; k < np; k++)
+    g->regs[(size_t)k] = k < nargs ? stack[(size_t)(base + k)] : cl->defaults[(size_t)(k - (np - p->ndefaults))];
+  if (!cl->env.isNull()) g->regs[0] = cl->env._unVal.pWeakRef->get();
+  out = std::move(gv);
+  return true;
+}
+
+bool SQVM::resume(SQGenerator *g, Value &out) {
+  if (g->state == SQGenerator::Dead) return fail("resuming dead generator");
+  if (g->state == SQGenerator::Running) return fail("resuming active generator");
+  Value keep(g);
+  SQFunctionProto *p = g->closure._unVal.pClosure->proto;
+  int savedTop = top, base = top;
+  ensureStack(base + p->stackSize + 8);
+  for (int k = 0; k < p->stackSize; k++) stack[(size_t)(base + k)] = std::move(g->regs[(size_t)k]);
+  frames.push_back(Frame{g->closure, p->code.data() + g->pc, base, -1, 0, 0, true, g});
+  int fi = (int)frames.size() - 1;
+  for (auto &t : g->traps) traps.push_back(Trap{fi, t.pc, t.excReg});
+  g->traps.clear();
+  g->state = SQGenerator::Running;
+  top = base + p->stackSize;
+  int r = run(out, false, fi);
+  popTo(savedTop);
+  return r != 0;
+}
+
+bool SQVM::wakeup(const Value &v, Value &out, bool raiseError) {
+  if (state != SQ_VMSTATE_SUSPENDED) return fail("cannot wakeup a thread that is not suspended");
+  if (suspendTarget >= 0) stack[(size_t)suspendTarget] = v;
+  state = SQ_VMSTATE_RUNNING;
+  int r = run(out, raiseError, 0);
+  if (r == 2) return true;
+  state = SQ_VMSTATE_IDLE;
+  popTo(0);
+  return r == 1;
+}
+
+bool SQVM::createInstance(SQClass *cls, Value &out) {
+  SQInstance *inst = new SQInstance(ss, cls);
+  out = Value(inst);
+  return true;
+}
+
+bool SQVM::callNative(SQNativeClosure *nc, int base, int nargs, Value &out) {
+  if (nc->nparamscheck > 0 ? nargs != nc->nparamscheck : nc->nparamscheck < 0 && nargs < -nc->nparamscheck)
+    return fail("wrong number of parameters");
+  for (size_t k = 0; k < nc->typecheck.size() && (int)k < nargs; k++) {
+    int mask = nc->typecheck[k];
+    const Value &a = stack[(size_t)(base + (int)k)];
+    if (mask != -1 && !(mask & _RAW_TYPE(a._type)))
+      return fail("parameter %d has an invalid type '%s' ; expected: '%s'", (int)k, typeName(a._type), "");
+  }
+  int savedTop = top;
+  int nouters = (int)nc->outers.size();
+  ensureStack(base + nargs + nouters + 24);
+  top = base + nargs;
+  if (!nc->env.isNull()) stack[(size_t)base] = nc->env._unVal.pWeakRef->get();
+  for (auto &o : nc->outers) stack[(size_t)top++] = o;
+  frames.push_back(Frame{Value(nc), nullptr, base, -1, 0, 0, false, nullptr});
+  size_t myFrame = frames.size();
+  int savedNativeBase = nativeBase;
+  nativeBase = base;
+  SQInteger ret;
+  try {
+    ret = nc->fn(this);
+  } catch (...) {
+    nativeBase = savedNativeBase;
+    frames.resize(myFrame - 1);
+    popTo(std::max(savedTop, base + nargs));
+    top = savedTop;
+    throw;
+  }
+  nativeBase = savedNativeBase;
+  if (frames.size() > myFrame) frames.resize(myFrame);
+  if (ret == SQ_SUSPEND_FLAG) {
+    suspendValue = top > base + nargs + nouters ? stack[(size_t)(top - 1)] : Value();
+    suspendPending = true;
+    ret = 0;
+  }
+  if (ret > 0 && top > base) out = stack[(size_t)(top - 1)];
+  else out.setNull();
+  frames.pop_back();
+  int keep = std::max(savedTop, base + nargs);
+  popTo(keep);
+  top = savedTop;
+  if (ret < 0) {
+    if (lastError.isNull()) lastError = ss->str("unknown error");
+    return false;
+  }
+  return true;
+}
+
+bool SQVM::callValue(const Value &fn, int nargs, int base, Value &out, bool raiseError) {
+  if (nesting >= MAX_NATIVE_NESTING) {
+    fail("stack overflow");
+    if (raiseError) callErrorHandler();
+    return false;
+  }
+  struct Nest {
+    int &n;
+    explicit Nest(int &x) : n(x) { ++n; }
+    ~Nest() { --n; }
+  } nest(nesting);
+  bool ok;
+  switch (fn._type) {
+  case OT_CLOSURE: {
+    if (fn._unVal.pClosure->proto->generator) {
+      ok = makeGenerator(fn, base, nargs, out);
+      break;
+    }
+    int savedTop = top;
+    if (!pushScriptFrame(fn, base, nargs, -1, true)) {
+      ok = false;
+      break;
+    }
+    int entry = (int)frames.size() - 1, savedRunDepth = runDepth;
+    size_t savedTraps = traps.size();
+    int r;
+    try {
+      r = run(out, raiseError, entry);
+    } catch (...) {
+      // A C++ exception from a native function: drop this run's frames and leave.
+      while ((int)frames.size() > entry) frames.pop_back();
+      traps.resize(std::min(traps.size(), savedTraps));
+      runDepth = savedRunDepth;
+      popTo(savedTop);
+      throw;
+    }
+    if (r == 2) return true;
+    top = savedTop;
+    return r == 1;
+  }
+  case OT_NATIVECLOSURE: ok = callNative(fn._unVal.pNativeClosure, base, nargs, out); break;
+  case OT_CLASS: {
+    SQClass *cls = fn._unVal.pClass;
+    Value inst, ctor;
+    createInstance(cls, inst);
+    ok = true;
+    if (cls->getMethod(ss->constructorName, ctor)) {
+      stack[(size_t)base] = inst;
+      Value ignored;
+      ok = callValue(ctor, nargs, base, ignored, raiseError);
+      if (!ok) return false;
+    }
+    out = inst;
+    break;
+  }
+  case OT_TABLE:
+  case OT_INSTANCE:
+  case OT_USERDATA: {
+    Value mm;
+    if (!getMeta(fn, MM_CALL, mm)) {
+      ok = fail("attempt to call '%s'", typeName(fn._type));
+      break;
+    }
+    int nb = top;
+    ensureStack(top + nargs + 1);
+    stack[(size_t)top++] = fn;
+    for (int k = 0; k < nargs; k++) {
+      Value a = stack[(size_t)(base + k)];
+      stack[(size_t)top++] = a;
+    }
+    ok = callValue(mm, nargs + 1, nb, out, raiseError);
+    popTo(nb);
+    return ok;
+  }
+  default: ok = fail("attempt to call '%s'", typeName(fn._type)); break;
+  }
+  if (!ok && raiseError && !errorHandled) callErrorHandler();
+  return ok;
+}
+
+static inline SQInteger wrapAdd(SQInteger a, SQInteger b) { return (SQInteger)((uint32_t)a + (uint32_t)b); }
+static inline SQInteger wrapSub(SQInteger a, SQInteger b) { return (SQInteger)((uint32_t)a - (uint32_t)b); }
+static inline SQInteger wrapMul(SQInteger a, SQInteger b) { return (SQInteger)((uint32_t)a * (uint32_t)b); }
+
+int SQVM::run(Value &out, bool raiseError, int entry) {
+  runDepth++;
+  Frame *f;
+  Value *R;
+  const Instr *ip;
+  const Instr *code;
+  const Value *K;
+  SQFunctionProto *proto;
+#define LOADFRAME()                                   \
+  do {                                                \
+    f = &frames.back();                               \
+    proto = f->func._unVal.pClosure->proto;           \
+    code = proto->code.data();                        \
+    ip = f->ip;                                       \
+    K = proto->literals.data();                       \
+    R = stack.data() + f->base;                       \
+  } while (0)
+#define REFRESH()                  \
+  do {                             \
+    f = &frames.back();            \
+    R = stack.data() + f->base;    \
+  } while (0)
+// The frame's ip is stored only before something that can look at it (a call
+// out, an error), not on every instruction.
+#define CHECK(x)     \
+  do {               \
+    f->ip = ip;      \
+    if (!(x)) {      \
+      REFRESH();     \
+      goto error;    \
+    }                \
+  } while (0)
+
+  LOADFRAME();
+  for (;;) {
+    const Instr &in = *ip++;
+    switch (in.op) {
+    case OP_LOADK: R[in.a] = K[in.arg]; continue;
+    case OP_LOADINT: R[in.a].setInt(in.arg); continue;
+    case OP_LOADFLOAT: {
+      float fl;
+      memcpy(&fl, &in.arg, 4);
+      R[in.a].setFloat(fl);
+      continue;
+    }
+    case OP_LOADNULLS:
+      for (int k = 0; k < in.b; k++) R[in.a + k].setNull();
+      continue;
+    case OP_LOADBOOL: R[in.a].setBool(in.arg != 0); continue;
+    case OP_MOVE: R[in.a] = R[in.b]; continue;
+    case OP_LOADROOT: R[in.a] = roottable; continue;
+    case OP_GETNAME:
+    case OP_PREPNAME: {
+      const Value &key = K[in.arg];
+      if (R[0]._type == OT_TABLE) {
+        SQTable::Node *n = R[0]._unVal.pTable->find(key);
+        if (!n && roottable._type == OT_TABLE && !R[0]._unVal.pTable->delegate)
+          n = roottable._unVal.pTable->find(key);
+        if (n && n->val._type != OT_WEAKREF) {
+          R[in.a] = n->val;
+          if (in.op == OP_PREPNAME) R[in.a + 1] = R[0];
+          continue;
+        }
+      }
+      Value v;
+      CHECK(getName(K[in.arg], v));
+      REFRESH();
+      R[in.a] = std::move(v);
+      if (in.op == OP_PREPNAME) R[in.a + 1] = R[0];
+      continue;
+    }
+    case OP_SETNAME: {
+      Value v = R[in.a];
+      CHECK(setName(K[in.arg], v));
+      REFRESH();
+      continue;
+    }
+    case OP_GET:
+    case OP_GETK: {
+      const Value &obj = R[in.b];
+      const Value &key = in.op == OP_GET ? R[in.c] : K[in.arg];
+      if (obj._type == OT_TABLE) {
+        SQTable::Node *n = obj._unVal.pTable->find(key);
+        if (n && n->val._type != OT_WEAKREF) {
+          R[in.a] = n->val;
+          continue;
+        }
+      } else if (obj._type == OT_ARRAY && key._type == OT_INTEGER) {
+        auto &items = obj._unVal.pArray->items;
+        uint32_t idx = (uint32_t)key._unVal.nInteger;
+        if (idx < items.size() && items[idx]._type != OT_WEAKREF) {
+          R[in.a] = items[idx];
+          continue;
+        }
+      } else if (obj._type == OT_INSTANCE) {
+        SQInstance *inst = obj._unVal.pInstance;
+        SQTable::Node *n = inst->cls->members->find(key);
+        if (n) {
+          SQInteger m = n->val._unVal.nInteger;
+          const Value &v = (m & 1) ? inst->fields[(size_t)(m >> 1)] : inst->cls->methods[(size_t)(m >> 1)];
+          if (v._type != OT_WEAKREF) {
+            R[in.a] = v;
+            continue;
+          }
+        }
+      }
+      Value o = obj, k = key, v;
+      f->ip = ip;
+      int r = get(o, k, v);
+      if (r == GET_MISSING) missingIndex(k);
+      CHECK(r == GET_OK);
+      REFRESH();
+      R[in.a] = std::move(v);
+      continue;
+    }
+    case OP_PREPCALL:
+    case OP_PREPCALLK: {
+      Value o = R[in.b];
+      const Value &key = in.op == OP_PREPCALL ? R[in.c] : K[in.arg];
+      Value v;
+      int r;
+      if (o._type == OT_INSTANCE) {
+        SQInstance *inst = o._unVal.pInstance;
+        if (inst->get(key, v) && v._type != OT_WEAKREF) {
+          R[in.a] = std::move(v);
+          R[in.a + 1] = std::move(o);
+          continue;
+        }
+      }
+      Value k = key;
+      f->ip = ip;
+      r = get(o, k, v);
+      if (r == GET_MISSING) missingIndex(k);
+      CHECK(r == GET_OK);
+      REFRESH();
+      R[in.a] = std::move(v);
+      R[in.a + 1] = std::move(o);
+      continue;
+    }
+    case OP_SET:
+    case OP_SETK: {
+      const Value &key = in.op == OP_SET ? R[in.b] : K[in.arg];
+      Value &obj = R[in.a];
+      if (obj._type == OT_TABLE) {
+        SQTable::Node *n = obj._unVal.pTable->find(key);
+        if (n) {
+          n->val = R[in.c];
+          continue;
+        }
+      } else if (obj._type == OT_ARRAY && key._type == OT_INTEGER) {
+        auto &items = obj._unVal.pArray->items;
+        uint32_t idx = (uint32_t)key._unVal.nInteger;
+        if (idx < items.size()) {
+          items[idx] = R[in.c];
+          continue;
+        }
+      } else if (obj._type == OT_INSTANCE) {
+        SQInstance *inst = obj._unVal.pInstance;
+        SQTable::Node *n = inst->cls->members->find(key);
+        if (n && (n->val._unVal.nInteger & 1)) {
+          inst->fields[(size_t)(n->val._unVal.nInteger >> 1)] = R[in.c];
+          continue;
+        }
+      }
+      Value o = obj, k = key, v = R[in.c];
+      f->ip = ip;
+      int r = set(o, k, v);
+      if (r == GET_MISSING) missingIndex(k);
+      CHECK(r == GET_OK);
+      REFRESH();
+      continue;
+    }
+    case OP_NEWSLOT: {
+      Value o = R[in.a], k = R[in.b], v = R[in.c];
+      CHECK(newSlot(o, k, v, false));
+      REFRESH();
+      continue;
+    }
+    case OP_NEWSLOTA: {
+      Value o = R[in.a], k = R[in.b], v = R[in.c], attrs;
+      bool hasAttrs = (in.arg & 2) != 0;
+      if (hasAttrs) attrs = R[(in.arg >> 8) & 0xFF];
+      CHECK(classMember(o, k, v, attrs, (in.arg & 1) != 0, hasAttrs));
+      REFRESH();
+      continue;
+    }
+    case OP_DELETE: {
+      Value o = R[in.b], k = R[in.c], v;
+      CHECK(deleteSlot(o, k, v));
+      REFRESH();
+      R[in.a] = std::move(v);
+      continue;
+    }
+    case OP_GETOUTER: R[in.a] = f->func._unVal.pClosure->outers[(size_t)in.arg]; continue;
+    case OP_SETOUTER: f->func._unVal.pClosure->outers[(size_t)in.arg] = R[in.a]; continue;
+    case OP_GETPARENT: {
+      const Value &o = R[in.b];
+      if (o._type == OT_TABLE) {
+        R[in.a] = Value(o._unVal.pTable->delegate);
+      } else if (o._type == OT_CLASS) {
+        R[in.a] = Value(o._unVal.pClass->base);
+      } else {
+        CHECK(fail("parent cannot be applied to '%s'", typeName(o._type)));
+      }
+      continue;
+    }
+    // Integers wrap; an integer with a float gives a float; anything else
+    // (strings, metamethods, errors) takes the general path.
+#define FAST_ARITH(INTOP, FLOATOP)                                                   \
+  {                                                                                  \
+    const Value &a = R[in.b], &b = R[in.c];                                          \
+    if (a._type == OT_INTEGER && b._type == OT_INTEGER) {                            \
+      R[in.a].setInt(INTOP(a._unVal.nInteger, b._unVal.nInteger));                  \
+      continue;                                                                      \
+    }                                                                                \
+    if ((a._type & SQOBJECT_NUMERIC) && (b._type & SQOBJECT_NUMERIC)) {              \
+      R[in.a].setFloat(toFloat(a) FLOATOP toFloat(b));                               \
+      continue;                                                                      \
+    }                                                                                \
+    goto arith;                                                                      \
+  }
+    case OP_ADD: FAST_ARITH(wrapAdd, +)
+    case OP_SUB: FAST_ARITH(wrapSub, -)
+    case OP_MUL: FAST_ARITH(wrapMul, *)
+#undef FAST_ARITH
+    case OP_DIV:
+    case OP_MOD:
+    // Strings, metamethods and errors: the general operation.
+#define ARITH_CALL(op, rhs)           \
+  {                                   \
+    Value x = R[in.b], y = rhs, v;    \
+    CHECK(arith(op, x, y, v));        \
+    REFRESH();                        \
+    R[in.a] = std::move(v);           \
+    continue;                         \
+  }
+    arith:
+      ARITH_CALL(in.op, R[in.c])
+    case OP_BAND:
+    case OP_BOR:
+    case OP_BXOR:
+    case OP_SHL:
+    case OP_SHR:
+    case OP_USHR: {
+      const Value &a = R[in.b], &b = R[in.c];
+      if (a._type == OT_INTEGER && b._type == OT_INTEGER && in.op == OP_BAND) {
+        R[in.a].setInt(a._unVal.nInteger & b._unVal.nInteger);
+        continue;
+      }
+      Value v;
+      CHECK(bitwise(in.op, R[in.b], R[in.c], v));
+      R[in.a] = std::move(v);
+      continue;
+    }
+    case OP_EQ: R[in.a].setBool(valuesEqual(R[in.b], R[in.c])); continue;
+    case OP_NE: R[in.a].setBool(!valuesEqual(R[in.b], R[in.c])); continue;
+    case OP_LT:
+    case OP_LE:
+    case OP_GT:
+    case OP_GE: {
+      const Value &a = R[in.b], &b = R[in.c];
+      int c;
+      if (a._type == OT_INTEGER && b._type == OT_INTEGER) {
+        c = a._unVal.nInteger < b._unVal.nInteger ? -1 : a._unVal.nInteger > b._unVal.nInteger ? 1 : 0;
+      } else {
+        Value x = a, y = b;
+        CHECK(compare(x, y, c));
+        REFRESH();
+      }
+      bool res = in.op == OP_LT ? c < 0 : in.op == OP_LE ? c <= 0 : in.op == OP_GT ? c > 0 : c >= 0;
+      R[in.a].setBool(res);
+      continue;
+    }
+    case OP_INC: {
+      const Value &a = R[in.b];
+      int d = (int8_t)in.c;
+      if (a._type == OT_INTEGER) {
+        R[in.a].setInt(wrapAdd(a._unVal.nInteger, d));
+        continue;
+      }
+      if (a._type == OT_FLOAT) {
+        R[in.a].setFloat(a._unVal.fFloat + (float)d);
+        continue;
+      }
+      Value x = a, y((SQInteger)d), v;
+      CHECK(arith(OP_ADD, x, y, v));
+      REFRESH();
+      R[in.a] = std::move(v);
+      continue;
+    }
+    // An operation on one value that may run a metamethod.
+#define UNARY_CALL(fn)       \
+  {                          \
+    Value x = R[in.b], v;    \
+    CHECK(fn(x, v));         \
+    REFRESH();               \
+    R[in.a] = std::move(v);  \
+    continue;                \
+  }
+    case OP_NEG: UNARY_CALL(negate)
+    case OP_NOT: R[in.a].setBool(!truthy(R[in.b])); continue;
+    case OP_BNOT:
+      if (R[in.b]._type != OT_INTEGER) CHECK(fail("attempt to perform a bitwise op on a %s", typeName(R[in.b]._type)));
+      R[in.a].setInt(~R[in.b]._unVal.nInteger);
+      continue;
+    case OP_TYPEOF: UNARY_CALL(typeOf)
+    case OP_CLONE: UNARY_CALL(clone)
+#undef UNARY_CALL
+    case OP_RESUME: {
+      Value x = R[in.b], v;
+      if (x._type != OT_GENERATOR) CHECK(fail("trying to resume a '%s',only genenerator can be resumed", typeName(x._type)));
+      CHECK(resume(x._unVal.pGenerator, v));
+      REFRESH();
+      R[in.a] = std::move(v);
+      continue;
+    }
+    case OP_INSTANCEOF: {
+      const Value &a = R[in.b], &b = R[in.c];
+      if (a._type != OT_INSTANCE || b._type != OT_CLASS)
+        CHECK(fail("cannot apply instanceof between a %s and a %s", typeName(a._type), typeName(b._type)));
+      R[in.a].setBool(a._unVal.pInstance->instanceOf(b._unVal.pClass));
+      continue;
+    }
+    case OP_IN: {
+      bool res;
+      Value k = R[in.b], o = R[in.c];
+      CHECK(exists(o, k, res));
+      REFRESH();
+      R[in.a].setBool(res);
+      continue;
+    }
+    case OP_JMP: ip += in.arg; continue;
+    case OP_JZ:
+      if (!truthy(R[in.a])) ip += in.arg;
+      continue;
+    case OP_JNZ:
+      if (truthy(R[in.a])) ip += in.arg;
+      continue;
+    case OP_TAILCALL: {
+      const Value &fn = R[in.a];
+      if (fn._type == OT_CLOSURE && !fn._unVal.pClosure->proto->generator && !f->gen) {
+        Value callee = fn;
+        int nargs = in.b;
+        int fi = (int)frames.size() - 1;
+        while (!traps.empty() && traps.back().frame >= fi) traps.pop_back();
+        int low = f->vargc ? f->vargsBase : f->base;
+        int oldEnd = f->base + proto->stackSize;
+        for (int k = 0; k < nargs; k++) stack[(size_t)(low + k)] = std::move(R[in.a + 1 + k]);
+        for (int k = low + nargs; k < oldEnd; k++) stack[(size_t)k].setNull();
+        int target = f->target;
+        bool root = f->root;
+        f->ip = ip;
+        frames.pop_back();
+        if (!pushScriptFrame(std::move(callee), low, nargs, target, root)) {
+          if ((int)frames.size() <= entry) {
+            // The entry frame itself was replaced: nothing of this run is left.
+            if (raiseError && !errorHandled) callErrorHandler();
+            runDepth--;
+            return 0;
+          }
+          LOADFRAME();
+          goto error;
+        }
+        LOADFRAME();
+        continue;
+      }
+    }
+      [[fallthrough]];
+    case OP_CALL: {
+      const Value &fn = R[in.a];
+      int base = f->base + in.a + 1;
+      if (fn._type == OT_CLOSURE && !fn._unVal.pClosure->proto->generator) {
+        SQClosure *cl = fn._unVal.pClosure;
+        SQFunctionProto *p = cl->proto;
+        // The common case inline: exact arguments, no bound environment, room on the stack.
+        if (in.b == p->nparams && cl->env._type == OT_NULL && (int)frames.size() < MAX_FRAMES &&
+            (size_t)(base + p->stackSize + 8) <= stack.size()) {
+          f->ip = ip;
+          int target = f->base + in.a;
+          frames.push_back(Frame{fn, p->code.data(), base, target, 0, 0, false, nullptr});
+          top = base + p->stackSize;
+          LOADFRAME();
+          continue;
+        }
+        CHECK(pushScriptFrame(fn, base, in.b, f->base + in.a, false));
+        LOADFRAME();
+        continue;
+      }
+      Value res;
+      f->ip = ip;
+      bool ok;
+      if (fn._type == OT_NATIVECLOSURE) {
+        // The callee stays alive in its register: nothing a native does reaches the caller's registers.
+        ok = callNative(fn._unVal.pNativeClosure, base, in.b, res);
+      } else {
+        Value callee = fn;
+        ok = callValue(callee, in.b, base, res, false);
+      }
+      REFRESH();
+      if (!ok) goto error;
+      if (suspendPending) {
+        suspendPending = false;
+        if (this == ss->mainVM || runDepth > 1) CHECK(fail("cannot suspend through native calls"));
+        suspendTarget = f->base + in.a;
+        state = SQ_VMSTATE_SUSPENDED;
+        out = suspendValue;
+        suspendValue.setNull();
+        runDepth--;
+        return 2;
+      }
+      R[in.a] = std::move(res);
+      continue;
+    }
+    case OP_RETURN: {
+      Value v;
+      if (in.b) v = std::move(R[in.a]);
+      int fi = (int)frames.size() - 1;
+      while (!traps.empty() && traps.back().frame >= fi) traps.pop_back();
+      if (f->gen) f->gen->state = SQGenerator::Dead;
+      int low = f->vargc ? f->vargsBase : f->base;
+      int end = f->base + proto->stackSize;
+      for (Value *x = stack.data() + low, *e = stack.data() + end; x < e; x++)
+        if (ISREFCOUNTED(x->_type)) x->setNull();
+      bool root = f->root;
+      int target = f->target;
+      frames.pop_back();
+      if (root) {
+        out = std::move(v);
+        runDepth--;
+        return 1;
+      }
+      stack[(size_t)target] = std::move(v);
+      LOADFRAME();
+      top = f->base + proto->stackSize;
+      continue;
+    }
+    case OP_NEWTABLE: R[in.a] = Value(new SQTable(ss)); continue;
+    case OP_NEWARRAY: {
+      SQArray *a = new SQArray(ss);
+      a->items.reserve((size_t)in.arg);
+      R[in.a] = Value(a);
+      continue;
+    }
+    case OP_APPEND: R[in.a]._unVal.pArray->items.push_back(R[in.b]); continue;
+    case OP_CLOSURE: {
+      SQFunctionProto *p = proto->protos[(size_t)in.arg]._unVal.pFunctionProto;
+      SQClosure *cl = new SQClosure(ss, p);
+      Value cv(cl);
+      int r = in.b;
+      for (int k = 0; k < p->ndefaults; k++) cl->defaults.push_back(R[r++]);
+      for (size_t k = 0; k < p->outerNames.size(); k++) cl->outers.push_back(R[r++]);
+      R[in.a] = std::move(cv);
+      continue;
+    }
+    case OP_CLASS: {
+      Value base = in.b != NO_REG ? R[in.b] : Value(), attrs = in.c != NO_REG ? R[in.c] : Value(), v;
+      CHECK(newClass(base, attrs, v));
+      REFRESH();
+      R[in.a] = std::move(v);
+      continue;
+    }
+    case OP_YIELD: {
+      SQGenerator *g = f->gen;
+      if (!g) CHECK(fail("yield outside a generator"));
+      Value v;
+      if (in.b) v = R[in.a];
+      for (int k = 0; k < proto->stackSize; k++) g->regs[(size_t)k] = std::move(R[k]);
+      g->pc = (int)(ip - code);
+      int fi = (int)frames.size() - 1;
+      size_t firstTrap = traps.size();
+      while (firstTrap > 0 && traps[firstTrap - 1].frame >= fi) firstTrap--;
+      for (size_t t = firstTrap; t < traps.size(); t++) g->traps.push_back(Trap{0, traps[t].pc, traps[t].excReg});
+      traps.resize(firstTrap);
+      g->state = SQGenerator::Suspended;
+      frames.pop_back();
+      out = std::move(v);
+      runDepth--;
+      return 1;
+    }
+    case OP_VARGC: R[in.a].setInt(f->vargc); continue;
+    case OP_VARGV: {
+      const Value &i = R[in.b];
+      if (!(i._type & SQOBJECT_NUMERIC)) CHECK(fail("indexing 'vargv' with %s", typeName(i._type)));
+      SQInteger idx = i._type == OT_INTEGER ? i._unVal.nInteger : (SQInteger)i._unVal.fFloat;
+      if (idx < 0 || idx >= f->vargc) CHECK(fail("vargv index out of range"));
+      R[in.a] = stack[(size_t)(f->vargsBase + idx)];
+      continue;
+    }
+    case OP_PUSHTRAP:
+      traps.push_back(Trap{(int)frames.size() - 1, (int)(ip - code) + in.arg, in.a});
+      continue;
+    case OP_POPTRAP:
+      for (int k = 0; k < in.arg && !traps.empty(); k++) traps.pop_back();
+      continue;
+    case OP_THROW:
+      f->ip = ip;
+      failValue(R[in.a]);
+      goto error;
+    case OP_FOREACH: {
+      bool done;
+      CHECK(foreachStep(R, in.a, in.b, done));
+      REFRESH();
+      if (done) ip += in.arg;
+      continue;
+    }
+    case OP_DELEGATE: {
+      const Value &p = R[in.b], &t = R[in.c];
+      if (t._type != OT_TABLE) CHECK(fail("delegate: the target is not a table"));
+      if (p._type != OT_TABLE && p._type != OT_NULL) CHECK(fail("delegate: the delegate is not a table"));
+      Value tv = t;
+      CHECK(setDelegateChecked(this, tv._unVal.pTable, p._type == OT_TABLE ? p._unVal.pTable : nullptr));
+      R[in.a] = std::move(tv);
+      continue;
+    }
+    case OP_ADDI:
+    case OP_SUBI: {
+      const Value &a = R[in.b];
+      if (a._type == OT_INTEGER) {
+        R[in.a].setInt(in.op == OP_ADDI ? wrapAdd(a._unVal.nInteger, in.arg) : wrapSub(a._unVal.nInteger, in.arg));
+        continue;
+      }
+      if (a._type == OT_FLOAT) {
+        R[in.a].setFloat(in.op == OP_ADDI ? a._unVal.fFloat + (float)in.arg : a._unVal.fFloat - (float)in.arg);
+        continue;
+      }
+    }
+      [[fallthrough]];
+    case OP_MULI:
+    case OP_DIVI:
+    case OP_MODI: ARITH_CALL(immediateBase(in.op), Value((SQInteger)in.arg))
+#undef ARITH_CALL
+    case OP_BANDI:
+    case OP_BORI:
+    case OP_BXORI:
+    case OP_SHLI:
+    case OP_SHRI:
+    case OP_USHRI: {
+      const Value &a = R[in.b];
+      if (a._type == OT_INTEGER) {
+        SQInteger x = a._unVal.nInteger, y = in.arg;
+        switch (in.op) {
+        case OP_BANDI: R[in.a].setInt(x & y); break;
+        case OP_BORI: R[in.a].setInt(x | y); break;
+        case OP_BXORI: R[in.a].setInt(x ^ y); break;
+        case OP_SHLI: R[in.a].setInt((SQInteger)((uint32_t)x << (y & 31))); break;
+        case OP_SHRI: R[in.a].setInt(x >> (y & 31)); break;
+        default: R[in.a].setInt((SQInteger)((uint32_t)x >> (y & 31))); break;
+        }
+        continue;
+      }
+      Value v, y((SQInteger)in.arg);
+      CHECK(bitwise(immediateBase(in.op), R[in.b], y, v));
+      R[in.a] = std::move(v);
+      continue;
+    }
+    case OP_JCMP:
+    case OP_JCMPI: {
+      const Value &a = R[in.a];
+      Value imm;
+      if (in.op == OP_JCMPI) imm.setInt((int8_t)in.b);
+      const Value &b = in.op == OP_JCMPI ? imm : R[in.b];
+      bool res;
+      const int kind = in.c & 0x7F;
+      if (kind >= CMP_EQ) {
+        res = valuesEqual(a, b) == (kind == CMP_EQ);
+      } else {
+        int c;
+        if (a._type == OT_INTEGER && b._type == OT_INTEGER) {
+          c = a._unVal.nInteger < b._unVal.nInteger ? -1 : a._unVal.nInteger > b._unVal.nInteger ? 1 : 0;
+        } else if (a._type == OT_FLOAT && b._type == OT_FLOAT) {
+          c = a._unVal.fFloat < b._unVal.fFloat ? -1 : a._unVal.fFloat > b._unVal.fFloat ? 1 : 0;
+        } else {
+          Value x = a, y = b;
+          CHECK(compare(x, y, c));
+          REFRESH();
+        }
+        res = kind == CMP_LT ? c < 0 : kind == CMP_LE ? c <= 0 : kind == CMP_GT ? c > 0 : c >= 0;
+      }
+      if (res == ((in.c & 0x80) != 0)) ip += in.arg;
+      continue;
+    }
+    default: CHECK(fail("invalid instruction"));
+    }
+  error:
+    if (ss->notifyAll && raiseError && !errorHandled) callErrorHandler();
+    if (!traps.empty() && traps.back().frame >= entry) {
+      Trap t = traps.back();
+      traps.pop_back();
+      while ((int)frames.size() - 1 > t.frame) {
+        Frame &fr = frames.back();
+        if (fr.gen) fr.gen->state = SQGenerator::Dead;
+        if (fr.func._type == OT_CLOSURE) {
+          int low = fr.vargc ? fr.vargsBase : fr.base;
+          int end = fr.base + fr.func._unVal.pClosure->proto->stackSize;
+          for (int k = low; k < end && k < (int)stack.size(); k++) stack[(size_t)k].setNull();
+        }
+        frames.pop_back();
+      }
+      LOADFRAME();
+      top = f->base + proto->stackSize;
+      R[t.excReg] = lastError;
+      ip = code + t.pc;
+      continue;
+    }
+    if (raiseError && !errorHandled) callErrorHandler();
+    while ((int)frames.size() > entry) {
+      Frame &fr = frames.back();
+      if (fr.gen) fr.gen->state = SQGenerator::Dead;
+      if (fr.func._type == OT_CLOSURE) {
+        int low = fr.vargc ? fr.vargsBase : fr.base;
+        int end = fr.base + fr.func._unVal.pClosure->proto->stackSize;
+        for (int k = low; k < end && k < (int)stack.size(); k++) stack[(size_t)k].setNull();
+      }
+      frames.pop_back();
+    }
+    while (!traps.empty() && traps.back().frame >= entry) traps.pop_back();
+    runDepth--;
+    return 0;
+  }
+#undef LOADFRAME
+#undef REFRESH
+#undef CHECK
+}

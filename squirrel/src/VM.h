@@ -1,0 +1,125 @@
+// A virtual machine: one value stack, its call frames and its traps.
+//
+// The main VM and every thread (`newthread`, sq_newthread) are SQVMs sharing
+// one SharedState. Calls between script functions run in one loop without
+// native recursion; calling a native function, a metamethod or a class enters
+// callValue(), which nests at most MAX_NATIVE_NESTING deep. A frame's registers
+// are stack[base .. base + stackSize); slots at or above `top` hold nothing
+// live. Errors are return values (false plus lastError), never C++ exceptions;
+// a C++ exception thrown by a native function unwinds the frames it crossed and
+// leaves the VM exactly as at the host's call.
+#pragma once
+#include <vector>
+#include "squirrel/src/Objects.h"
+#include "squirrel/src/Opcodes.h"
+
+namespace sq {
+constexpr int MAX_FRAMES = 4000;
+constexpr int MAX_NATIVE_NESTING = 180;
+enum GetResult { GET_OK, GET_MISSING, GET_ERROR };
+}  // namespace sq
+
+struct SQVM : SQRefCounted {
+  struct Frame {
+    sq::Value func;  // the closure or native closure running here
+    const sq::Instr *ip;
+    int base;
+    int target;  // absolute slot for the result; -1 when the result goes back to C
+    int vargsBase, vargc;
+    bool root;   // returning from this frame leaves run()
+    SQGenerator *gen;
+  };
+
+  std::vector<sq::Value> stack;
+  int top = 0;
+  std::vector<Frame> frames;
+  std::vector<sq::Trap> traps;
+  sq::Value roottable;
+  sq::Value lastError;
+  bool errorHandled = false;
+  int nesting = 0;   // native nesting (callValue depth)
+  int runDepth = 0;  // nested run() loops
+  SQUserPointer foreignPtr = nullptr;
+  int state = SQ_VMSTATE_IDLE;
+  int suspendTarget = -1;
+  bool suspendPending = false;
+  sq::Value suspendValue;
+  std::vector<sq::Value> handles;  // unused; handles count in the objects themselves
+
+  SQVM(sq::SharedState *ss);
+  ~SQVM() override;
+  void clearRefs() override;
+  void traverse(void (*fn)(SQRefCounted *, void *), void *ctx) override;
+
+  // stack
+  void ensureStack(int n) {
+    if ((size_t)n > stack.size()) growStack(n);
+  }
+  void growStack(int n);
+  void push(const sq::Value &v) {
+    ensureStack(top + 1);
+    stack[(size_t)top++] = v;
+  }
+  void popTo(int newTop) {
+    while (top > newTop) stack[(size_t)--top].setNull();
+    top = newTop;
+  }
+  int nativeBase = 0;  // stack index of `this` of the running native function (0 when none)
+  int apiBase() const { return nativeBase; }
+  sq::Value &at(SQInteger idx) { return idx > 0 ? stack[(size_t)(apiBase() + idx - 1)] : stack[(size_t)(top + idx)]; }
+
+  // errors
+  bool fail(const char *fmt, ...);
+  bool failValue(const sq::Value &v);
+  void callErrorHandler();
+
+  // calls
+  bool callValue(const sq::Value &fn, int nargs, int base, sq::Value &out, bool raiseError);
+  bool callNative(SQNativeClosure *nc, int base, int nargs, sq::Value &out);
+  bool pushScriptFrame(sq::Value fn, int base, int nargs, int target, bool root);
+  int run(sq::Value &out, bool raiseError, int entry);
+  bool makeGenerator(const sq::Value &fn, int base, int nargs, sq::Value &out);
+  bool resume(SQGenerator *g, sq::Value &out);
+  bool wakeup(const sq::Value &v, sq::Value &out, bool raiseError);
+  // Calls fn with `self` as this and the given arguments.
+  bool callWith(const sq::Value &fn, const sq::Value &self, const sq::Value *args, int nargs, sq::Value &out,
+                bool raiseError = false);
+
+  // object access
+  int get(const sq::Value &self, const sq::Value &key, sq::Value &out, bool meta = true, bool defaults = true);
+  int set(const sq::Value &self, const sq::Value &key, const sq::Value &val, bool meta = true);
+  bool newSlot(const sq::Value &self, const sq::Value &key, const sq::Value &val, bool isStatic);
+  bool deleteSlot(const sq::Value &self, const sq::Value &key, sq::Value &out);
+  bool getName(const sq::Value &key, sq::Value &out);
+  bool setName(const sq::Value &key, const sq::Value &val);
+  bool getMeta(const sq::Value &self, sq::Meta m, sq::Value &out);
+  bool arith(int op, const sq::Value &a, const sq::Value &b, sq::Value &out);
+  bool bitwise(int op, const sq::Value &a, const sq::Value &b, sq::Value &out);
+  bool compare(const sq::Value &a, const sq::Value &b, int &res);
+  bool toString(const sq::Value &v, sq::Value &out);
+  bool typeOf(const sq::Value &v, sq::Value &out);
+  bool clone(const sq::Value &v, sq::Value &out);
+  bool negate(const sq::Value &v, sq::Value &out);
+  bool exists(const sq::Value &self, const sq::Value &key, bool &res);
+  bool foreachStep(sq::Value *regs, int c, int it, bool &done);
+  bool newClass(const sq::Value &base, const sq::Value &attrs, sq::Value &out);
+  bool classMember(const sq::Value &cls, const sq::Value &key, const sq::Value &val, const sq::Value &attrs,
+                   bool isStatic, bool hasAttrs);
+  bool createInstance(SQClass *cls, sq::Value &out);
+  void describeKey(const sq::Value &key, char *buf, size_t n);
+  bool missingIndex(const sq::Value &key);
+
+  sq::SharedState *ss;
+};
+
+namespace sq {
+bool valuesEqual(const Value &a, const Value &b);
+inline Value deref(const Value &v) {
+  if (v._type == OT_WEAKREF) return v._unVal.pWeakRef->get();
+  return v;
+}
+Value makeWeakRef(const Value &v);
+std::string defaultToString(const Value &v);
+bool setDelegateChecked(SQVM *vm, SQTable *t, SQTable *d);
+bool vmAlive(const SQVM *v);
+}  // namespace sq
