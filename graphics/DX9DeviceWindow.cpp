@@ -3,16 +3,7 @@
 #include "platform/os/Clock.h"
 #include "platform/window/MainWindow.h"
 
-// The window layer hands its SDL window to the other platform layers
-// through a header that includes SDL; the renderer only passes the pointer
-// on, so it names the one function it needs without that header.
-namespace Thornwick::win {
-SDL_Window* sdlWindowOf(WindowHandle window);
-}
-
 namespace Thornwick {
-
-HWND deviceWindowOf(win::WindowHandle window) { return win::sdlWindowOf(window); }
 
 void TrackedDeviceWindow::startFrom(int clientWidth, int clientHeight) {
   windowRect = {windowRect.left, windowRect.top, windowRect.left + clientWidth, windowRect.top + clientHeight};

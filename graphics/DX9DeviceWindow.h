@@ -14,7 +14,6 @@
 #include <cstdint>
 
 #include "platform/gpu/d3d9.h"
-#include "platform/window/MainWindow.h"
 
 namespace Thornwick {
 
@@ -26,9 +25,6 @@ constexpr uint32_t WS_POPUP = 0x80000000u;
 constexpr uint32_t WS_OVERLAPPEDWINDOW = 0x00CF0000u;
 constexpr uint32_t SWP_NOZORDER = 0x0004;
 constexpr uint32_t SWP_SHOWWINDOW = 0x0040;
-
-// The game window as the GPU layer takes it (null for null).
-HWND deviceWindowOf(win::WindowHandle window);
 
 // Where SetWindowPos puts the window in the stacking order.
 enum class InsertAfter { None, NotTopMost };

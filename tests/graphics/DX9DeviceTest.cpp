@@ -370,5 +370,4 @@ TEST(TrackedDeviceWindow, AnswersWhatTheDeviceLastSet) {
   EXPECT_EQ(frame.bottom, 650);
   EXPECT_EQ(client.right, 800);
   EXPECT_EQ(window.showCursor(false), -1);
-  EXPECT_EQ(deviceWindowOf(nullptr), nullptr);
 }

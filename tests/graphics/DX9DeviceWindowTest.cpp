@@ -18,7 +18,7 @@ TEST(DX9DeviceOnTheGameWindow, StartsWindowedThenSwitchesToTheDesktopAndBack) {
   {
     DX9Device dx;
     try {
-      dx.init(deviceWindowOf(handle));
+      dx.init(handle);
     } catch (Exception& e) {
       win::destroyWindow(handle);
       GTEST_SKIP() << "no GL device on the window: " << e.getMessage();
