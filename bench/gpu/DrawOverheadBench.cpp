@@ -105,7 +105,7 @@ double run(Scene& s, Changes changes) {
 
 void measure(const char* name, IDirect3D9* d3d) {
   if (!d3d) {
-    std::printf("%-8s not available\n", name);
+    std::printf("%-5s not available\n", name);
     return;
   }
   D3DPRESENT_PARAMETERS pp{};
@@ -114,7 +114,7 @@ void measure(const char* name, IDirect3D9* d3d) {
   pp.Windowed = TRUE;
   Scene s;
   if (FAILED(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0x40, &pp, &s.device)) || !build(s)) {
-    std::printf("%-8s device not available\n", name);
+    std::printf("%-5s device not available\n", name);
     d3d->Release();
     return;
   }
@@ -130,11 +130,88 @@ void measure(const char* name, IDirect3D9* d3d) {
   d3d->Release();
 }
 
+// The overlay's text pattern: the 256 KB glyph instance buffer locked whole
+// with DISCARD, 32 glyphs written, one instanced draw of the unit quad.
+void measureText(const char* name, IDirect3D9* d3d) {
+  D3DPRESENT_PARAMETERS pp{};
+  pp.BackBufferWidth = 16;
+  pp.BackBufferHeight = 16;
+  pp.Windowed = TRUE;
+  IDirect3DDevice9* device = nullptr;
+  if (!d3d || FAILED(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0x40, &pp, &device))) {
+    std::printf("%-5s not available\n", name);
+    if (d3d) d3d->Release();
+    return;
+  }
+  Thornwick::gpu::setRecording(device, false);
+  ID3DXBuffer* vsCode = compile("glyphs.vs", "vs_3_0");
+  ID3DXBuffer* psCode = compile("vertexcolour.ps", "ps_3_0");
+  IDirect3DVertexShader9* vs = nullptr;
+  IDirect3DPixelShader9* ps = nullptr;
+  device->CreateVertexShader((const DWORD*)vsCode->GetBufferPointer(), &vs);
+  device->CreatePixelShader((const DWORD*)psCode->GetBufferPointer(), &ps);
+  vsCode->Release();
+  psCode->Release();
+  const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_POSITION, 0},
+                                        {0, 8, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 0},
+                                        {1, 0, D3DDECLTYPE_FLOAT4, 0, D3DDECLUSAGE_TEXCOORD, 1},
+                                        {1, 16, D3DDECLTYPE_FLOAT4, 0, D3DDECLUSAGE_TEXCOORD, 2},
+                                        D3DDECL_END()};
+  IDirect3DVertexDeclaration9* decl = nullptr;
+  device->CreateVertexDeclaration(elements, &decl);
+  const float quad[4][4] = {{-0.5f, 0.5f, 0, 0}, {0.5f, 0.5f, 1, 0}, {-0.5f, -0.5f, 0, 1}, {0.5f, -0.5f, 1, 1}};
+  const uint16_t indices[6] = {1, 0, 2, 3, 1, 2};
+  IDirect3DVertexBuffer9 *vb = nullptr, *instances = nullptr;
+  IDirect3DIndexBuffer9* ib = nullptr;
+  void* p = nullptr;
+  device->CreateVertexBuffer(sizeof quad, D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED, &vb, nullptr);
+  vb->Lock(0, 0, &p, 0);
+  std::memcpy(p, quad, sizeof quad);
+  vb->Unlock();
+  device->CreateIndexBuffer(sizeof indices, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib, nullptr);
+  ib->Lock(0, 0, &p, 0);
+  std::memcpy(p, indices, sizeof indices);
+  ib->Unlock();
+  device->CreateVertexBuffer(262144, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0, D3DPOOL_DEFAULT, &instances, nullptr);
+  device->SetVertexShader(vs);
+  device->SetPixelShader(ps);
+  device->SetVertexDeclaration(decl);
+  device->SetIndices(ib);
+  device->SetStreamSource(0, vb, 0, 16);
+  device->SetStreamSource(1, instances, 0, 32);
+  constexpr int kRequests = 2000;
+  auto start = std::chrono::steady_clock::now();
+  for (int r = 0; r < kRequests; ++r) {
+    instances->Lock(0, 0, &p, D3DLOCK_DISCARD);
+    auto* glyph = static_cast<float*>(p);
+    for (int g = 0; g < 32; ++g, glyph += 8) {
+      const float one[8] = {-1 + g * 0.06f, 0, 0.05f, 0.05f, 1, 1, 1, 1};
+      std::memcpy(glyph, one, sizeof one);
+    }
+    instances->Unlock();
+    device->SetStreamSourceFreq(0, D3DSTREAMSOURCE_INDEXEDDATA | 32);
+    device->SetStreamSourceFreq(1, D3DSTREAMSOURCE_INSTANCEDATA | 1);
+    device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2);
+    device->SetStreamSourceFreq(0, 1);
+    device->SetStreamSourceFreq(1, 1);
+  }
+  std::vector<uint32_t> pixels;
+  UINT w, h;
+  Thornwick::gpu::readBackBuffer(device, pixels, w, h);
+  double us = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() * 1e6 / kRequests;
+  std::printf("%-5s %8.3f us per text request (256 KB DISCARD lock, 32 glyphs, one instanced draw)\n", name, us);
+  for (IUnknown* o : {(IUnknown*)instances, (IUnknown*)ib, (IUnknown*)vb, (IUnknown*)decl, (IUnknown*)ps,
+                      (IUnknown*)vs, (IUnknown*)device, (IUnknown*)d3d})
+    o->Release();
+}
+
 }  // namespace
 
 int main() {
   std::printf("GPU layer overhead per draw call (16x16 back buffer, one small triangle each)\n");
   measure("null", Thornwick::gpu::createNullDirect3D9());
   measure("gl", Thornwick::gpu::createHeadlessDirect3D9(16, 16));
+  measureText("null", Thornwick::gpu::createNullDirect3D9());
+  measureText("gl", Thornwick::gpu::createHeadlessDirect3D9(16, 16));
   return 0;
 }

@@ -83,7 +83,11 @@ HRESULT BufferImpl<Interface>::Lock(UINT offset, UINT size, void** out, DWORD fl
   data.lockOffset = offset;
   data.lockSize = size;
   data.lockFlags = flags;
-  *out = data.shadow.data() + offset;
+  void* mapped = nullptr;
+  if (kVertices && (flags & D3DLOCK_DISCARD) && (data.usage & D3DUSAGE_WRITEONLY))
+    mapped = d->mapDiscarded(data, offset, size);
+  data.mapped = mapped != nullptr;
+  *out = mapped ? mapped : data.shadow.data() + offset;
   return D3D_OK;
 }
 
@@ -93,7 +97,12 @@ HRESULT BufferImpl<Interface>::Unlock() {
   DeviceBase* d = this->device();
   if (d->recording()) d->record("Unlock " + tag(kVertices ? "vb" : "ib", this->serial()));
   data.locked = false;
-  d->bufferUnlocked(data);
+  if (data.mapped) {
+    data.mapped = false;
+    d->unmap(data);
+  } else {
+    d->bufferUnlocked(data);
+  }
   return D3D_OK;
 }
 
@@ -542,7 +551,8 @@ HRESULT DeviceBase::SetPixelShaderConstantI(UINT start, const int* data, UINT co
 HRESULT DeviceBase::prepareDraw(DrawCall& call) {
   if (!state_.vertexShader || !state_.pixelShader || !state_.declaration) return D3DERR_INVALIDCALL;
   for (const D3DVERTEXELEMENT9& e : state_.declaration->elements)
-    if (!state_.streams[e.Stream].buffer) return D3DERR_INVALIDCALL;
+    if (!state_.streams[e.Stream].buffer || state_.streams[e.Stream].buffer->data.locked) return D3DERR_INVALIDCALL;
+  if (call.indexed && state_.indices->data.locked) return D3DERR_INVALIDCALL;
   // Instancing as the overlay uses it: stream 0 repeats its indexed data n
   // times and the stream marked INSTANCEDATA advances once per instance.
   UINT f0 = state_.streams[0].frequency;

@@ -57,6 +57,7 @@ struct BufferData {
   D3DFORMAT format = D3DFMT_UNKNOWN;  // INDEX16 / INDEX32 for index buffers
   unsigned gl = 0;
   bool locked = false;
+  bool mapped = false;  // locked straight into the back end's storage
   UINT lockOffset = 0, lockSize = 0;
   DWORD lockFlags = 0;
   // Index buffers: the largest index held, found again after every unlock.
@@ -257,6 +258,11 @@ class DeviceBase : public RefCounted<IDirect3DDevice9> {
   int nextSerial() { return ++serial_; }
   void forget(const void* resource);
   void bufferUnlocked(BufferData& data);
+  // A DISCARD lock of a write-only vertex buffer may write straight into
+  // fresh storage of the back end's, sparing a copy of the whole range on
+  // unlock (the overlay locks 256 KB for a few glyphs). Null: use the shadow.
+  virtual void* mapDiscarded(BufferData& data, UINT offset, UINT size) { return nullptr; }
+  virtual void unmap(BufferData& data) {}
   void bufferDestroyed(BufferData& data);
   void textureDestroyed(TextureData& data) { destroyTexture(data); }
   void shaderDestroyed(const void* shader, ShaderData& data) { destroyShader(shader, data); }

@@ -202,7 +202,18 @@ class GlDevice final : public DeviceBase {
     glBufferSubData(GL_ARRAY_BUFFER, offset, size, data.shadow.data() + offset);
   }
 
+  void* mapDiscarded(BufferData& data, UINT offset, UINT size) override {
+    glBindBuffer(GL_ARRAY_BUFFER, data.gl);
+    return glMapBufferRange(GL_ARRAY_BUFFER, offset, size, GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT);
+  }
+
+  void unmap(BufferData& data) override {
+    glBindBuffer(GL_ARRAY_BUFFER, data.gl);
+    glUnmapBuffer(GL_ARRAY_BUFFER);
+  }
+
   void destroyBuffer(BufferData& data) override {
+    if (data.mapped) unmap(data);
     glDeleteBuffers(1, &data.gl);
     if (boundIndices_ == data.gl) boundIndices_ = 0;
     dirty_.input = true;

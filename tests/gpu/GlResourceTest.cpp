@@ -335,9 +335,13 @@ TEST_F(GlResources, DiscardLockLeavesEarlierDrawsAlone) {
   setColour(0, 0, 1);
   drawTriangles(vb, 1, colourPs);
   EXPECT_TRUE(near(pixel(4, 4), argb(255, 0, 0, 255)));
-  // Misuse is refused.
+  // Misuse is refused: a lock past the end, an unlock of nothing, a draw
+  // from a buffer still locked.
   EXPECT_EQ(vb->Lock(0, 7 * sizeof(Vertex), &p, 0), D3DERR_INVALIDCALL);
   EXPECT_EQ(vb->Unlock(), D3DERR_INVALIDCALL);
+  ASSERT_EQ(vb->Lock(0, 0, &p, D3DLOCK_DISCARD), D3D_OK);
+  EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2), D3DERR_INVALIDCALL);
+  EXPECT_EQ(vb->Unlock(), D3D_OK);
   colourPs->Release();
 }
 
@@ -355,29 +359,17 @@ TEST_F(GlResources, InstancedDrawPlacesEveryInstance) {
   ASSERT_EQ(device->CreateVertexDeclaration(elements, &decl), D3D_OK);
   // The unit quad, indexed 1, 0, 2, 3, 1, 2 as the shape meshes are.
   const float quad[4][4] = {{-0.5f, 0.5f, 0, 0}, {0.5f, 0.5f, 1, 0}, {-0.5f, -0.5f, 0, 1}, {0.5f, -0.5f, 1, 1}};
-  const uint16_t indices[6] = {1, 0, 2, 3, 1, 2};
+  const std::vector<uint16_t> indices = {1, 0, 2, 3, 1, 2};
   const float instances[3][8] = {{-0.5f, 0.5f, 0.25f, 0.25f, 1, 0, 0, 1},
                                  {0.5f, 0.5f, 0.25f, 0.25f, 0, 1, 0, 1},
                                  {0.0f, -0.5f, 0.25f, 0.25f, 0, 0, 1, 1}};
-  IDirect3DVertexBuffer9 *vb = nullptr, *ivb = nullptr;
-  IDirect3DIndexBuffer9* ib = nullptr;
-  ASSERT_EQ(device->CreateVertexBuffer(sizeof quad, D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED, &vb, nullptr), D3D_OK);
+  IDirect3DVertexBuffer9* vb = vertexBytes(quad, sizeof quad);
+  IDirect3DIndexBuffer9* ib = indexBuffer(indices);
+  IDirect3DVertexBuffer9* ivb = nullptr;  // the glyph instance buffer
   ASSERT_EQ(device->CreateVertexBuffer(262144, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0, D3DPOOL_DEFAULT, &ivb, nullptr),
             D3D_OK);
-  ASSERT_EQ(device->CreateIndexBuffer(sizeof indices, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib, nullptr),
-            D3D_OK);
-  buffers.push_back(vb);
   buffers.push_back(ivb);
-  void* p = nullptr;
-  ASSERT_EQ(vb->Lock(0, 0, &p, 0), D3D_OK);
-  std::memcpy(p, quad, sizeof quad);
-  vb->Unlock();
-  ASSERT_EQ(ib->Lock(0, 0, &p, 0), D3D_OK);
-  std::memcpy(p, indices, sizeof indices);
-  ib->Unlock();
-  ASSERT_EQ(ivb->Lock(0, 0, &p, D3DLOCK_DISCARD), D3D_OK);
-  std::memcpy(p, instances, sizeof instances);
-  ivb->Unlock();
+  fill(ivb, instances, sizeof instances, D3DLOCK_DISCARD);
 
   clear(argb(255, 0, 0, 0));
   ASSERT_EQ(device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE), D3D_OK);
@@ -412,14 +404,7 @@ TEST_F(GlResources, IndexedDrawWithBaseVertexAnd32BitIndices) {
   std::vector<Vertex> right = rectangle(0, -1, 1, 1, 0.5f);
   both.insert(both.end(), right.begin(), right.end());
   IDirect3DVertexBuffer9* vb = vertices(both);
-  const uint32_t indices[6] = {0, 1, 2, 3, 4, 5};
-  IDirect3DIndexBuffer9* ib = nullptr;
-  ASSERT_EQ(device->CreateIndexBuffer(sizeof indices, D3DUSAGE_WRITEONLY, D3DFMT_INDEX32, D3DPOOL_MANAGED, &ib, nullptr),
-            D3D_OK);
-  void* p = nullptr;
-  ASSERT_EQ(ib->Lock(0, 0, &p, 0), D3D_OK);
-  std::memcpy(p, indices, sizeof indices);
-  ASSERT_EQ(ib->Unlock(), D3D_OK);
+  IDirect3DIndexBuffer9* ib = indexBuffer(std::vector<uint32_t>{0, 1, 2, 3, 4, 5});
   clear(argb(255, 0, 0, 0));
   setColour(1, 1, 0);
   ASSERT_EQ(device->SetVertexDeclaration(declaration), D3D_OK);
@@ -457,13 +442,7 @@ TEST_F(GlResources, BlendIndicesAreReadAsWholeNumbers) {
   const Skinned tri[3] = {{-1, 3, 0.5f, {b[0], b[1], b[2], b[3]}},
                           {3, -1, 0.5f, {b[0], b[1], b[2], b[3]}},
                           {-1, -1, 0.5f, {b[0], b[1], b[2], b[3]}}};
-  IDirect3DVertexBuffer9* vb = nullptr;
-  ASSERT_EQ(device->CreateVertexBuffer(sizeof tri, D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED, &vb, nullptr), D3D_OK);
-  buffers.push_back(vb);
-  void* p = nullptr;
-  ASSERT_EQ(vb->Lock(0, 0, &p, 0), D3D_OK);
-  std::memcpy(p, tri, sizeof tri);
-  vb->Unlock();
+  IDirect3DVertexBuffer9* vb = vertexBytes(tri, sizeof tri);
   clear(argb(255, 0, 0, 0));
   ASSERT_EQ(device->SetVertexDeclaration(decl), D3D_OK);
   ASSERT_EQ(device->SetStreamSource(0, vb, 0, sizeof(Skinned)), D3D_OK);

@@ -123,17 +123,37 @@ class GlDeviceTest : public ::testing::Test {
     return shader;
   }
 
-  IDirect3DVertexBuffer9* vertices(const std::vector<Vertex>& list, DWORD usage = D3DUSAGE_WRITEONLY,
-                                   D3DPOOL pool = D3DPOOL_MANAGED) {
+  // A managed write-only vertex buffer holding the bytes, released with the test.
+  IDirect3DVertexBuffer9* vertexBytes(const void* data, UINT bytes) {
     IDirect3DVertexBuffer9* vb = nullptr;
-    UINT bytes = (UINT)(list.size() * sizeof(Vertex));
-    EXPECT_EQ(device->CreateVertexBuffer(bytes, usage, 0, pool, &vb, nullptr), D3D_OK);
-    void* p = nullptr;
-    EXPECT_EQ(vb->Lock(0, 0, &p, 0), D3D_OK);
-    std::memcpy(p, list.data(), bytes);
-    EXPECT_EQ(vb->Unlock(), D3D_OK);
+    EXPECT_EQ(device->CreateVertexBuffer(bytes, D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED, &vb, nullptr), D3D_OK);
+    if (!vb) return nullptr;
+    fill(vb, data, bytes);
     buffers.push_back(vb);
     return vb;
+  }
+
+  IDirect3DVertexBuffer9* vertices(const std::vector<Vertex>& list) {
+    return vertexBytes(list.data(), (UINT)(list.size() * sizeof(Vertex)));
+  }
+
+  // An index buffer holding the indices; the caller releases it.
+  template <class Index>
+  IDirect3DIndexBuffer9* indexBuffer(const std::vector<Index>& list) {
+    IDirect3DIndexBuffer9* ib = nullptr;
+    UINT bytes = (UINT)(list.size() * sizeof(Index));
+    D3DFORMAT format = sizeof(Index) == 2 ? D3DFMT_INDEX16 : D3DFMT_INDEX32;
+    EXPECT_EQ(device->CreateIndexBuffer(bytes, D3DUSAGE_WRITEONLY, format, D3DPOOL_MANAGED, &ib, nullptr), D3D_OK);
+    if (ib) fill(ib, list.data(), bytes);
+    return ib;
+  }
+
+  template <class Buffer>
+  static void fill(Buffer* buffer, const void* data, UINT bytes, DWORD flags = 0) {
+    void* p = nullptr;
+    ASSERT_EQ(buffer->Lock(0, bytes, &p, flags), D3D_OK);
+    std::memcpy(p, data, bytes);
+    ASSERT_EQ(buffer->Unlock(), D3D_OK);
   }
 
   // A rectangle in clip space at depth z, uv (0,0) at its top left; its two
