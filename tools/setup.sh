@@ -15,6 +15,7 @@ PACKAGES=(
   libassimp-dev
   libsparsehash-dev
   xvfb xdotool imagemagick x11-utils openbox wmctrl
+  lua5.4
 )
 
 missing=()

@@ -289,11 +289,11 @@ bool SQVM::deleteSlot(const Value &self, const Value &key, Value &out) {
   }
 }
 
-// A bare name: `this` (without metamethods or default delegates), then the root table.
+// A bare name: `this` (its slots and default delegate, no metamethods), then the root table.
 bool SQVM::getName(const Value &key, Value &out) {
   Value self = frames.back().base < (int)stack.size() ? stack[(size_t)frames.back().base] : Value();
   if (self._type == OT_TABLE || self._type == OT_INSTANCE || self._type == OT_CLASS) {
-    if (get(self, key, out, false, false) == GET_OK) return true;
+    if (get(self, key, out, false, true) == GET_OK) return true;
   }
   if (roottable._type == OT_TABLE && tableChainGet(roottable._unVal.pTable, key, out)) return true;
   return missingIndex(key);

@@ -7,7 +7,6 @@
 // reset.
 #include <algorithm>
 #include <cstdarg>
-#include <set>
 #include <string>
 #include "squirrel/src/Compiler.h"
 #include "squirrel/src/VM.h"
@@ -18,10 +17,6 @@ namespace sq {
 void registerBaseLib(SQVM *v);
 }
 
-static std::set<SQVM *> &liveVMs() {
-  static std::set<SQVM *> s;
-  return s;
-}
 
 SharedState::SharedState() {
   static const char *names[MM_COUNT] = {"_add", "_sub", "_mul", "_div", "_modulo", "_unm", "_typeof", "_get",
@@ -48,7 +43,6 @@ HSQUIRRELVM sq_open(SQInteger initialstacksize) {
   v->roottable = Value(new SQTable(ss));
   ss->registry = Value(new SQTable(ss));
   ss->constTable = Value(new SQTable(ss));
-  liveVMs().insert(v);
   registerBaseLib(v);
   return v;
 }
@@ -65,7 +59,6 @@ HSQUIRRELVM sq_newthread(HSQUIRRELVM friendvm, SQInteger initialstacksize) {
 void sq_close(HSQUIRRELVM v) {
   SharedState *ss = v->ss;
   SQVM *main = ss->mainVM;
-  liveVMs().erase(main);
   main->frames.clear();
   main->traps.clear();
   ss->closing = true;
@@ -287,9 +280,18 @@ void sq_pushstring(HSQUIRRELVM v, const SQChar *s, SQInteger len) {
   }
   v->push(v->ss->str(s, len < 0 ? (SQInteger)strlen(s) : len));
 }
-void sq_pushfloat(HSQUIRRELVM v, SQFloat f) { v->push(Value(f)); }
-void sq_pushinteger(HSQUIRRELVM v, SQInteger n) { v->push(Value(n)); }
-void sq_pushbool(HSQUIRRELVM v, SQBool b) { v->push(Value::boolean(b != 0)); }
+void sq_pushfloat(HSQUIRRELVM v, SQFloat f) {
+  v->ensureStack(v->top + 1);
+  v->stack[(size_t)v->top++].setFloat(f);
+}
+void sq_pushinteger(HSQUIRRELVM v, SQInteger n) {
+  v->ensureStack(v->top + 1);
+  v->stack[(size_t)v->top++].setInt(n);
+}
+void sq_pushbool(HSQUIRRELVM v, SQBool b) {
+  v->ensureStack(v->top + 1);
+  v->stack[(size_t)v->top++].setBool(b != 0);
+}
 void sq_pushuserpointer(HSQUIRRELVM v, SQUserPointer p) { v->push(Value::userPointer(p)); }
 void sq_pushnull(HSQUIRRELVM v) { v->push(Value()); }
 
@@ -888,8 +890,7 @@ void sq_addref(HSQUIRRELVM v, HSQOBJECT *po) {
 }
 SQBool sq_release(HSQUIRRELVM v, HSQOBJECT *po) {
   if (!ISREFCOUNTED(po->_type)) return SQTrue;
-  bool alive = v && (liveVMs().count(v) || (v->ss && liveVMs().count(v->ss->mainVM)));
-  if (!alive) {
+  if (!sq::vmAlive(v)) {
     // The VM is gone and took every object with it.
     sq_resetobject(po);
     return SQTrue;

@@ -8,6 +8,7 @@
 // an expression. Nesting deeper than a fixed limit is a compile error, so no
 // input can exhaust the native stack.
 #include "squirrel/src/Compiler.h"
+#include <algorithm>
 #include <memory>
 #include "squirrel/src/FuncState.h"
 
@@ -15,7 +16,9 @@ namespace sq {
 
 namespace {
 
-constexpr int MAX_NESTING = 150;
+// Each level of nesting costs a few native frames of the parser; 400 keeps a
+// deeply nested source well inside a thread's stack even in sanitizer builds.
+constexpr int MAX_NESTING = 400;
 
 enum EKind { E_VOID, E_LOCAL, E_TEMP, E_FIELD, E_FIELDK, E_NAME, E_OUTER };
 struct Expr {
@@ -31,7 +34,8 @@ bool writesOnlyA(int op) {
   case OP_MUL: case OP_DIV: case OP_MOD: case OP_BAND: case OP_BOR: case OP_BXOR: case OP_SHL: case OP_SHR:
   case OP_USHR: case OP_EQ: case OP_NE: case OP_LT: case OP_LE: case OP_GT: case OP_GE: case OP_INC:
   case OP_NEG: case OP_NOT: case OP_BNOT: case OP_TYPEOF: case OP_CLONE: case OP_INSTANCEOF: case OP_IN:
-  case OP_VARGC: case OP_VARGV: case OP_DELETE: return true;
+  case OP_VARGC: case OP_VARGV: case OP_DELETE: case OP_ADDI: case OP_SUBI: case OP_MULI: case OP_DIVI:
+  case OP_MODI: case OP_BANDI: case OP_BORI: case OP_BXORI: case OP_SHLI: case OP_SHRI: case OP_USHRI: return true;
   default: return false;
   }
 }
@@ -149,6 +153,22 @@ private:
   }
   void freeExpr(Expr &e) {
     if (e.k == E_TEMP) fs_->freeTemp(e.reg);
+  }
+  // An expression evaluated for its effect: reads it once (a bare `a.b` may
+  // fail), and drops the copy a postfix `x++` keeps of the old value.
+  void discard(Expr &e) {
+    if (e.k != E_LOCAL && e.k != E_TEMP) anyReg(e);
+    auto &code = fs_->proto->code;
+    size_t n = code.size();
+    if (e.k == E_TEMP && n >= 2 && fs_->lastTarget < (int)n - 1) {
+      Instr mv = code[n - 2], inc = code[n - 1];
+      if (mv.op == OP_MOVE && mv.a == e.reg && inc.op == OP_INC && inc.a == mv.b && inc.b == mv.b &&
+          e.reg >= fs_->nactive()) {
+        code[n - 2] = inc;
+        code.pop_back();
+        fs_->proto->lines.pop_back();
+      }
+    }
   }
   // Leaves the value in register p (p is at or above the active locals).
   void placeAt(Expr &e, int p) {
@@ -392,12 +412,92 @@ private:
         rhs = binary(p + 1);
       }
       int r = anyReg(rhs);
+      int imm;
+      if (op >= OP_ADD && op <= OP_USHR && takeImmediate(r, imm, false)) {
+        fs_->freeTemp(r);
+        fs_->freeTemp(l);
+        int t = fs_->allocReg();
+        fs_->emit((Op)(OP_ADDI + (op - OP_ADD)), t, l, 0, imm);
+        e = Expr{E_TEMP, t, 0};
+        continue;
+      }
       fs_->freeTemp(r);
       fs_->freeTemp(l);
       int t = fs_->allocReg();
       fs_->emit(op, t, l, r);
       e = Expr{E_TEMP, t, 0};
     }
+  }
+
+  // When register r was just loaded with an integer literal (and nothing jumps
+  // between), drops that load and hands back the literal for an immediate form.
+  bool takeImmediate(int r, int &imm, bool small) {
+    auto &code = fs_->proto->code;
+    if (code.empty() || r < fs_->nactive() || r != fs_->freeReg - 1) return false;
+    Instr &in = code.back();
+    if (in.op != OP_LOADINT || in.a != r || fs_->lastTarget >= fs_->pc()) return false;
+    if (small && (in.arg < -128 || in.arg > 127)) return false;
+    imm = in.arg;
+    code.pop_back();
+    fs_->proto->lines.pop_back();
+    return true;
+  }
+
+  // Emits "jump unless r is true", fusing a comparison that just produced r
+  // (and a small integer literal it compared with). Nothing may jump between
+  // the instructions fused, or the jump's target would move.
+  int jumpIfFalse(int r) { return conditionalJump(r, false); }
+  int jumpIfTrue(int r) { return conditionalJump(r, true); }
+  int conditionalJump(int r, bool whenTrue) {
+    const uint8_t flag = whenTrue ? 0x80 : 0;
+    auto &code = fs_->proto->code;
+    auto &lines = fs_->proto->lines;
+    if (!code.empty() && r >= fs_->nactive() && fs_->lastTarget < fs_->pc()) {
+      Instr cmp = code.back();
+      if (cmp.a == r && cmp.op >= OP_EQ && cmp.op <= OP_GE) {
+        static const CmpKind kinds[] = {CMP_EQ, CMP_NE, CMP_LT, CMP_LE, CMP_GT, CMP_GE};
+        CmpKind kind = kinds[cmp.op - OP_EQ];
+        code.pop_back();
+        lines.pop_back();
+        if (cmp.c >= fs_->nactive() && cmp.c != cmp.b && !code.empty() && code.back().op == OP_LOADINT &&
+            code.back().a == cmp.c && code.back().arg >= -128 && code.back().arg <= 127 &&
+            fs_->lastTarget < fs_->pc()) {
+          int imm = code.back().arg;
+          code.pop_back();
+          lines.pop_back();
+          return fs_->emit(OP_JCMPI, cmp.b, (uint8_t)(int8_t)imm, kind | flag);
+        }
+        return fs_->emit(OP_JCMP, cmp.b, cmp.c, kind | flag);
+      }
+    }
+    return fs_->emit(whenTrue ? OP_JNZ : OP_JZ, r);
+  }
+
+  // A stretch of code cut out to be emitted later (a loop's condition and
+  // increment go after its body). Its jumps are relative, so it moves intact.
+  struct Snippet {
+    std::vector<Instr> code;
+    std::vector<int> lines;
+    bool endsAtLabel = false;  // something jumps to just after its last instruction
+  };
+  Snippet cut(int from) {
+    Snippet sn;
+    auto &code = fs_->proto->code;
+    auto &lines = fs_->proto->lines;
+    sn.code.assign(code.begin() + from, code.end());
+    sn.lines.assign(lines.begin() + from, lines.end());
+    sn.endsAtLabel = fs_->lastTarget >= fs_->pc();
+    code.resize((size_t)from);
+    lines.resize((size_t)from);
+    if (fs_->lastTarget > from) fs_->lastTarget = from;
+    return sn;
+  }
+  void paste(const Snippet &sn) {
+    auto &code = fs_->proto->code;
+    auto &lines = fs_->proto->lines;
+    code.insert(code.end(), sn.code.begin(), sn.code.end());
+    lines.insert(lines.end(), sn.lines.begin(), sn.lines.end());
+    if (sn.endsAtLabel) fs_->markTarget();
   }
 
   Expr unaryOp(Op op) {
@@ -548,8 +648,8 @@ private:
       break;
     case E_NAME:
       base = fs_->allocReg();
-      fs_->emit(OP_GETNAME, base, 0, 0, e.key);
-      fs_->emit(OP_MOVE, fs_->allocReg(), 0);
+      fs_->allocReg();
+      fs_->emit(OP_PREPNAME, base, 0, 0, e.key);
       break;
     default:
       base = toTop(e);
@@ -913,7 +1013,7 @@ private:
     }
     default: {
       Expr e = commaExpr();
-      if (e.k != E_LOCAL && e.k != E_TEMP) anyReg(e);
+      discard(e);
       break;
     }
     }
@@ -944,22 +1044,28 @@ private:
     return r;
   }
 
+  // An else-if chain is a loop here, not nesting, so long chains are fine.
   void ifStatement() {
-    next();
-    int r = condition();
-    int j = fs_->emit(OP_JZ, r);
-    setFree(fs_->nactive());
-    statement();
-    if (lex_.tok != '}' && lex_.tok != TK_ELSE && prevTok_ != ';') optionalSemicolon();
-    if (lex_.tok == TK_ELSE) {
+    std::vector<int> ends;
+    for (;;) {
       next();
-      int jend = fs_->emit(OP_JMP);
-      fs_->patchHere(j);
+      int r = condition();
+      int j = jumpIfFalse(r);
+      setFree(fs_->nactive());
       statement();
-      fs_->patchHere(jend);
-    } else {
+      if (lex_.tok != '}' && lex_.tok != TK_ELSE && prevTok_ != ';') optionalSemicolon();
+      if (lex_.tok != TK_ELSE) {
+        fs_->patchHere(j);
+        break;
+      }
+      next();
+      ends.push_back(fs_->emit(OP_JMP));
       fs_->patchHere(j);
+      if (lex_.tok == TK_IF) continue;
+      statement();
+      break;
     }
+    for (int e : ends) fs_->patchHere(e);
   }
 
   void beginLoop(bool isLoop) { fs_->breakables.push_back(Breakable{{}, {}, fs_->trapDepth, isLoop}); }
@@ -971,18 +1077,26 @@ private:
     fs_->markTarget();
   }
 
+  // Loops test their condition at the bottom, so one iteration costs one jump:
+  //   jump cond; body: ...; cond: if (condition) jump body
   void whileStatement() {
     next();
-    int start = fs_->pc();
-    fs_->markTarget();
+    int jcond = fs_->emit(OP_JMP);
+    int condStart = fs_->pc();
     int r = condition();
-    int jexit = fs_->emit(OP_JZ, r);
+    Snippet cond = cut(condStart);
     setFree(fs_->nactive());
+    int body = fs_->pc();
+    fs_->markTarget();
     beginLoop(true);
     statement();
-    fs_->emit(OP_JMP, 0, 0, 0, start - (fs_->pc() + 1));
-    fs_->patchHere(jexit);
-    endLoop(start);
+    int condPc = fs_->pc();
+    fs_->patchHere(jcond);
+    paste(cond);
+    int j = jumpIfTrue(r);
+    fs_->patchTo(j, body);
+    setFree(fs_->nactive());
+    endLoop(condPc);
   }
 
   void doStatement() {
@@ -1011,36 +1125,36 @@ private:
     }
     expect(';');
     setFree(fs_->nactive());
-    int start = fs_->pc();
-    fs_->markTarget();
-    int jexit = -1;
+    int jcond = fs_->emit(OP_JMP);
+    int condStart = fs_->pc();
+    int r = -1;
     if (lex_.tok != ';') {
       Expr c = commaExpr();
-      jexit = fs_->emit(OP_JZ, anyReg(c));
+      r = anyReg(c);
     }
+    Snippet cond = cut(condStart);
     expect(';');
     setFree(fs_->nactive());
     int incStart = fs_->pc();
     if (lex_.tok != ')') {
       Expr e = commaExpr();
-      if (e.k != E_LOCAL && e.k != E_TEMP) anyReg(e);
+      discard(e);
     }
     setFree(fs_->nactive());
-    auto &code = fs_->proto->code;
-    auto &lines = fs_->proto->lines;
-    std::vector<Instr> incCode(code.begin() + incStart, code.end());
-    std::vector<int> incLines(lines.begin() + incStart, lines.end());
-    code.resize((size_t)incStart);
-    lines.resize((size_t)incStart);
+    Snippet inc = cut(incStart);
     expect(')');
+    int body = fs_->pc();
+    fs_->markTarget();
     beginLoop(true);
     statement();
     int contPc = fs_->pc();
     fs_->markTarget();
-    code.insert(code.end(), incCode.begin(), incCode.end());
-    lines.insert(lines.end(), incLines.begin(), incLines.end());
-    fs_->emit(OP_JMP, 0, 0, 0, start - (fs_->pc() + 1));
-    if (jexit >= 0) fs_->patchHere(jexit);
+    paste(inc);
+    fs_->patchHere(jcond);
+    paste(cond);
+    int j = r >= 0 ? jumpIfTrue(r) : fs_->emit(OP_JMP);
+    fs_->patchTo(j, body);
+    setFree(fs_->nactive());
     endLoop(contPc);
     fs_->popLocals(n);
   }

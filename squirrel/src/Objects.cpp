@@ -307,7 +307,7 @@ void SQClass::traverse(void (*fn)(SQRefCounted *, void *), void *ctx) {
 SQInstance::SQInstance(sq::SharedState *s, SQClass *c) : SQRefCounted(s, OT_INSTANCE), cls(c), fields(c->defaults) {
   collectable = true;
   sq::addRef(c);
-  c->locked = true;
+  for (SQClass *k = c; k; k = k->base) k->locked = true;
   hook = c->hook;
   udsize = c->udsize;
   if (c->udsize > 0) {

@@ -56,9 +56,21 @@ enum Op : unsigned char {
   OP_THROW,
   OP_FOREACH,     // step container a with registers b (iterator), b+1 (key), b+2 (value); done: pc += arg
   OP_DELEGATE,    // a = (delegate b : c)
+  // Arithmetic with an integer immediate in arg: a = b op arg.
+  OP_ADDI, OP_SUBI, OP_MULI, OP_DIVI, OP_MODI, OP_BANDI, OP_BORI, OP_BXORI, OP_SHLI, OP_SHRI, OP_USHRI,
+  // Conditional jumps fused with a comparison: c holds a CmpKind, plus 0x80 to
+  // jump when the comparison holds (else when it fails); pc += arg. The I form
+  // compares register a with the immediate (signed char)b.
+  OP_JCMP, OP_JCMPI,
+  OP_PREPNAME,    // a = the name literal[arg] (as GETNAME), a+1 = this: a call of a bare name
   OP_COUNT
 };
 
 constexpr unsigned char NO_REG = 255;
+
+enum CmpKind : unsigned char { CMP_LT, CMP_LE, CMP_GT, CMP_GE, CMP_EQ, CMP_NE };
+
+// The plain operator an immediate form falls back to.
+inline Op immediateBase(int op) { return (Op)(OP_ADD + (op - OP_ADDI)); }
 
 }  // namespace sq

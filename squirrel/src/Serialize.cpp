@@ -151,20 +151,20 @@ struct Reader {
       const Instr &in = p->code[(size_t)pc];
       if (in.op >= OP_COUNT || in.a >= p->stackSize) return false;
       switch (in.op) {
-      case OP_LOADK: case OP_GETNAME: case OP_SETNAME: case OP_GETK: case OP_SETK: case OP_PREPCALLK:
+      case OP_LOADK: case OP_GETNAME: case OP_SETNAME: case OP_GETK: case OP_SETK: case OP_PREPCALLK: case OP_PREPNAME:
         if (in.arg < 0 || (size_t)in.arg >= p->literals.size()) return false;
         break;
       case OP_CLOSURE:
         if (in.arg < 0 || (size_t)in.arg >= p->protos.size()) return false;
         break;
-      case OP_JMP: case OP_JZ: case OP_JNZ: case OP_PUSHTRAP: case OP_FOREACH:
+      case OP_JMP: case OP_JZ: case OP_JNZ: case OP_PUSHTRAP: case OP_FOREACH: case OP_JCMP: case OP_JCMPI:
         if (pc + 1 + in.arg < 0 || pc + 1 + in.arg >= n) return false;
         break;
       default: break;
       }
       if (in.op != OP_CLASS && (in.b >= p->stackSize + 1 || in.c >= 256)) {
         if (in.op != OP_LOADNULLS && in.op != OP_CALL && in.op != OP_TAILCALL && in.op != OP_RETURN &&
-            in.op != OP_YIELD && in.op != OP_INC)
+            in.op != OP_YIELD && in.op != OP_INC && in.op != OP_JCMPI)
           return false;
       }
       if ((in.op == OP_CALL || in.op == OP_TAILCALL) && in.a + in.b >= p->stackSize) return false;

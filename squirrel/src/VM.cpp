@@ -11,15 +11,24 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <set>
 
 using namespace sq;
 
+// Every VM that exists, so that a handle released after sq_close can tell.
+static std::set<const SQVM *> &liveVMs() {
+  static std::set<const SQVM *> s;
+  return s;
+}
+bool sq::vmAlive(const SQVM *v) { return v && liveVMs().count(v) != 0; }
+
 SQVM::SQVM(SharedState *s) : SQRefCounted(s, OT_THREAD), ss(s) {
+  liveVMs().insert(this);
   collectable = true;
   stack.resize(64);
   frames.reserve(16);
 }
-SQVM::~SQVM() {}
+SQVM::~SQVM() { liveVMs().erase(this); }
 
 void SQVM::clearRefs() {
   frames.clear();
@@ -84,7 +93,7 @@ bool SQVM::callWith(const Value &fn, const Value &self, const Value *args, int n
   return ok;
 }
 
-bool SQVM::pushScriptFrame(const Value &fn, int base, int nargs, int target, bool root) {
+bool SQVM::pushScriptFrame(Value fn, int base, int nargs, int target, bool root) {
   SQClosure *cl = fn._unVal.pClosure;
   SQFunctionProto *p = cl->proto;
   if ((int)frames.size() >= MAX_FRAMES) return fail("stack overflow");
@@ -106,7 +115,7 @@ bool SQVM::pushScriptFrame(const Value &fn, int base, int nargs, int target, boo
   }
   ensureStack(base + p->stackSize + 8);
   if (!cl->env.isNull()) stack[(size_t)base] = cl->env._unVal.pWeakRef->get();
-  frames.push_back(Frame{fn, p->code.data(), base, target, vargsBase, vargc, root, nullptr});
+  frames.push_back(Frame{std::move(fn), p->code.data(), base, target, vargsBase, vargc, root, nullptr});
   top = base + p->stackSize;
   return true;
 }
@@ -313,8 +322,11 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
     f = &frames.back();            \
     R = stack.data() + f->base;    \
   } while (0)
+// The frame's ip is stored only before something that can look at it (a call
+// out, an error), not on every instruction.
 #define CHECK(x)     \
   do {               \
+    f->ip = ip;      \
     if (!(x)) {      \
       REFRESH();     \
       goto error;    \
@@ -324,7 +336,6 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
   LOADFRAME();
   for (;;) {
     const Instr &in = *ip++;
-    f->ip = ip;
     switch (in.op) {
     case OP_LOADK: R[in.a] = K[in.arg]; continue;
     case OP_LOADINT: R[in.a].setInt(in.arg); continue;
@@ -340,11 +351,24 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
     case OP_LOADBOOL: R[in.a].setBool(in.arg != 0); continue;
     case OP_MOVE: R[in.a] = R[in.b]; continue;
     case OP_LOADROOT: R[in.a] = roottable; continue;
-    case OP_GETNAME: {
+    case OP_GETNAME:
+    case OP_PREPNAME: {
+      const Value &key = K[in.arg];
+      if (R[0]._type == OT_TABLE) {
+        SQTable::Node *n = R[0]._unVal.pTable->find(key);
+        if (!n && roottable._type == OT_TABLE && !R[0]._unVal.pTable->delegate)
+          n = roottable._unVal.pTable->find(key);
+        if (n && n->val._type != OT_WEAKREF) {
+          R[in.a] = n->val;
+          if (in.op == OP_PREPNAME) R[in.a + 1] = R[0];
+          continue;
+        }
+      }
       Value v;
       CHECK(getName(K[in.arg], v));
       REFRESH();
       R[in.a] = std::move(v);
+      if (in.op == OP_PREPNAME) R[in.a + 1] = R[0];
       continue;
     }
     case OP_SETNAME: {
@@ -383,6 +407,7 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
         }
       }
       Value o = obj, k = key, v;
+      f->ip = ip;
       int r = get(o, k, v);
       if (r == GET_MISSING) missingIndex(k);
       CHECK(r == GET_OK);
@@ -405,6 +430,7 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
         }
       }
       Value k = key;
+      f->ip = ip;
       r = get(o, k, v);
       if (r == GET_MISSING) missingIndex(k);
       CHECK(r == GET_OK);
@@ -430,8 +456,16 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
           items[idx] = R[in.c];
           continue;
         }
+      } else if (obj._type == OT_INSTANCE) {
+        SQInstance *inst = obj._unVal.pInstance;
+        SQTable::Node *n = inst->cls->members->find(key);
+        if (n && (n->val._unVal.nInteger & 1)) {
+          inst->fields[(size_t)(n->val._unVal.nInteger >> 1)] = R[in.c];
+          continue;
+        }
       }
       Value o = obj, k = key, v = R[in.c];
+      f->ip = ip;
       int r = set(o, k, v);
       if (r == GET_MISSING) missingIndex(k);
       CHECK(r == GET_OK);
@@ -523,6 +557,11 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
     case OP_SHL:
     case OP_SHR:
     case OP_USHR: {
+      const Value &a = R[in.b], &b = R[in.c];
+      if (a._type == OT_INTEGER && b._type == OT_INTEGER && in.op == OP_BAND) {
+        R[in.a].setInt(a._unVal.nInteger & b._unVal.nInteger);
+        continue;
+      }
       Value v;
       CHECK(bitwise(in.op, R[in.b], R[in.c], v));
       R[in.a] = std::move(v);
@@ -633,8 +672,9 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
         for (int k = low + nargs; k < oldEnd; k++) stack[(size_t)k].setNull();
         int target = f->target;
         bool root = f->root;
+        f->ip = ip;
         frames.pop_back();
-        if (!pushScriptFrame(callee, low, nargs, target, root)) {
+        if (!pushScriptFrame(std::move(callee), low, nargs, target, root)) {
           if ((int)frames.size() <= entry) {
             // The entry frame itself was replaced: nothing of this run is left.
             if (raiseError && !errorHandled) callErrorHandler();
@@ -653,12 +693,12 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
       const Value &fn = R[in.a];
       int base = f->base + in.a + 1;
       if (fn._type == OT_CLOSURE && !fn._unVal.pClosure->proto->generator) {
-        Value callee = fn;
-        CHECK(pushScriptFrame(callee, base, in.b, f->base + in.a, false));
+        CHECK(pushScriptFrame(fn, base, in.b, f->base + in.a, false));
         LOADFRAME();
         continue;
       }
       Value callee = fn, res;
+      f->ip = ip;
       bool ok = callValue(callee, in.b, base, res, false);
       REFRESH();
       if (!ok) goto error;
@@ -756,6 +796,7 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
       for (int k = 0; k < in.arg && !traps.empty(); k++) traps.pop_back();
       continue;
     case OP_THROW:
+      f->ip = ip;
       failValue(R[in.a]);
       goto error;
     case OP_FOREACH: {
@@ -772,6 +813,78 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
       Value tv = t;
       CHECK(setDelegateChecked(this, tv._unVal.pTable, p._type == OT_TABLE ? p._unVal.pTable : nullptr));
       R[in.a] = std::move(tv);
+      continue;
+    }
+    case OP_ADDI:
+    case OP_SUBI: {
+      const Value &a = R[in.b];
+      if (a._type == OT_INTEGER) {
+        R[in.a].setInt(in.op == OP_ADDI ? wrapAdd(a._unVal.nInteger, in.arg) : wrapSub(a._unVal.nInteger, in.arg));
+        continue;
+      }
+      if (a._type == OT_FLOAT) {
+        R[in.a].setFloat(in.op == OP_ADDI ? a._unVal.fFloat + (float)in.arg : a._unVal.fFloat - (float)in.arg);
+        continue;
+      }
+    }
+      [[fallthrough]];
+    case OP_MULI:
+    case OP_DIVI:
+    case OP_MODI: {
+      Value x = R[in.b], y((SQInteger)in.arg), v;
+      CHECK(arith(immediateBase(in.op), x, y, v));
+      REFRESH();
+      R[in.a] = std::move(v);
+      continue;
+    }
+    case OP_BANDI:
+    case OP_BORI:
+    case OP_BXORI:
+    case OP_SHLI:
+    case OP_SHRI:
+    case OP_USHRI: {
+      const Value &a = R[in.b];
+      if (a._type == OT_INTEGER) {
+        SQInteger x = a._unVal.nInteger, y = in.arg;
+        switch (in.op) {
+        case OP_BANDI: R[in.a].setInt(x & y); break;
+        case OP_BORI: R[in.a].setInt(x | y); break;
+        case OP_BXORI: R[in.a].setInt(x ^ y); break;
+        case OP_SHLI: R[in.a].setInt((SQInteger)((uint32_t)x << (y & 31))); break;
+        case OP_SHRI: R[in.a].setInt(x >> (y & 31)); break;
+        default: R[in.a].setInt((SQInteger)((uint32_t)x >> (y & 31))); break;
+        }
+        continue;
+      }
+      Value v, y((SQInteger)in.arg);
+      CHECK(bitwise(immediateBase(in.op), R[in.b], y, v));
+      R[in.a] = std::move(v);
+      continue;
+    }
+    case OP_JCMP:
+    case OP_JCMPI: {
+      const Value &a = R[in.a];
+      Value imm;
+      if (in.op == OP_JCMPI) imm.setInt((int8_t)in.b);
+      const Value &b = in.op == OP_JCMPI ? imm : R[in.b];
+      bool res;
+      const int kind = in.c & 0x7F;
+      if (kind >= CMP_EQ) {
+        res = valuesEqual(a, b) == (kind == CMP_EQ);
+      } else {
+        int c;
+        if (a._type == OT_INTEGER && b._type == OT_INTEGER) {
+          c = a._unVal.nInteger < b._unVal.nInteger ? -1 : a._unVal.nInteger > b._unVal.nInteger ? 1 : 0;
+        } else if (a._type == OT_FLOAT && b._type == OT_FLOAT) {
+          c = a._unVal.fFloat < b._unVal.fFloat ? -1 : a._unVal.fFloat > b._unVal.fFloat ? 1 : 0;
+        } else {
+          Value x = a, y = b;
+          CHECK(compare(x, y, c));
+          REFRESH();
+        }
+        res = kind == CMP_LT ? c < 0 : kind == CMP_LE ? c <= 0 : kind == CMP_GT ? c > 0 : c >= 0;
+      }
+      if (res == ((in.c & 0x80) != 0)) ip += in.arg;
       continue;
     }
     default: CHECK(fail("invalid instruction"));

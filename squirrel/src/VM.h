@@ -75,7 +75,7 @@ struct SQVM : SQRefCounted {
   // calls
   bool callValue(const sq::Value &fn, int nargs, int base, sq::Value &out, bool raiseError);
   bool callNative(SQNativeClosure *nc, int base, int nargs, sq::Value &out);
-  bool pushScriptFrame(const sq::Value &fn, int base, int nargs, int target, bool root);
+  bool pushScriptFrame(sq::Value fn, int base, int nargs, int target, bool root);
   int run(sq::Value &out, bool raiseError, int entry);
   bool makeGenerator(const sq::Value &fn, int base, int nargs, sq::Value &out);
   bool resume(SQGenerator *g, sq::Value &out);
@@ -120,4 +120,5 @@ inline Value deref(const Value &v) {
 Value makeWeakRef(const Value &v);
 std::string defaultToString(const Value &v);
 bool setDelegateChecked(SQVM *vm, SQTable *t, SQTable *d);
+bool vmAlive(const SQVM *v);
 }  // namespace sq

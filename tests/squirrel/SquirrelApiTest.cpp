@@ -1,0 +1,331 @@
+// The C API as a host uses it: calls, errors, handles, release hooks, closing.
+#include <gtest/gtest.h>
+#include <stdexcept>
+#include <string>
+#include <vector>
+#include "squirrel/include/squirrel.h"
+
+namespace {
+
+std::string printed;
+void capturePrint(HSQUIRRELVM, const SQChar *fmt, ...) {
+  char buf[1024];
+  va_list ap;
+  va_start(ap, fmt);
+  vsnprintf(buf, sizeof buf, fmt, ap);
+  va_end(ap);
+  printed += buf;
+}
+
+struct VM {
+  HSQUIRRELVM v = sq_open(1024);
+  VM() {
+    printed.clear();
+    sq_setprintfunc(v, capturePrint);
+  }
+  ~VM() {
+    if (v) sq_close(v);
+  }
+  // Compiles and runs with the root table as `this`.
+  SQRESULT run(const char *src, bool raise = true) {
+    if (SQ_FAILED(sq_compilebuffer(v, src, (SQInteger)strlen(src), "test", raise))) return SQ_ERROR;
+    sq_pushroottable(v);
+    SQRESULT r = sq_call(v, 1, SQFalse, raise);
+    sq_pop(v, 1);
+    return r;
+  }
+  std::string lastError() {
+    sq_getlasterror(v);
+    const SQChar *s = "";
+    sq_getstring(v, -1, &s);
+    std::string r = s;
+    sq_pop(v, 1);
+    return r;
+  }
+};
+
+int hookCalls = 0;
+SQInteger countingHook(SQUserPointer p, SQInteger) {
+  hookCalls++;
+  delete static_cast<int *>(p);
+  return 0;
+}
+
+SQInteger makeHooked(HSQUIRRELVM v) {
+  sq_pushroottable(v);
+  sq_pushstring(v, "Hooked", -1);
+  sq_get(v, -2);
+  sq_createinstance(v, -1);
+  sq_setinstanceup(v, -1, new int(7));
+  sq_setreleasehook(v, -1, countingHook);
+  return 1;
+}
+
+void registerFn(HSQUIRRELVM v, const char *name, SQFUNCTION f, SQInteger nparams = 0) {
+  sq_pushroottable(v);
+  sq_pushstring(v, name, -1);
+  sq_newclosure(v, f, 0);
+  if (nparams) sq_setparamscheck(v, nparams, nullptr);
+  sq_newslot(v, -3, SQFalse);
+  sq_pop(v, 1);
+}
+
+TEST(SquirrelApi, ReleaseHooksRunWhenTheLastReferenceGoesAndAtClose) {
+  hookCalls = 0;
+  {
+    VM vm;
+    registerFn(vm.v, "makeHooked", makeHooked);
+    ASSERT_EQ(SQ_OK, vm.run("class Hooked {}\nlocal a = makeHooked()\na = null\n"));
+    EXPECT_EQ(1, hookCalls);
+    ASSERT_EQ(SQ_ERROR, vm.run("::kept <- makeHooked()\nlocal c = makeHooked()\nc.self <- 1\n", false));
+    EXPECT_EQ(2, hookCalls) << "an instance refuses new slots; the local dies as the error unwinds";
+    // A cycle through a table only dies by collection.
+    ASSERT_EQ(SQ_OK, vm.run("local t = { h = makeHooked() }\nt.me <- t\n"));
+    EXPECT_EQ(2, hookCalls);
+    EXPECT_GT(sq_collectgarbage(vm.v), 0);
+    EXPECT_EQ(3, hookCalls);
+  }
+  EXPECT_EQ(4, hookCalls) << "closing runs the hook of the instance still in the root table";
+}
+
+TEST(SquirrelApi, HandleReleasedAfterCloseIsHarmless) {
+  HSQUIRRELVM v = sq_open(64);
+  HSQOBJECT o;
+  sq_resetobject(&o);
+  sq_newtable(v);
+  sq_getstackobj(v, -1, &o);
+  sq_addref(v, &o);
+  sq_pop(v, 1);
+  sq_close(v);
+  sq_release(v, &o);
+  EXPECT_TRUE(sq_isnull(o));
+}
+
+TEST(SquirrelApi, HandlesKeepValuesAlive) {
+  VM vm;
+  ASSERT_EQ(SQ_OK, vm.run("::on <- { create = function() { ::print(\"created\") } }"));
+  HSQOBJECT fn;
+  sq_pushroottable(vm.v);
+  sq_pushstring(vm.v, "on", -1);
+  ASSERT_EQ(SQ_OK, sq_get(vm.v, -2));
+  sq_pushstring(vm.v, "create", -1);
+  ASSERT_EQ(SQ_OK, sq_get(vm.v, -2));
+  sq_getstackobj(vm.v, -1, &fn);
+  sq_addref(vm.v, &fn);
+  sq_settop(vm.v, 0);
+  ASSERT_EQ(SQ_OK, vm.run("on.clear();"));
+  sq_pushobject(vm.v, fn);
+  sq_pushroottable(vm.v);
+  ASSERT_EQ(SQ_OK, sq_call(vm.v, 1, SQFalse, SQTrue));
+  sq_pop(vm.v, 1);
+  EXPECT_EQ("created", printed);
+  EXPECT_TRUE(sq_release(vm.v, &fn));
+  EXPECT_EQ(0, sq_gettop(vm.v));
+}
+
+SQInteger throwsCpp(HSQUIRRELVM) { throw std::runtime_error("engine failure"); }
+
+TEST(SquirrelApi, CppExceptionLeavesSqCallAndTheStackIsRestored) {
+  VM vm;
+  registerFn(vm.v, "explode", throwsCpp);
+  ASSERT_EQ(SQ_OK, vm.run("function f() { local t = {}; try { explode() } catch (e) { ::print(\"no\") } }"));
+  sq_pushroottable(vm.v);
+  sq_pushstring(vm.v, "f", -1);
+  sq_get(vm.v, -2);
+  sq_pushroottable(vm.v);
+  EXPECT_THROW(sq_call(vm.v, 1, SQFalse, SQTrue), std::runtime_error);
+  EXPECT_EQ(3, sq_gettop(vm.v)) << "root, f and its `this` are still there";
+  sq_settop(vm.v, 0);
+  EXPECT_EQ("", printed) << "a script catch does not see a C++ exception";
+  ASSERT_EQ(SQ_OK, vm.run("::print(\"still usable\")"));
+  EXPECT_EQ("still usable", printed);
+}
+
+std::vector<std::string> seenStack;
+SQInteger recordingHandler(HSQUIRRELVM v) {
+  SQStackInfos si;
+  for (SQInteger level = 1; SQ_SUCCEEDED(sq_stackinfos(v, level, &si)); level++)
+    seenStack.push_back(std::string(si.funcname) + ":" + std::to_string(si.line));
+  const SQChar *msg;
+  if (SQ_SUCCEEDED(sq_getstring(v, 2, &msg))) seenStack.push_back(msg);
+  return 0;
+}
+
+TEST(SquirrelApi, RuntimeErrorHandlerSeesTheFailingFramesBeforeUnwinding) {
+  VM vm;
+  seenStack.clear();
+  sq_newclosure(vm.v, recordingHandler, 0);
+  sq_seterrorhandler(vm.v);
+  EXPECT_EQ(SQ_ERROR, vm.run("function inner() {\n  local x = 1\n  return x.nothing\n}\nfunction outer() { inner(); }\nouter()\n"));
+  ASSERT_EQ(4u, seenStack.size());
+  EXPECT_EQ("inner:3", seenStack[0]);
+  EXPECT_EQ("outer:5", seenStack[1]);
+  EXPECT_EQ("main:6", seenStack[2]);
+  EXPECT_EQ("the index 'nothing' does not exist", seenStack[3]);
+  EXPECT_EQ("the index 'nothing' does not exist", vm.lastError());
+  seenStack.clear();
+  EXPECT_EQ(SQ_OK, vm.run("try { inner() } catch (e) {}"));
+  EXPECT_TRUE(seenStack.empty()) << "a caught error does not reach the handler";
+}
+
+std::string compileMessage;
+void compileHandler(HSQUIRRELVM, const SQChar *desc, const SQChar *source, SQInteger line, SQInteger column) {
+  compileMessage = std::string(source) + ":" + std::to_string(line) + ":" + std::to_string(column) + ":" + desc;
+}
+
+TEST(SquirrelApi, CompileErrorsGoToTheHandlerAndPushNothing) {
+  VM vm;
+  sq_setcompilererrorhandler(vm.v, compileHandler);
+  const char *src = "local a = 1\nlocal = 2\n";
+  EXPECT_EQ(SQ_ERROR, sq_compilebuffer(vm.v, src, (SQInteger)strlen(src), "bad.nut", SQTrue));
+  EXPECT_EQ(0, sq_gettop(vm.v));
+  EXPECT_EQ("bad.nut:2:7:expected 'IDENTIFIER'", compileMessage);
+  compileMessage.clear();
+  EXPECT_EQ(SQ_ERROR, sq_compilebuffer(vm.v, src, (SQInteger)strlen(src), "bad.nut", SQFalse));
+  EXPECT_EQ("", compileMessage);
+}
+
+TEST(SquirrelApi, GetOfAMissingSlotFailsAndPopsTheKey) {
+  VM vm;
+  sq_pushroottable(vm.v);
+  sq_pushstring(vm.v, "level", -1);
+  EXPECT_EQ(SQ_ERROR, sq_get(vm.v, -2));
+  EXPECT_EQ(1, sq_gettop(vm.v));
+  sq_pushstring(vm.v, "print", -1);
+  EXPECT_EQ(SQ_OK, sq_get(vm.v, -2));
+  EXPECT_EQ(OT_NATIVECLOSURE, sq_gettype(vm.v, -1));
+}
+
+TEST(SquirrelApi, ValueConversions) {
+  VM vm;
+  struct Case {
+    const char *expr;
+    SQRESULT intResult;
+    SQInteger asInt;
+    SQBool truth;
+  } cases[] = {
+    {"3", SQ_OK, 3, SQTrue},       {"-2.9", SQ_OK, -2, SQTrue},  {"0.0", SQ_OK, 0, SQFalse},
+    {"null", SQ_ERROR, 0, SQFalse}, {"\"x\"", SQ_ERROR, 0, SQTrue}, {"false", SQ_ERROR, 0, SQFalse},
+  };
+  for (const Case &c : cases) {
+    std::string src = std::string("return ") + c.expr;
+    ASSERT_EQ(SQ_OK, sq_compilebuffer(vm.v, src.c_str(), (SQInteger)src.size(), "conv", SQFalse));
+    sq_pushroottable(vm.v);
+    ASSERT_EQ(SQ_OK, sq_call(vm.v, 1, SQTrue, SQFalse));
+    SQInteger i = 0;
+    EXPECT_EQ(c.intResult, sq_getinteger(vm.v, -1, &i)) << c.expr;
+    if (c.intResult == SQ_OK) EXPECT_EQ(c.asInt, i) << c.expr;
+    SQBool b;
+    sq_tobool(vm.v, -1, &b);
+    EXPECT_EQ(c.truth, b) << c.expr;
+    sq_settop(vm.v, 0);
+  }
+  sq_pushnull(vm.v);
+  SQUserPointer up;
+  EXPECT_EQ(SQ_ERROR, sq_getinstanceup(vm.v, -1, &up, nullptr));
+  EXPECT_EQ("the object is not a class instance", vm.lastError());
+}
+
+SQInteger twoArgs(HSQUIRRELVM v) {
+  sq_pushinteger(v, sq_gettop(v));
+  return 1;
+}
+
+TEST(SquirrelApi, ParamsCheckCountsThis) {
+  VM vm;
+  registerFn(vm.v, "two", twoArgs, 2);
+  EXPECT_EQ(SQ_OK, vm.run("::print(two(1))"));
+  EXPECT_EQ("2", printed);
+  EXPECT_EQ(SQ_ERROR, vm.run("two()", false));
+  EXPECT_EQ("wrong number of parameters", vm.lastError());
+}
+
+struct Buffer {
+  std::string bytes;
+  size_t pos = 0;
+};
+SQInteger writeBuf(SQUserPointer up, SQUserPointer p, SQInteger n) {
+  static_cast<Buffer *>(up)->bytes.append((const char *)p, (size_t)n);
+  return n;
+}
+SQInteger readBuf(SQUserPointer up, SQUserPointer p, SQInteger n) {
+  Buffer *b = static_cast<Buffer *>(up);
+  size_t k = std::min((size_t)n, b->bytes.size() - b->pos);
+  memcpy(p, b->bytes.data() + b->pos, k);
+  b->pos += k;
+  return (SQInteger)k;
+}
+
+TEST(SquirrelApi, CompiledClosuresRoundTripAndTruncatedOnesFail) {
+  VM vm;
+  const char *src = "function sq(x) { return x * x }\n::print(sq(7) + \" \" + \"s\")";
+  ASSERT_EQ(SQ_OK, sq_compilebuffer(vm.v, src, (SQInteger)strlen(src), "rt", SQFalse));
+  Buffer buf;
+  ASSERT_EQ(SQ_OK, sq_writeclosure(vm.v, writeBuf, &buf));
+  sq_settop(vm.v, 0);
+  ASSERT_GE(buf.bytes.size(), 2u);
+  EXPECT_EQ((char)0xFA, buf.bytes[0]);
+  EXPECT_EQ((char)0xFA, buf.bytes[1]);
+  ASSERT_EQ(SQ_OK, sq_readclosure(vm.v, readBuf, &buf));
+  sq_pushroottable(vm.v);
+  ASSERT_EQ(SQ_OK, sq_call(vm.v, 1, SQFalse, SQFalse));
+  EXPECT_EQ("49 s", printed);
+  sq_settop(vm.v, 0);
+  for (size_t cut : {buf.bytes.size() / 2, buf.bytes.size() - 1, (size_t)3}) {
+    Buffer part;
+    part.bytes = buf.bytes.substr(0, cut);
+    EXPECT_EQ(SQ_ERROR, sq_readclosure(vm.v, readBuf, &part));
+    EXPECT_EQ(0, sq_gettop(vm.v));
+  }
+}
+
+TEST(SquirrelApi, ClassesFromC) {
+  VM vm;
+  static int tag;
+  sq_pushroottable(vm.v);
+  sq_pushstring(vm.v, "Native", -1);
+  sq_newclass(vm.v, SQFalse);
+  sq_settypetag(vm.v, -1, &tag);
+  sq_newslot(vm.v, -3, SQFalse);
+  ASSERT_EQ(SQ_OK, vm.run("class Derived extends Native {}\n::obj <- Derived()\n"));
+  sq_pushstring(vm.v, "obj", -1);
+  sq_get(vm.v, -2);
+  SQUserPointer up = (SQUserPointer)1;
+  EXPECT_EQ(SQ_OK, sq_getinstanceup(vm.v, -1, &up, &tag));
+  EXPECT_EQ(nullptr, up);
+  static int other;
+  EXPECT_EQ(SQ_ERROR, sq_getinstanceup(vm.v, -1, &up, &other));
+  SQUserPointer t;
+  EXPECT_EQ(SQ_OK, sq_gettypetag(vm.v, -1, &t));
+  EXPECT_EQ(&tag, t);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> localNames;
+SQInteger localsHandler(HSQUIRRELVM v) {
+  for (SQUnsignedInteger i = 0;; i++) {
+    const SQChar *name = sq_getlocal(v, 1, i);
+    if (!name) break;
+    sq_tostring(v, -1);
+    const SQChar *s;
+    sq_getstring(v, -1, &s);
+    localNames.push_back(std::string(name) + "=" + (sq_gettype(v, -2) == OT_TABLE ? "TABLE" : s));
+    sq_pop(v, 2);
+  }
+  return 0;
+}
+
+TEST(SquirrelApi, LocalsOfAFailingFrameListFreeVariablesFirstAndThisLast) {
+  VM vm;
+  localNames.clear();
+  sq_newclosure(vm.v, localsHandler, 0);
+  sq_seterrorhandler(vm.v);
+  EXPECT_EQ(SQ_ERROR, vm.run("local k = 3\nlocal f = function(a) : (k) { local b = \"txt\"; throw \"x\" }\nf(1)\n"));
+  std::vector<std::string> expected = {"k=3", "b=txt", "a=1", "this=TABLE"};
+  EXPECT_EQ(expected, localNames);
+}
+
+}  // namespace

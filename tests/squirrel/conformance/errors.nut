@@ -1,0 +1,40 @@
+// errors: throw, try/catch, runtime error texts, nesting limits
+try { throw "text" } catch (e) { print(e + "\n") }
+try { throw { code = 5 } } catch (e) { print(e.code + "\n") }
+try { throw 12 } catch (e) { print(typeof e + "\n") }
+function deep(n) { return n == 0 ? 0 : 1 + deep(n - 1) }
+try { deep(100000) } catch (e) { print(e + "\n") }
+try { local n = null; n() } catch (e) { print(e + "\n") }
+try { local t = {}; t.f() } catch (e) { print(e + "\n") }
+try { assert(1 == 2) } catch (e) { print(e + "\n") }
+assert(true)
+function thrower() { throw "inner" }
+function middle() { try { thrower() } catch (e) { throw "wrapped " + e } }
+try { middle() } catch (e) { print(e + "\n") }
+local src = "local x = " + "(".len() * 0
+local nested = ""
+for (local i = 0; i < 500; i++) nested += "("
+nested += "1"
+for (local i = 0; i < 500; i++) nested += ")"
+try { compilestring("return " + nested) } catch (e) { print(e + "\n") }
+local blocks = ""
+for (local i = 0; i < 500; i++) blocks += "{"
+try { compilestring(blocks) } catch (e) { print(e + "\n") }
+try { compilestring("local = 1") } catch (e) { print(e + "\n") }
+try { compilestring("if (x) { a(); } b();") } catch (e) { print(e + "\n") }
+try { compilestring("x <- ") } catch (e) { print(e + "\n") }
+try { compilestring("local a; a <- 1") } catch (e) { print(e + "\n") }
+try { compilestring("break") } catch (e) { print(e + "\n") }
+print(compilestring("return 1 + 2")() + "\n")
+for (local i = 0; i < 3; i++) { try { if (i == 1) continue; print(i + " ") } catch (e) {} }
+print("\n")
+local caughtInLoop = 0
+while (true) { try { caughtInLoop++; if (caughtInLoop > 2) break; throw "x" } catch (e) {} }
+print(caughtInLoop + "\n")
+local chain = "local x = 250\nif (x == 0) return 0\n"
+for (local i = 1; i < 300; i++) chain += "else if (x == " + i + ") return " + i + "\n"
+print(compilestring(chain)() + "\n")
+class Recursive { function _get(k) { return this[k] } }
+try { Recursive().foo } catch (e) { print(e + "\n") }
+function sortRec(n) { [3, 1, 2].sort(function(x, y) : (n) { sortRec(n + 1); return x - y }) }
+try { sortRec(0) } catch (e) { print(e + "\n") }

@@ -1,0 +1,59 @@
+// every 2.2.4 metamethod
+class Vec {
+  x = 0; y = 0
+  constructor(a, b) { x = a; y = b }
+  function _add(o) { return Vec(x + o.x, y + o.y) }
+  function _sub(o) { return Vec(x - o.x, y - o.y) }
+  function _mul(s) { return Vec(x * s, y * s) }
+  function _div(s) { return Vec(x / s, y / s) }
+  function _modulo(s) { return Vec(x % s, y % s) }
+  function _unm() { return Vec(-x, -y) }
+  function _tostring() { return "(" + x + "," + y + ")" }
+  function _typeof() { return "Vec" }
+  function _cmp(o) { return x - o.x }
+  function _cloned(orig) { x = orig.x + 100 }
+}
+local a = Vec(1, 2), b = Vec(3, 4)
+print((a + b) + " " + (b - a) + " " + (a * 2) + " " + (b / 2) + " " + (b % 2) + " " + (-a) + "\n")
+print(typeof a + " " + type(a) + " " + (a < b) + " " + (b > a) + " " + (a <= a) + "\n")
+print((clone a).x + " " + ("v=" + a) + "\n")
+try { 2 * a } catch (e) { print(e + "\n") }
+class Props {
+  store = null
+  constructor() { store = { hp = 10 } }
+  function _get(k) { if (k in store) return store[k]; throw "the index '" + k + "' does not exist" }
+  function _set(k, v) { if (!(k in store)) throw "no " + k; store[k] = v }
+  function _call(self, p) { return "called with " + p }
+  function _nexti(prev) { return prev == null ? "hp" : null }
+}
+local p = Props()
+print(p.hp + "\n")
+p.hp = 20
+print(p.hp + " " + p(5) + "\n")
+try { p.mana } catch (e) { print(e + "\n") }
+try { p.mana = 1 } catch (e) { print(e + "\n") }
+foreach (k, v in p) print(k + "=" + v + "\n")
+::log <- []
+local d = {
+  _newslot = function(k, v) { log.append("new " + k); rawset(k, v) }
+  _delslot = function(k) { log.append("del " + k); rawdelete(k) }
+  _get = function(k) { return "dflt:" + k }
+  _set = function(k, v) { log.append("set " + k) }
+  _add = function(o) { return "tbl+" + o }
+  _tostring = function() { return "TBL" }
+  _typeof = function() { return "mytable" }
+  _call = function(self, x) { return x * 2 }
+}
+local t = delegate d : {}
+t.k <- 1
+t.k <- 2
+delete t.k
+print(t.nothing + " " + (t + 1) + " " + t + " " + typeof t + " " + t(21) + "\n")
+t.q = 5
+foreach (l in log) print(l + "\n")
+class Base {
+  function _inherited(attr) { ::inheritedLog <- "inherited:" + (attr ? attr.tag : "none") }
+  function _newmember(k, v, attr) { ::members <- (getroottable().rawin("members") ? ::members : "") + k + ";" }
+}
+class Derived extends Base </ tag = "T" /> { function f() {} val = 1 }
+print(::inheritedLog + " " + ::members + "\n")

@@ -1,0 +1,35 @@
+// tables, slots, delegation and the table default delegate
+local t = { a = 1, ["b"] = 2, c = 3, }
+t.d <- 4
+print(t.len() + " " + t.a + t["b"] + t.c + t.d + "\n")
+try { t.missing = 1 } catch (e) { print(e + "\n") }
+try { print(t.missing) } catch (e) { print(e + "\n") }
+print(("a" in t) + " " + ("z" in t) + " " + t.rawin("a") + "\n")
+print(delete t.a + " " + ("a" in t) + "\n")
+try { delete t.nothere } catch (e) { print(e + "\n") }
+local par = { greet = function() { return "hi from parent " + name }, shared = 1 }
+local child = delegate par : { name = "child" }
+print(child.greet() + " " + child.parent.shared + "\n")
+child.shared = 5
+print(par.shared + " " + child.rawin("shared") + "\n")
+print(child.rawget("name") + "\n")
+child.rawset("own", 9)
+print(child.own + " " + child.rawdelete("own") + " " + child.rawin("own") + "\n")
+local n = 0
+foreach (k, v in { x = 1, y = 2, z = 3 }) n += v
+print(n + "\n")
+local on = { create = function() {}, destroy = function() {} }
+on.clear()
+print(on.len() + "\n")
+::globalValue <- 42
+function readGlobal() { return globalValue }
+print(readGlobal() + " " + ::globalValue + "\n")
+globalValue = 43
+print(::globalValue + "\n")
+try { undefinedName = 1 } catch (e) { print(e + "\n") }
+local keys = { [1] = "int", [1.5] = "float", [true] = "bool" }
+print(keys[1] + keys[1.5] + keys[true] + "\n")
+try { local x = {}; x[null] <- 1 } catch (e) { print(e + "\n") }
+print(typeof t.tostring() + "\n")
+local w = t.weakref()
+print(typeof w + " " + (w.ref() == t) + "\n")

@@ -1,0 +1,18 @@
+# Runs one conformance script with `sq` and compares its output, byte for byte.
+# A .args file beside the script holds its command-line arguments.
+set(args "")
+string(REGEX REPLACE "\\.nut$" ".args" args_file ${SCRIPT})
+if(EXISTS ${args_file})
+  file(READ ${args_file} args)
+  string(STRIP "${args}" args)
+  separate_arguments(args UNIX_COMMAND "${args}")
+endif()
+execute_process(COMMAND ${SQ} ${SCRIPT} ${args} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+file(READ ${EXPECTED} expected)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "sq exited with ${rc}\n${err}")
+endif()
+if(NOT out STREQUAL expected)
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/actual.txt "${out}")
+  message(FATAL_ERROR "output differs from ${EXPECTED}\n--- got:\n${out}\n--- stderr:\n${err}")
+endif()
