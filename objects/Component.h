@@ -13,13 +13,16 @@
 #include <string>
 
 #include "core/IListener.h"
+#include "squirrel/bind/Live.h"
 
 namespace Thornwick {
 
 class DataNode;
 class Object;
 
-class Component : public IListener {
+// Tracked, as objects are: a script holding a deleted component gets a
+// script error on use.
+class Component : public IListener, public bind::Tracked {
  public:
   // Components take no messages, commands or requests.
   bool handleMessage(const std::string& name, const RawStore& args, uint8_t flags, float sendTime) override;

@@ -15,6 +15,7 @@
 #include "core/math/Quaternion.h"
 #include "core/math/Vector.h"
 #include "objects/Component.h"
+#include "squirrel/include/squirrel.h"
 
 namespace Thornwick {
 
@@ -28,6 +29,8 @@ class Data : public Component {
   void serialize(DataNode&, bool) override {}
 
   static Component* create() { return new Data; }
+  // The script class "Data" (no script constructor).
+  static void bindScript(HSQUIRRELVM vm);
 
   // Whether the map named typeName ("s32", "f32", "bool", "text", "vec2",
   // "vec3", "vec4", "quat") holds key; false for any other type name.

@@ -9,6 +9,7 @@
 #include "objects/Object.h"
 #include "objects/ScriptBehavior.h"
 #include "objects/Transform.h"
+#include "script/ScriptVec.h"
 #include "squirrel/bind/Bind.h"
 
 namespace Thornwick {
@@ -55,7 +56,7 @@ void attachObjectToBone(Factory* factory, Object* object, std::string boneName, 
   factory->attachObjectToBone(*object, boneName, destroyWithOwner);
 }
 
-Vec3 getBonePos(Factory* factory, std::string boneName) { return factory->getBonePos(boneName); }
+ScriptVec3 getBonePos(Factory* factory, std::string boneName) { return factory->getBonePos(boneName); }
 
 Object* getObjectByID(Factory* factory, int id) { return factory->getObjectByID(id); }
 

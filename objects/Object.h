@@ -27,6 +27,8 @@
 #include "core/math/Vector.h"
 #include "objects/Component.h"
 #include "objects/ObjectBehavior.h"
+#include "squirrel/bind/Live.h"
+#include "squirrel/include/squirrel.h"
 
 namespace Thornwick {
 
@@ -42,7 +44,9 @@ struct BoneAttachment {
   const Vec3* bonePosition = nullptr;
 };
 
-class Object : public IListener {
+// Tracked: a script that keeps an object after its deletion gets a script
+// error when it uses it ("the object is not a class instance").
+class Object : public IListener, public bind::Tracked {
  public:
   // Registers with the core's router and subscribes to "obtainListenHandle"
   // (a name nothing sends), so that the object holds a handle from now on.
@@ -118,6 +122,9 @@ class Object : public IListener {
   // Whether the Data component holds `key` in the map named by typeName;
   // false for an object without one.
   bool REQ_VAL(const std::string& key, const std::string& typeName) const;
+
+  // The script class "Object" (no script constructor).
+  static void bindScript(HSQUIRRELVM vm);
 
   // Follows the bone at bonePosition of boneOwner's model from now on, leaving
   // the list of the owner it followed before.

@@ -7,6 +7,7 @@
 #include "core/math/Quaternion.h"
 #include "core/math/Vector.h"
 #include "objects/Component.h"
+#include "squirrel/include/squirrel.h"
 
 namespace Thornwick {
 
@@ -23,6 +24,9 @@ class Transform : public Component {
   void serialize(DataNode& node, bool reading) override;
 
   static Component* create() { return new Transform; }
+  // The script class "Transform": no script constructor and no access to
+  // the rotation.
+  static void bindScript(HSQUIRRELVM vm);
 
   Vec3 getPosition() const { return position; }
   Vec3 getScale() const { return scale; }

@@ -2,6 +2,9 @@
 // What the libraries' bindings share: registering native functions, the
 // classes kept in the registry table (the stream base class, blob, file) and
 // reaching the Stream behind `this`.
+#include <cstdint>
+#include <span>
+
 #include "squirrel/include/squirrel.h"
 #include "squirrel/stdlib/Stream.h"
 
@@ -47,6 +50,11 @@ bool numberAt(HSQUIRRELVM v, SQInteger idx, double& out);
 
 // Installs the stream methods into the registry; the blob and io libraries call it.
 void declareStreamClass(HSQUIRRELVM v);
+// Reads a whole compiled-script file held in memory and pushes its closure;
+// on failure pushes nothing and sets the last error. What sqstd_loadfile does
+// with a file that carries the compiled tag.
+SQRESULT loadCompiledScript(HSQUIRRELVM v, std::span<const uint8_t> file);
+
 // The blob class (in the registry only): `readblob` needs it even where only
 // the io library is registered.
 void declareBlobClass(HSQUIRRELVM v);

@@ -9,6 +9,7 @@
 
 #include "platform/os/Files.h"
 #include "squirrel/stdlib/CompiledFile.h"
+#include "squirrel/stdlib/LibSupport.h"
 #include "squirrel/stdlib/include/sqstdio.h"
 
 using namespace sqstd;
@@ -41,7 +42,9 @@ SQInteger writeToVector(SQUserPointer out, SQUserPointer buffer, SQInteger size)
   return size;
 }
 
-SQRESULT loadCompiled(HSQUIRRELVM v, const std::vector<uint8_t>& file) {
+}  // namespace
+
+SQRESULT sqstd::loadCompiledScript(HSQUIRRELVM v, std::span<const uint8_t> file) {
   if (file.size() > kCompiledMaxSize) return sq_throwerror(v, "the compiled script is too large");
   std::span<const uint8_t> payload;
   std::string error;
@@ -63,14 +66,12 @@ SQRESULT loadCompiled(HSQUIRRELVM v, const std::vector<uint8_t>& file) {
   return SQ_OK;
 }
 
-}  // namespace
-
 extern "C" {
 
 SQRESULT sqstd_loadfile(HSQUIRRELVM v, const SQChar* filename, SQBool printerror) {
   std::vector<uint8_t> bytes;
   if (!readWholeFile(filename, bytes)) return sq_throwerror(v, "cannot open the file");
-  if (hasCompiledTag(bytes)) return loadCompiled(v, bytes);
+  if (hasCompiledTag(bytes)) return loadCompiledScript(v, bytes);
   size_t skip = 0;
   if (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) skip = 3;
   else if (bytes.size() >= 2 && ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF)))

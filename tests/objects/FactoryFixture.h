@@ -23,6 +23,7 @@
 #include "objects/Object.h"
 #include "objects/Transform.h"
 #include "script/ScriptVM.h"
+#include "script/ScriptVec.h"
 #include "squirrel/bind/Bind.h"
 
 namespace Thornwick::testing {
@@ -31,19 +32,15 @@ inline std::vector<std::string> notes;
 
 inline void note(std::string text) { notes.push_back(std::move(text)); }
 
-// The few methods of "Object" the cases' scripts use, for as long as the
-// object library binds no "Object" class of its own; "Transform" and "Data"
-// likewise, so that the factory's getters have classes to hand out, and the
-// "RawStore" getter the "update" functions read "dt" with.
+// The script classes the factory hands out, and the "RawStore" getter the
+// "update" functions read "dt" with, for as long as no binding of the store
+// is in the tree.
 inline void bindObjectClasses(HSQUIRRELVM vm) {
-  bind::Class<Object, bind::NoConstructor>(vm, "Object")
-      .GlobalFunc("getID", +[](Object* o) { return o->id; })
-      .GlobalFunc("getInstanceName", +[](Object* o) { return o->instanceName; })
-      .GlobalFunc("destroy", +[](Object* o) { o->destroy(); })
-      .GlobalFunc("clone", +[](Object* o) { return Factory::instance->duplicateObject(*o); });
-  bind::Class<Transform, bind::NoConstructor>(vm, "Transform");
+  Object::bindScript(vm);
+  Transform::bindScript(vm);
+  Data::bindScript(vm);
+  bindScriptVec3(vm);
   bind::Class<RawStore>(vm, "RawStore").GlobalFunc("getF", +[](RawStore* s, std::string key) { return s->getF(key); });
-  bind::Class<Data, bind::NoConstructor>(vm, "Data");
 }
 
 class FactoryFixture : public ::testing::Test {

@@ -101,16 +101,24 @@ TEST_F(FactoryScriptTest, MethodsGivenNoObjectReportItAndDoNothing) {
     try { gFactory.attachObjectToBone(gFactory, "hand", 1); note("attach ran"); } catch (e) { note(e); }
   )"));
   EXPECT_EQ(notes, Notes(26, "the object is not a class instance"));
+
+  // An object the factory deleted, kept by a script, is no object either.
+  ASSERT_TRUE(vm->runString("::kept <- gFactory.createObject(\"lamp\"); kept.destroy();"));
+  factory->update();
+  notes.clear();
+  ASSERT_TRUE(vm->runString("try { gFactory.getData(kept); note(\"ran\"); } catch (e) { note(e); }"));
+  EXPECT_EQ(notes, (Notes{"the object is not a class instance"}));
 }
 
 TEST_F(FactoryScriptTest, BoneMethodsMissQuietly) {
   ASSERT_TRUE(vm->runString(R"(
     local a = gFactory.createObject("lamp");
     gFactory.attachObjectToBone(a, "hand", true);
-    note("attached " + (a.getID() > 0));
+    local p = gFactory.getBonePos("hand");
+    note("at " + p.x + " " + p.y + " " + p.z);
   )"));
   EXPECT_EQ(factory->getObjectByID(1)->boneLink.object, nullptr);
-  EXPECT_EQ(notes, (Notes{"attached true"}));
+  EXPECT_EQ(notes, (Notes{"at 0 0 0"}));
 
   // With the bone there, the flag is taken by the script's truthiness.
   static Vec3 hand;
