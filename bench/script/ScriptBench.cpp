@@ -35,38 +35,27 @@ struct Machine {
   Counter counter;
 };
 
-void CppToScriptCall(benchmark::State& state) {
+// One call of the handler on["name"] with an object, as a behaviour's.
+void CppToScriptCall(benchmark::State& state, const char* name) {
   Machine m;
-  bind::Function f(bind::RootTable(m.v).GetSlot("on"), "nothing");
-  for (auto _ : state) f.Execute(&m.counter);
-}
-BENCHMARK(CppToScriptCall);
-
-void CppToScriptCallThatCallsBack(benchmark::State& state) {
-  Machine m;
-  bind::Function f(bind::RootTable(m.v).GetSlot("on"), "update");
+  bind::Function f(bind::RootTable(m.v).GetSlot("on"), name);
   for (auto _ : state) f.Execute(&m.counter);
   benchmark::DoNotOptimize(m.counter.total);
 }
-BENCHMARK(CppToScriptCallThatCallsBack);
+BENCHMARK_CAPTURE(CppToScriptCall, empty_handler, "nothing");
+BENCHMARK_CAPTURE(CppToScriptCall, handler_calling_one_method, "update");
 
 constexpr int kLoop = 1000;
 
-void ScriptToNativeMethod1000(benchmark::State& state) {
+// A script loop of 1000 rounds; items are rounds.
+void ScriptLoop(benchmark::State& state, const char* name) {
   Machine m;
-  bind::Function f(bind::RootTable(m.v), "calls");
+  bind::Function f(bind::RootTable(m.v), name);
   for (auto _ : state) f.Execute(kLoop);
   state.SetItemsProcessed(state.iterations() * kLoop);
 }
-BENCHMARK(ScriptToNativeMethod1000);
-
-void ScriptEmptyLoop1000(benchmark::State& state) {
-  Machine m;
-  bind::Function f(bind::RootTable(m.v), "loop");
-  for (auto _ : state) f.Execute(kLoop);
-  state.SetItemsProcessed(state.iterations() * kLoop);
-}
-BENCHMARK(ScriptEmptyLoop1000);
+BENCHMARK_CAPTURE(ScriptLoop, native_method_call, "calls");
+BENCHMARK_CAPTURE(ScriptLoop, empty, "loop");
 
 }  // namespace
 

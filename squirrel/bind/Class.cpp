@@ -65,7 +65,7 @@ void storeHandle(std::vector<HSQOBJECT>& list, size_t index, HSQUIRRELVM v, SQIn
   }
   if (list[index]._type != OT_NULL) sq_release(v, &list[index]);
   sq_getstackobj(v, idx, &list[index]);
-  sq_addref(v, &list[index]);
+  sq_addref(v, &list[index]);  // nothing for null
 }
 
 const HSQOBJECT* handleAt(const std::vector<HSQOBJECT>& list, int index) {
@@ -95,8 +95,10 @@ ClassBase::ClassBase(HSQUIRRELVM v, ClassInfo& info, const std::string& name, co
     // Until it adds variables of its own, the class reads its base's (its
     // _get and _set came with the base's members).
     sq_pushobject(v, *props);
-    storeHandle(s.properties, static_cast<size_t>(info.index), v, -1);
+  } else {
+    sq_pushnull(v);  // none yet; an earlier binding of T in this VM is forgotten
   }
+  storeHandle(s.properties, static_cast<size_t>(info.index), v, -1);
   sq_settop(v, top);
   if (!scriptConstructor) {
     sq_pushstring(v, name.c_str(), -1);
@@ -112,7 +114,8 @@ ClassBase::ClassBase(HSQUIRRELVM v, ClassInfo& info, const std::string& name, co
 }
 
 void ClassBase::addMember(const char* name) {
-  // The value is on top; the class goes under it, the key between.
+  // Above the value: the class, the key and a copy of the value; the slot
+  // takes the last two, then the class and the value go.
   push(vm_);
   sq_pushstring(vm_, name, -1);
   sq_push(vm_, -3);

@@ -50,10 +50,12 @@ struct ClassInfo {
 
 int nextClassIndex();
 
+// Never destroyed: instances released when the VM closes at process exit
+// still reach their ClassInfo after every function-local static is gone.
 template <class T>
 ClassInfo& classInfo() {
-  static ClassInfo info(nextClassIndex());
-  return info;
+  static ClassInfo* info = new ClassInfo(nextClassIndex());
+  return *info;
 }
 
 struct Box {

@@ -7,8 +7,9 @@
 // script error has been printed by the handler when it returns false. A C++
 // exception thrown by the engine inside the call leaves Execute with the VM's
 // stack as it found it. Evaluate does the same and converts the result the
-// lenient way (an integer as is, a float truncated, anything else 0; likewise
-// 0.0, false or "" for the other kinds); a failed call gives that zero value.
+// lenient way: to an integer, an integer as is, a float truncated, anything
+// else 0; to a float, any number, else 0.0; to a bool, by truthiness; to a
+// string, a string only, else "". A failed call gives the zero value.
 // Both keep the function and its table alive on their own, so they survive
 // the script emptying the table it came from.
 #include <cmath>

@@ -10,8 +10,10 @@
 // array read and a compare, and is answered with "the object is not a class
 // instance" instead of following a dangling pointer.
 //
-// Classes that are not Tracked (the systems, which live until the script VM
-// has closed) are trusted as they are.
+// An object that is not Tracked can be lent to scripts for a while with a
+// Lease (an argument store handed to a handler for one call): scripts that
+// keep it find it stale once the lease ends. Other objects (the systems,
+// which live until the script VM has closed) are trusted as they are.
 #include <cstdint>
 
 namespace Thornwick::bind {
@@ -36,6 +38,22 @@ public:
   Ticket liveTicket() const { return ticket_; }
 
 private:
+  Ticket ticket_;
+};
+
+template <class T>
+class Lease {
+public:
+  explicit Lease(T* object) : object_(object), ticket_(trackObject()) {}
+  ~Lease() { untrackObject(ticket_); }
+  Lease(const Lease&) = delete;
+  Lease& operator=(const Lease&) = delete;
+
+  T* get() const { return object_; }
+  Ticket liveTicket() const { return ticket_; }
+
+private:
+  T* object_;
   Ticket ticket_;
 };
 

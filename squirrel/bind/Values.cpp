@@ -2,36 +2,19 @@
 
 #include <cstdio>
 
-namespace Thornwick::bind {
-
-const char* typeName(SQObjectType t) {
-  switch (t) {
-  case OT_NULL: return "null";
-  case OT_INTEGER: return "integer";
-  case OT_FLOAT: return "float";
-  case OT_BOOL: return "bool";
-  case OT_STRING: return "string";
-  case OT_TABLE: return "table";
-  case OT_ARRAY: return "array";
-  case OT_USERDATA: return "userdata";
-  case OT_CLOSURE: return "function";
-  case OT_NATIVECLOSURE: return "function";
-  case OT_GENERATOR: return "generator";
-  case OT_USERPOINTER: return "userpointer";
-  case OT_THREAD: return "thread";
-  case OT_FUNCPROTO: return "function";
-  case OT_CLASS: return "class";
-  case OT_INSTANCE: return "instance";
-  case OT_WEAKREF: return "weakref";
-  }
-  return "unknown";
+// The language's own names of the value types, the ones its parameter checks
+// print; the public interface of 2.x has no call that gives them.
+namespace sq {
+const char* typeName(SQObjectType t);
 }
+
+namespace Thornwick::bind {
 
 SQRESULT wrongParameter(HSQUIRRELVM v, SQInteger idx, const char* expected) {
   char text[128];
   // Index 1 is `this`; the script's first argument is parameter 1.
   std::snprintf(text, sizeof text, "parameter %d has an invalid type '%s' ; expected: '%s'",
-                static_cast<int>(idx - 1), typeName(sq_gettype(v, idx)), expected);
+                static_cast<int>(idx - 1), sq::typeName(sq_gettype(v, idx)), expected);
   return sq_throwerror(v, text);
 }
 

@@ -18,7 +18,8 @@
 // Results (pushValue): void is null; bools, integers, floats and strings keep
 // their kind; a value or a reference of a bound class becomes a new instance
 // owned by the VM that holds a copy; a pointer becomes an instance that does
-// not own its object (null for a null pointer). The class is looked up in the
+// not own its object (null for a null pointer), and a Lease one that goes
+// stale when the lease ends. The class is looked up in the
 // VM when the value is pushed, so classes may be bound in any order.
 #include <cmath>
 #include <limits>
@@ -31,7 +32,6 @@
 
 namespace Thornwick::bind {
 
-const char* typeName(SQObjectType t);
 SQRESULT wrongParameter(HSQUIRRELVM v, SQInteger idx, const char* expected);
 SQRESULT notAnInstance(HSQUIRRELVM v);
 std::string toText(HSQUIRRELVM v, SQInteger idx);
@@ -43,6 +43,18 @@ T truncateTo(double f) {
   if (f <= static_cast<double>(L::lowest())) return L::lowest();
   if (f >= static_cast<double>(L::max())) return L::max();
   return static_cast<T>(f);
+}
+
+// The object of a handle's value as a T (see instanceAs), or null: for
+// parameters that take an instance of any of several classes.
+template <class T>
+T* objectAs(const Object& value) {
+  HSQUIRRELVM v = value.GetVM();
+  if (!v) return nullptr;
+  value.push(v);
+  T* p = instanceAs<T>(v, -1);
+  sq_poptop(v);
+  return p;
 }
 
 // ---- arguments
@@ -154,6 +166,11 @@ SQRESULT pushPointer(HSQUIRRELVM v, T* p) {
   return pushInstance(v, &classInfo<D>(), const_cast<D*>(p), false, ticketOf<D>(p));
 }
 
+template <class T>
+struct IsLease : std::false_type {};
+template <class T>
+struct IsLease<Lease<T>> : std::true_type {};
+
 template <class V>
 SQRESULT pushValue(HSQUIRRELVM v, const V& x) {
   using D = std::remove_cvref_t<V>;
@@ -174,6 +191,10 @@ SQRESULT pushValue(HSQUIRRELVM v, const V& x) {
     x.push(v);
   } else if constexpr (std::is_pointer_v<D>) {
     return pushPointer(v, x);
+  } else if constexpr (IsLease<D>::value) {
+    using T = std::remove_const_t<std::remove_pointer_t<decltype(x.get())>>;
+    if (!x.get()) return sq_pushnull(v), SQ_OK;
+    return pushInstance(v, &classInfo<T>(), const_cast<T*>(x.get()), false, x.liveTicket());
   } else {
     return pushInstance(v, &classInfo<D>(), new D(x), true, Ticket{});
   }

@@ -83,6 +83,14 @@ static bool defaultDelegate(SharedState *ss, const Value &self, const Value &key
   return ss->delegates[k]._unVal.pTable->get(key, out);
 }
 
+// Calls a `_set`-like metamethod (key, value) on self, if self has it.
+static int callSetter(SQVM *vm, const Value &self, Meta m, const Value &key, const Value &val, bool meta) {
+  Value mm;
+  if (!meta || !vm->getMeta(self, m, mm)) return GET_MISSING;
+  Value args[2] = {key, val}, ignored;
+  return vm->callWith(mm, self, args, 2, ignored) ? GET_OK : GET_ERROR;
+}
+
 static bool tableChainGet(SQTable *t, const SQObject &key, Value &out) {
   for (; t; t = t->delegate)
     if (SQTable::Node *n = t->find(key)) {
@@ -182,12 +190,7 @@ int SQVM::set(const Value &self, const Value &key, const Value &val, bool meta) 
         n->val = val;
         return GET_OK;
       }
-    Value mm;
-    if (meta && getMeta(self, MM_SET, mm)) {
-      Value args[2] = {key, val}, ignored;
-      return callWith(mm, self, args, 2, ignored) ? GET_OK : GET_ERROR;
-    }
-    return GET_MISSING;
+    return callSetter(this, self, MM_SET, key, val, meta);
   }
   case OT_INSTANCE: {
     SQInstance *inst = self._unVal.pInstance;
@@ -198,12 +201,7 @@ int SQVM::set(const Value &self, const Value &key, const Value &val, bool meta) 
         return GET_OK;
       }
     }
-    Value mm;
-    if (meta && getMeta(self, MM_SET, mm)) {
-      Value args[2] = {key, val}, ignored;
-      return callWith(mm, self, args, 2, ignored) ? GET_OK : GET_ERROR;
-    }
-    return GET_MISSING;
+    return callSetter(this, self, MM_SET, key, val, meta);
   }
   case OT_ARRAY:
     if (key._type & SQOBJECT_NUMERIC) {
@@ -225,14 +223,7 @@ int SQVM::set(const Value &self, const Value &key, const Value &val, bool meta) 
     c->setMember(key, val);
     return GET_OK;
   }
-  case OT_USERDATA: {
-    Value mm;
-    if (meta && getMeta(self, MM_SET, mm)) {
-      Value args[2] = {key, val}, ignored;
-      return callWith(mm, self, args, 2, ignored) ? GET_OK : GET_ERROR;
-    }
-    return GET_MISSING;
-  }
+  case OT_USERDATA: return callSetter(this, self, MM_SET, key, val, meta);
   default: return GET_MISSING;
   }
 }
@@ -243,11 +234,8 @@ bool SQVM::newSlot(const Value &self, const Value &key, const Value &val, bool i
   case OT_TABLE: {
     SQTable *t = self._unVal.pTable;
     if (!t->find(key)) {
-      Value mm;
-      if (getMeta(self, MM_NEWSLOT, mm)) {
-        Value args[2] = {key, val}, ignored;
-        return callWith(mm, self, args, 2, ignored);
-      }
+      int r = callSetter(this, self, MM_NEWSLOT, key, val, true);
+      if (r != GET_MISSING) return r == GET_OK;
     }
     t->set(key, val);
     return true;
@@ -259,11 +247,8 @@ bool SQVM::newSlot(const Value &self, const Value &key, const Value &val, bool i
     return true;
   }
   case OT_INSTANCE: {
-    Value mm;
-    if (getMeta(self, MM_NEWSLOT, mm)) {
-      Value args[2] = {key, val}, ignored;
-      return callWith(mm, self, args, 2, ignored);
-    }
+    int r = callSetter(this, self, MM_NEWSLOT, key, val, true);
+    if (r != GET_MISSING) return r == GET_OK;
     return fail("class instances do not support the new slot operator");
   }
   default: return fail("trying to create a slot in a '%s'", typeName(self._type));

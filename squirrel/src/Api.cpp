@@ -493,21 +493,28 @@ SQRESULT sq_createinstance(HSQUIRRELVM v, SQInteger idx) {
   return SQ_OK;
 }
 
-static bool memberAttrs(SQClass *c, const Value &key, Value *&slot) {
+// The attribute slot the key names: null for the class itself, else a member.
+static Value *attributeSlot(HSQUIRRELVM v, SQInteger idx, const Value &key) {
+  Value &o = stk(v, idx);
+  if (o._type != OT_CLASS) {
+    sq_throwerror(v, "the object is not a class");
+    return nullptr;
+  }
+  SQClass *c = o._unVal.pClass;
+  if (key.isNull()) return &c->attributes;
   SQTable::Node *n = c->members->find(key);
-  if (!n) return false;
+  if (!n) {
+    sq_throwerror(v, "wrong index");
+    return nullptr;
+  }
   SQInteger m = n->val._unVal.nInteger;
-  slot = &((m & 1) ? c->fieldAttrs : c->methodAttrs)[(size_t)(m >> 1)];
-  return true;
+  return &((m & 1) ? c->fieldAttrs : c->methodAttrs)[(size_t)(m >> 1)];
 }
 
 SQRESULT sq_setattributes(HSQUIRRELVM v, SQInteger idx) {
-  Value &o = stk(v, idx);
-  if (o._type != OT_CLASS) return sq_throwerror(v, "the object is not a class");
   Value key = stk(v, -2), val = stk(v, -1);
-  Value *slot;
-  if (key.isNull()) slot = &o._unVal.pClass->attributes;
-  else if (!memberAttrs(o._unVal.pClass, key, slot)) return sq_throwerror(v, "wrong index");
+  Value *slot = attributeSlot(v, idx, key);
+  if (!slot) return SQ_ERROR;
   Value old = *slot;
   *slot = val;
   v->popTo(v->top - 2);
@@ -516,12 +523,9 @@ SQRESULT sq_setattributes(HSQUIRRELVM v, SQInteger idx) {
 }
 
 SQRESULT sq_getattributes(HSQUIRRELVM v, SQInteger idx) {
-  Value &o = stk(v, idx);
-  if (o._type != OT_CLASS) return sq_throwerror(v, "the object is not a class");
   Value key = stk(v, -1);
-  Value *slot;
-  if (key.isNull()) slot = &o._unVal.pClass->attributes;
-  else if (!memberAttrs(o._unVal.pClass, key, slot)) return sq_throwerror(v, "wrong index");
+  Value *slot = attributeSlot(v, idx, key);
+  if (!slot) return SQ_ERROR;
   Value r = *slot;
   v->popTo(v->top - 1);
   v->push(r);

@@ -415,6 +415,13 @@ const Reg generatorDelegate[] = {{"getstatus", gen_getstatus, 1, "g"}, {"weakref
 
 // ---- threads
 
+// A thread's error becomes the caller's error.
+SQInteger threadFailed(HSQUIRRELVM v, SQVM *t) {
+  v->lastError = t->lastError;
+  v->errorHandled = false;
+  return SQ_ERROR;
+}
+
 SQInteger thread_call(HSQUIRRELVM v) {
   SQVM *t = arg(v, 1)._unVal.pThread;
   if (t->state != SQ_VMSTATE_IDLE) return sq_throwerror(v, "wrong status");
@@ -429,11 +436,7 @@ SQInteger thread_call(HSQUIRRELVM v) {
   if (t->state == SQ_VMSTATE_SUSPENDED) return ret(v, out);
   t->state = SQ_VMSTATE_IDLE;
   t->popTo(1);
-  if (!ok) {
-    v->lastError = t->lastError;
-    v->errorHandled = false;
-    return SQ_ERROR;
-  }
+  if (!ok) return threadFailed(v, t);
   return ret(v, out);
 }
 SQInteger thread_wakeup(HSQUIRRELVM v) {
@@ -443,11 +446,7 @@ SQInteger thread_wakeup(HSQUIRRELVM v) {
   Value in = sq_gettop(v) > 1 ? arg(v, 2) : Value(), out;
   bool ok = t->wakeup(in, out, false);
   if (t->state == SQ_VMSTATE_IDLE) t->popTo(t->top > 0 ? 1 : 0);
-  if (!ok) {
-    v->lastError = t->lastError;
-    v->errorHandled = false;
-    return SQ_ERROR;
-  }
+  if (!ok) return threadFailed(v, t);
   return ret(v, out);
 }
 SQInteger thread_getstatus(HSQUIRRELVM v) {

@@ -817,32 +817,39 @@ private:
     }
   }
 
+  // One slot of a table literal, attribute list or class body: `name = v`,
+  // `[key] = v` or `function name(...) {...}` (in a class also
+  // `constructor(...) {...}`). Leaves the key in register k, the value in k + 1.
+  void slot(int k, bool inClass) {
+    if (lex_.tok == TK_FUNCTION || (inClass && lex_.tok == TK_CONSTRUCTOR)) {
+      bool ctor = lex_.tok == TK_CONSTRUCTOR;
+      next();
+      Value name = ctor ? ss_->constructorName : identifier();
+      fs_->emit(OP_LOADK, k, 0, 0, fs_->literal(name));
+      createFunction(name);
+      return;
+    }
+    if (lex_.tok == '[') {
+      next();
+      setFree(k);
+      Expr ke = commaExpr();
+      placeAt(ke, k);
+      expect(']');
+    } else {
+      Value name = identifier();
+      fs_->emit(OP_LOADK, k, 0, 0, fs_->literal(name));
+    }
+    expect('=');
+    Expr v = expr();
+    placeAt(v, k + 1);
+  }
+
   // Slots of a table literal or an attribute list, up to `term` (not consumed).
   void tableBody(int term, int t) {
     while (lex_.tok != term) {
       if (lex_.tok == TK_EOF) error(std::string("expected '") + Lexer::tokenText(term) + "'");
       int k = fs_->allocReg();
-      if (lex_.tok == TK_FUNCTION) {
-        next();
-        Value name = identifier();
-        fs_->emit(OP_LOADK, k, 0, 0, fs_->literal(name));
-        createFunction(name);
-      } else if (lex_.tok == '[') {
-        next();
-        setFree(k);
-        Expr ke = commaExpr();
-        placeAt(ke, k);
-        expect(']');
-        expect('=');
-        Expr v = expr();
-        placeAt(v, k + 1);
-      } else {
-        Value name = identifier();
-        fs_->emit(OP_LOADK, k, 0, 0, fs_->literal(name));
-        expect('=');
-        Expr v = expr();
-        placeAt(v, k + 1);
-      }
+      slot(k, false);
       fs_->emit(OP_NEWSLOT, t, k, k + 1);
       setFree(t + 1);
       if (lex_.tok == ',') next();
@@ -948,31 +955,7 @@ private:
         isStatic = true;
       }
       int k = fs_->allocReg();
-      if (lex_.tok == TK_FUNCTION) {
-        next();
-        Value name = identifier();
-        fs_->emit(OP_LOADK, k, 0, 0, fs_->literal(name));
-        createFunction(name);
-      } else if (lex_.tok == TK_CONSTRUCTOR) {
-        next();
-        fs_->emit(OP_LOADK, k, 0, 0, fs_->literal(ss_->constructorName));
-        createFunction(ss_->constructorName);
-      } else if (lex_.tok == '[') {
-        next();
-        setFree(k);
-        Expr ke = commaExpr();
-        placeAt(ke, k);
-        expect(']');
-        expect('=');
-        Expr v = expr();
-        placeAt(v, k + 1);
-      } else {
-        Value name = identifier();
-        fs_->emit(OP_LOADK, k, 0, 0, fs_->literal(name));
-        expect('=');
-        Expr v = expr();
-        placeAt(v, k + 1);
-      }
+      slot(k, true);
       int flags = (isStatic ? 1 : 0) | (attrs != NO_REG ? 2 | (attrs << 8) : 0);
       fs_->emit(OP_NEWSLOTA, dst, k, k + 1, flags);
       setFree(dst + 1);
@@ -1292,24 +1275,29 @@ private:
     (isBreak ? b->breaks : b->continues).push_back(j);
   }
 
+  // The slot a declaration creates: `name` in `this`, or the last part of
+  // `a<sep>b<sep>c` in the object the other parts reach. Returns the object's
+  // register and leaves the slot's name in `name`.
+  int declarationTarget(Value &name, int sep) {
+    name = identifier();
+    if (lex_.tok != sep) return 0;
+    Expr e = resolveName(name);
+    for (;;) {
+      next();
+      Value part = identifier();
+      if (lex_.tok != sep) {
+        name = part;
+        return anyReg(e);
+      }
+      int r = anyReg(e);
+      e = Expr{E_FIELDK, r, fs_->literal(part)};
+    }
+  }
+
   void functionStatement() {
     next();
-    Value name = identifier();
-    int obj = 0;
-    if (lex_.tok == TK_DOUBLECOLON) {
-      Expr e = resolveName(name);
-      while (lex_.tok == TK_DOUBLECOLON) {
-        next();
-        Value part = identifier();
-        if (lex_.tok == TK_DOUBLECOLON) {
-          int r = anyReg(e);
-          e = Expr{E_FIELDK, r, fs_->literal(part)};
-        } else {
-          obj = anyReg(e);
-          name = part;
-        }
-      }
-    }
+    Value name;
+    int obj = declarationTarget(name, TK_DOUBLECOLON);
     int k = fs_->allocReg();
     fs_->emit(OP_LOADK, k, 0, 0, fs_->literal(name));
     int v = createFunction(name);
@@ -1318,22 +1306,8 @@ private:
 
   void classStatement() {
     next();
-    Value name = identifier();
-    int obj = 0;
-    if (lex_.tok == '.') {
-      Expr e = resolveName(name);
-      while (lex_.tok == '.') {
-        next();
-        Value part = identifier();
-        if (lex_.tok == '.') {
-          int r = anyReg(e);
-          e = Expr{E_FIELDK, r, fs_->literal(part)};
-        } else {
-          obj = anyReg(e);
-          name = part;
-        }
-      }
-    }
+    Value name;
+    int obj = declarationTarget(name, '.');
     int k = fs_->allocReg();
     fs_->emit(OP_LOADK, k, 0, 0, fs_->literal(name));
     int v = classExpr();

@@ -188,15 +188,19 @@ bool SQVM::callNative(SQNativeClosure *nc, int base, int nargs, Value &out) {
   for (auto &o : nc->outers) stack[(size_t)top++] = o;
   frames.push_back(Frame{Value(nc), nullptr, base, -1, 0, 0, false, nullptr});
   size_t myFrame = frames.size();
+  int savedNativeBase = nativeBase;
+  nativeBase = base;
   SQInteger ret;
   try {
     ret = nc->fn(this);
   } catch (...) {
+    nativeBase = savedNativeBase;
     frames.resize(myFrame - 1);
     popTo(std::max(savedTop, base + nargs));
     top = savedTop;
     throw;
   }
+  nativeBase = savedNativeBase;
   if (frames.size() > myFrame) frames.resize(myFrame);
   if (ret == SQ_SUSPEND_FLAG) {
     suspendValue = top > base + nargs + nouters ? stack[(size_t)(top - 1)] : Value();
@@ -506,51 +510,38 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
       }
       continue;
     }
-    case OP_ADD: {
-      const Value &a = R[in.b], &b = R[in.c];
-      if (a._type == OT_INTEGER && b._type == OT_INTEGER) {
-        R[in.a].setInt(wrapAdd(a._unVal.nInteger, b._unVal.nInteger));
-        continue;
-      }
-      if ((a._type & SQOBJECT_NUMERIC) && (b._type & SQOBJECT_NUMERIC)) {
-        R[in.a].setFloat(toFloat(a) + toFloat(b));
-        continue;
-      }
-      goto arith;
-    }
-    case OP_SUB: {
-      const Value &a = R[in.b], &b = R[in.c];
-      if (a._type == OT_INTEGER && b._type == OT_INTEGER) {
-        R[in.a].setInt(wrapSub(a._unVal.nInteger, b._unVal.nInteger));
-        continue;
-      }
-      if ((a._type & SQOBJECT_NUMERIC) && (b._type & SQOBJECT_NUMERIC)) {
-        R[in.a].setFloat(toFloat(a) - toFloat(b));
-        continue;
-      }
-      goto arith;
-    }
-    case OP_MUL: {
-      const Value &a = R[in.b], &b = R[in.c];
-      if (a._type == OT_INTEGER && b._type == OT_INTEGER) {
-        R[in.a].setInt(wrapMul(a._unVal.nInteger, b._unVal.nInteger));
-        continue;
-      }
-      if ((a._type & SQOBJECT_NUMERIC) && (b._type & SQOBJECT_NUMERIC)) {
-        R[in.a].setFloat(toFloat(a) * toFloat(b));
-        continue;
-      }
-      goto arith;
-    }
+    // Integers wrap; an integer with a float gives a float; anything else
+    // (strings, metamethods, errors) takes the general path.
+#define FAST_ARITH(INTOP, FLOATOP)                                                   \
+  {                                                                                  \
+    const Value &a = R[in.b], &b = R[in.c];                                          \
+    if (a._type == OT_INTEGER && b._type == OT_INTEGER) {                            \
+      R[in.a].setInt(INTOP(a._unVal.nInteger, b._unVal.nInteger));                  \
+      continue;                                                                      \
+    }                                                                                \
+    if ((a._type & SQOBJECT_NUMERIC) && (b._type & SQOBJECT_NUMERIC)) {              \
+      R[in.a].setFloat(toFloat(a) FLOATOP toFloat(b));                               \
+      continue;                                                                      \
+    }                                                                                \
+    goto arith;                                                                      \
+  }
+    case OP_ADD: FAST_ARITH(wrapAdd, +)
+    case OP_SUB: FAST_ARITH(wrapSub, -)
+    case OP_MUL: FAST_ARITH(wrapMul, *)
+#undef FAST_ARITH
     case OP_DIV:
     case OP_MOD:
-    arith : {
-      Value a = R[in.b], b = R[in.c], v;
-      CHECK(arith(in.op, a, b, v));
-      REFRESH();
-      R[in.a] = std::move(v);
-      continue;
-    }
+    // Strings, metamethods and errors: the general operation.
+#define ARITH_CALL(op, rhs)           \
+  {                                   \
+    Value x = R[in.b], y = rhs, v;    \
+    CHECK(arith(op, x, y, v));        \
+    REFRESH();                        \
+    R[in.a] = std::move(v);           \
+    continue;                         \
+  }
+    arith:
+      ARITH_CALL(in.op, R[in.c])
     case OP_BAND:
     case OP_BOR:
     case OP_BXOR:
@@ -603,32 +594,24 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
       R[in.a] = std::move(v);
       continue;
     }
-    case OP_NEG: {
-      Value x = R[in.b], v;
-      CHECK(negate(x, v));
-      REFRESH();
-      R[in.a] = std::move(v);
-      continue;
-    }
+    // An operation on one value that may run a metamethod.
+#define UNARY_CALL(fn)       \
+  {                          \
+    Value x = R[in.b], v;    \
+    CHECK(fn(x, v));         \
+    REFRESH();               \
+    R[in.a] = std::move(v);  \
+    continue;                \
+  }
+    case OP_NEG: UNARY_CALL(negate)
     case OP_NOT: R[in.a].setBool(!truthy(R[in.b])); continue;
     case OP_BNOT:
       if (R[in.b]._type != OT_INTEGER) CHECK(fail("attempt to perform a bitwise op on a %s", typeName(R[in.b]._type)));
       R[in.a].setInt(~R[in.b]._unVal.nInteger);
       continue;
-    case OP_TYPEOF: {
-      Value x = R[in.b], v;
-      CHECK(typeOf(x, v));
-      REFRESH();
-      R[in.a] = std::move(v);
-      continue;
-    }
-    case OP_CLONE: {
-      Value x = R[in.b], v;
-      CHECK(clone(x, v));
-      REFRESH();
-      R[in.a] = std::move(v);
-      continue;
-    }
+    case OP_TYPEOF: UNARY_CALL(typeOf)
+    case OP_CLONE: UNARY_CALL(clone)
+#undef UNARY_CALL
     case OP_RESUME: {
       Value x = R[in.b], v;
       if (x._type != OT_GENERATOR) CHECK(fail("trying to resume a '%s',only genenerator can be resumed", typeName(x._type)));
@@ -693,13 +676,32 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
       const Value &fn = R[in.a];
       int base = f->base + in.a + 1;
       if (fn._type == OT_CLOSURE && !fn._unVal.pClosure->proto->generator) {
+        SQClosure *cl = fn._unVal.pClosure;
+        SQFunctionProto *p = cl->proto;
+        // The common case inline: exact arguments, no bound environment, room on the stack.
+        if (in.b == p->nparams && cl->env._type == OT_NULL && (int)frames.size() < MAX_FRAMES &&
+            (size_t)(base + p->stackSize + 8) <= stack.size()) {
+          f->ip = ip;
+          int target = f->base + in.a;
+          frames.push_back(Frame{fn, p->code.data(), base, target, 0, 0, false, nullptr});
+          top = base + p->stackSize;
+          LOADFRAME();
+          continue;
+        }
         CHECK(pushScriptFrame(fn, base, in.b, f->base + in.a, false));
         LOADFRAME();
         continue;
       }
-      Value callee = fn, res;
+      Value res;
       f->ip = ip;
-      bool ok = callValue(callee, in.b, base, res, false);
+      bool ok;
+      if (fn._type == OT_NATIVECLOSURE) {
+        // The callee stays alive in its register: nothing a native does reaches the caller's registers.
+        ok = callNative(fn._unVal.pNativeClosure, base, in.b, res);
+      } else {
+        Value callee = fn;
+        ok = callValue(callee, in.b, base, res, false);
+      }
       REFRESH();
       if (!ok) goto error;
       if (suspendPending) {
@@ -723,7 +725,8 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
       if (f->gen) f->gen->state = SQGenerator::Dead;
       int low = f->vargc ? f->vargsBase : f->base;
       int end = f->base + proto->stackSize;
-      for (int k = low; k < end; k++) stack[(size_t)k].setNull();
+      for (Value *x = stack.data() + low, *e = stack.data() + end; x < e; x++)
+        if (ISREFCOUNTED(x->_type)) x->setNull();
       bool root = f->root;
       int target = f->target;
       frames.pop_back();
@@ -830,13 +833,8 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
       [[fallthrough]];
     case OP_MULI:
     case OP_DIVI:
-    case OP_MODI: {
-      Value x = R[in.b], y((SQInteger)in.arg), v;
-      CHECK(arith(immediateBase(in.op), x, y, v));
-      REFRESH();
-      R[in.a] = std::move(v);
-      continue;
-    }
+    case OP_MODI: ARITH_CALL(immediateBase(in.op), Value((SQInteger)in.arg))
+#undef ARITH_CALL
     case OP_BANDI:
     case OP_BORI:
     case OP_BXORI:

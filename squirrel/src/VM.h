@@ -64,7 +64,8 @@ struct SQVM : SQRefCounted {
     while (top > newTop) stack[(size_t)--top].setNull();
     top = newTop;
   }
-  int apiBase() const { return !frames.empty() && !frames.back().func.isNull() && frames.back().func._type == OT_NATIVECLOSURE ? frames.back().base : 0; }
+  int nativeBase = 0;  // stack index of `this` of the running native function (0 when none)
+  int apiBase() const { return nativeBase; }
   sq::Value &at(SQInteger idx) { return idx > 0 ? stack[(size_t)(apiBase() + idx - 1)] : stack[(size_t)(top + idx)]; }
 
   // errors

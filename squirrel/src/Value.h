@@ -45,6 +45,19 @@ namespace sq {
 
 void scheduleFree(SQRefCounted *o);
 
+// Writes a 32-bit payload and clears the rest of the word in one 8-byte store:
+// two partial stores would defeat store-to-load forwarding on the next read.
+inline void setWord(SQObjectValue &u, uint32_t bits) {
+  uint64_t w = bits;
+  static_assert(sizeof(SQObjectValue) == sizeof(uint64_t), "one machine word");
+  memcpy(&u, &w, sizeof w);
+}
+inline uint32_t floatBits(SQFloat f) {
+  uint32_t b;
+  memcpy(&b, &f, 4);
+  return b;
+}
+
 inline void addRef(SQRefCounted *o) { ++o->refs; }
 inline void releaseRef(SQRefCounted *o) {
   if (--o->refs == 0) scheduleFree(o);
@@ -57,13 +70,11 @@ struct Value : SQObject {
   }
   explicit Value(SQInteger i) {
     _type = OT_INTEGER;
-    _unVal.pRefCounted = nullptr;
-    _unVal.nInteger = i;
+    setWord(_unVal, (uint32_t)i);
   }
   explicit Value(SQFloat f) {
     _type = OT_FLOAT;
-    _unVal.pRefCounted = nullptr;
-    _unVal.fFloat = f;
+    setWord(_unVal, floatBits(f));
   }
   explicit Value(SQRefCounted *o) {
     if (o) {
@@ -83,7 +94,7 @@ struct Value : SQObject {
   static Value boolean(bool b) {
     Value v;
     v._type = OT_BOOL;
-    v._unVal.nInteger = b ? 1 : 0;
+    setWord(v._unVal, b ? 1 : 0);
     return v;
   }
   static Value userPointer(void *p) {
@@ -143,8 +154,7 @@ struct Value : SQObject {
       return;
     }
     _type = OT_INTEGER;
-    _unVal.pRefCounted = nullptr;
-    _unVal.nInteger = i;
+    setWord(_unVal, (uint32_t)i);
   }
   void setFloat(SQFloat f) {
     if (ISREFCOUNTED(_type)) {
@@ -152,8 +162,7 @@ struct Value : SQObject {
       return;
     }
     _type = OT_FLOAT;
-    _unVal.pRefCounted = nullptr;
-    _unVal.fFloat = f;
+    setWord(_unVal, floatBits(f));
   }
   void setBool(bool b) {
     if (ISREFCOUNTED(_type)) {
@@ -161,8 +170,7 @@ struct Value : SQObject {
       return;
     }
     _type = OT_BOOL;
-    _unVal.pRefCounted = nullptr;
-    _unVal.nInteger = b ? 1 : 0;
+    setWord(_unVal, b ? 1 : 0);
   }
   bool isNull() const { return _type == OT_NULL; }
   SQObjectType type() const { return _type; }

@@ -2,9 +2,11 @@
 // user pointer; cloning a blob copies the bytes, so two instances never share
 // (and never both free) one buffer.
 #include <cstring>
+#include <string>
 
 #include "squirrel/stdlib/BlobBuffer.h"
 #include "squirrel/stdlib/LibSupport.h"
+#include "squirrel/stdlib/Numbers.h"
 #include "squirrel/stdlib/include/sqstdblob.h"
 
 using namespace sqstd;
@@ -45,11 +47,20 @@ SQInteger swap4(HSQUIRRELVM v) {
   return 0;
 }
 
+// A blob has only its methods and its bytes; any other key is missing, in
+// the words the VM uses for a missing slot.
+SQInteger missingIndex(HSQUIRRELVM v) {
+  const SQChar* key;
+  if (SQ_FAILED(sq_getstring(v, 2, &key))) return sq_throwerror(v, "the index does not exist");
+  std::string message = std::string("the index '") + key + "' does not exist";
+  return sq_throwerror(v, message.c_str());
+}
+
 // b[i]: one byte, 0 to 255.
 SQInteger get(HSQUIRRELVM v) {
   BlobBuffer* b = self(v);
   if (!b) return SQ_ERROR;
-  if (sq_gettype(v, 2) != OT_INTEGER) return sq_throwerror(v, "the index does not exist");
+  if (sq_gettype(v, 2) != OT_INTEGER) return missingIndex(v);
   SQInteger i;
   sq_getinteger(v, 2, &i);
   if (i < 0 || i >= b->size()) return sq_throwerror(v, "index out of range");
@@ -60,7 +71,7 @@ SQInteger get(HSQUIRRELVM v) {
 SQInteger set(HSQUIRRELVM v) {
   BlobBuffer* b = self(v);
   if (!b) return SQ_ERROR;
-  if (sq_gettype(v, 2) != OT_INTEGER) return sq_throwerror(v, "the index does not exist");
+  if (sq_gettype(v, 2) != OT_INTEGER) return missingIndex(v);
   SQInteger i, value;
   sq_getinteger(v, 2, &i);
   sq_getinteger(v, 3, &value);
@@ -120,9 +131,7 @@ SQInteger swap2Global(HSQUIRRELVM v) {
 SQInteger swap4Global(HSQUIRRELVM v) {
   SQInteger i;
   sq_getinteger(v, 2, &i);
-  auto u = static_cast<uint32_t>(i);
-  u = (u >> 24) | ((u >> 8) & 0xFF00u) | ((u << 8) & 0xFF0000u) | (u << 24);
-  sq_pushinteger(v, static_cast<SQInteger>(u));
+  sq_pushinteger(v, static_cast<SQInteger>(swapBytes32(static_cast<uint32_t>(i))));
   return 1;
 }
 
@@ -131,7 +140,7 @@ SQInteger swapfloat(HSQUIRRELVM v) {
   sq_getfloat(v, 2, &f);
   uint32_t u;
   std::memcpy(&u, &f, sizeof u);
-  u = (u >> 24) | ((u >> 8) & 0xFF00u) | ((u << 8) & 0xFF0000u) | (u << 24);
+  u = swapBytes32(u);
   std::memcpy(&f, &u, sizeof f);
   sq_pushfloat(v, f);
   return 1;

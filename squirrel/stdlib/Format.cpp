@@ -1,5 +1,7 @@
 #include "squirrel/stdlib/Format.h"
 
+#include "squirrel/stdlib/Numbers.h"
+
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -9,11 +11,11 @@ namespace sqstd {
 
 namespace {
 
-// Formats one value through the C library with the conversion `spec`.
+// Formats one value through the C library with the conversion `directive`.
 template <typename T>
-void appendPrintf(std::string& out, const std::string& spec, T value) {
+void appendPrintf(std::string& out, const std::string& directive, T value) {
   char small[128];
-  int n = std::snprintf(small, sizeof small, spec.c_str(), value);
+  int n = std::snprintf(small, sizeof small, directive.c_str(), value);
   if (n < 0) return;
   if (n < static_cast<int>(sizeof small)) {
     out.append(small, n);
@@ -22,13 +24,13 @@ void appendPrintf(std::string& out, const std::string& spec, T value) {
   // Only %s with a long argument or %f of a huge float get here.
   size_t at = out.size();
   out.resize(at + n + 1);
-  std::snprintf(&out[at], n + 1, spec.c_str(), value);
+  std::snprintf(&out[at], n + 1, directive.c_str(), value);
   out.resize(at + n);
 }
 
-bool digits(std::string_view f, size_t& i, std::string& spec) {
+bool digits(std::string_view f, size_t& i, std::string& directive) {
   size_t start = i;
-  while (i < f.size() && std::isdigit(static_cast<unsigned char>(f[i]))) spec += f[i++];
+  while (i < f.size() && std::isdigit(static_cast<unsigned char>(f[i]))) directive += f[i++];
   return i - start <= 2;
 }
 
@@ -48,15 +50,15 @@ bool formatText(std::string_view f, FormatArguments& args, std::string& out, std
       ++i;
       continue;
     }
-    std::string spec = "%";
-    while (i < f.size() && std::strchr("-+ #0", f[i])) spec += f[i++];
-    if (!digits(f, i, spec)) {
+    std::string directive = "%";
+    while (i < f.size() && std::strchr("-+ #0", f[i])) directive += f[i++];
+    if (!digits(f, i, directive)) {
       error = "width format too long";
       return false;
     }
     if (i < f.size() && f[i] == '.') {
-      spec += f[i++];
-      if (!digits(f, i, spec)) {
+      directive += f[i++];
+      if (!digits(f, i, directive)) {
         error = "precision format too long";
         return false;
       }
@@ -83,12 +85,12 @@ bool formatText(std::string_view f, FormatArguments& args, std::string& out, std
         }
         {
           // Done here rather than by printf, which would stop at a zero byte.
-          bool left = spec.find('-') != std::string::npos;
-          size_t dot = spec.find('.');
-          size_t widthAt = spec.find_first_not_of("%-+ #0");
-          int width = widthAt != std::string::npos && widthAt != dot ? std::atoi(spec.c_str() + widthAt) : 0;
+          bool left = directive.find('-') != std::string::npos;
+          size_t dot = directive.find('.');
+          size_t widthAt = directive.find_first_not_of("%-+ #0");
+          int width = widthAt != std::string::npos && widthAt != dot ? std::atoi(directive.c_str() + widthAt) : 0;
           std::string_view text = v.text;
-          if (dot != std::string::npos) text = text.substr(0, std::atoi(spec.c_str() + dot + 1));
+          if (dot != std::string::npos) text = text.substr(0, std::atoi(directive.c_str() + dot + 1));
           size_t pad = width > static_cast<int>(text.size()) ? width - text.size() : 0;
           if (!left) out.append(pad, ' ');
           out.append(text);
@@ -103,23 +105,20 @@ bool formatText(std::string_view f, FormatArguments& args, std::string& out, std
           error = "float expected for the format";
           return false;
         }
-        appendPrintf(out, spec + conv, d);
+        appendPrintf(out, directive + conv, d);
         break;
       }
       default: {
         int32_t n;
         if (v.kind == FormatValue::Kind::Integer) n = v.integer;
-        else if (v.kind == FormatValue::Kind::Float) {
-          // Converting an out-of-range float is undefined in C++: clamp it.
-          double d = v.real;
-          n = d != d ? 0 : d >= 2147483647.0 ? INT32_MAX : d <= -2147483648.0 ? INT32_MIN : static_cast<int32_t>(d);
-        } else {
+        else if (v.kind == FormatValue::Kind::Float) n = truncateToInt32(v.real);
+        else {
           error = "integer expected for the format";
           return false;
         }
-        if (conv == 'c') appendPrintf(out, spec + 'c', static_cast<int>(static_cast<unsigned char>(n)));
-        else if (conv == 'd' || conv == 'i') appendPrintf(out, spec + conv, static_cast<int>(n));
-        else appendPrintf(out, spec + conv, static_cast<unsigned>(n));
+        if (conv == 'c') appendPrintf(out, directive + 'c', static_cast<int>(static_cast<unsigned char>(n)));
+        else if (conv == 'd' || conv == 'i') appendPrintf(out, directive + conv, static_cast<int>(n));
+        else appendPrintf(out, directive + conv, static_cast<unsigned>(n));
         break;
       }
     }

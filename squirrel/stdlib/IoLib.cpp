@@ -47,9 +47,9 @@ class FileStream : public Stream {
 
 SQInteger constructor(HSQUIRRELVM v) {
   const SQChar* path;
-  const SQChar* mode = "r";
+  const SQChar* mode;
   sq_getstring(v, 2, &path);
-  if (sq_gettop(v) > 2) sq_getstring(v, 3, &mode);
+  sq_getstring(v, 3, &mode);
   FILE* f = static_cast<FILE*>(sqstd_fopen(path, mode));
   if (!f) return sq_throwerror(v, "cannot open file");
   adoptStream(v, 1, new FileStream(f, true));
@@ -63,7 +63,7 @@ SQInteger cloned(HSQUIRRELVM v) {
 }
 
 const SQRegFunction kFileMethods[] = {
-    {"constructor", constructor, -2, "xss"},
+    {"constructor", constructor, 3, "xss"},
     {"_cloned", cloned, 2, "xx"},
     {nullptr, nullptr, 0, nullptr},
 };

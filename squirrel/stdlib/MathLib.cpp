@@ -56,14 +56,14 @@ SQInteger abs(HSQUIRRELVM v) {
   return 1;
 }
 
-SQInteger srand(HSQUIRRELVM v) {
+SQInteger seedGenerator(HSQUIRRELVM v) {
   SQInteger seed = 0;
   sq_getinteger(v, 2, &seed);
   Thornwick::seedRandom(static_cast<uint32_t>(seed));
   return 0;
 }
 
-SQInteger rand(HSQUIRRELVM v) {
+SQInteger nextNumber(HSQUIRRELVM v) {
   sq_pushinteger(v, Thornwick::nextRandom());
   return 1;
 }
@@ -85,8 +85,8 @@ const SQRegFunction kMathGlobals[] = {
     {"abs", abs, 2, ".n"},
     {"floor", unary<floorF>, 2, ".n"},
     {"ceil", unary<ceilF>, 2, ".n"},
-    {"srand", srand, 2, ".n"},
-    {"rand", rand, 1, nullptr},
+    {"srand", seedGenerator, 2, ".n"},
+    {"rand", nextNumber, 1, nullptr},
     {nullptr, nullptr, 0, nullptr},
 };
 

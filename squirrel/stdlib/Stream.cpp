@@ -7,6 +7,7 @@
 
 #include "squirrel/stdlib/BlobBuffer.h"
 #include "squirrel/stdlib/LibSupport.h"
+#include "squirrel/stdlib/Numbers.h"
 
 namespace sqstd {
 
@@ -88,7 +89,7 @@ SQInteger writen(HSQUIRRELVM v) {
   numberAt(v, 2, d);
   SQInteger i = 0;
   if (sq_gettype(v, 2) == OT_INTEGER) sq_getinteger(v, 2, &i);
-  else i = d != d ? 0 : d >= 2147483647.0 ? INT32_MAX : d <= -2147483648.0 ? INT32_MIN : static_cast<SQInteger>(d);
+  else i = truncateToInt32(d);
   unsigned char b[8];
   auto put = [&](auto value) { std::memcpy(b, &value, sizeof value); };
   switch (type) {

@@ -31,6 +31,7 @@ struct Vec {
   float Dot(const Vec& o) const { return x * o.x + y * o.y + z * o.z; }
   Vec add(const Vec& o) const { return {x + o.x, y + o.y, z + o.z}; }
   Vec mulF(float f) const { return {x * f, y * f, z * f}; }
+  Vec neg() const { return {-x, -y, -z}; }
 };
 
 struct Widget : bind::Tracked {
@@ -52,7 +53,7 @@ struct Widget : bind::Tracked {
   void fail() { throw std::runtime_error("engine failure"); }
 };
 
-struct Special : Widget {
+struct Sprocket : Widget {
   int extra = 7;
   int getExtra() const { return extra; }
 };
@@ -61,6 +62,7 @@ struct Gadget {};
 
 float lengthOf(Widget* w, float factor) { return w->position.Dot(w->position) * factor; }
 int twice(int n) { return 2 * n; }
+Vec unitX(float length) { return {length, 0, 0}; }
 
 class BindTest : public ::testing::Test {
 protected:
@@ -76,7 +78,9 @@ protected:
         .Func("Set", &Vec::Set)
         .Func("Dot", &Vec::Dot)
         .Func("_add", &Vec::add)
-        .Func("_mul", &Vec::mulF);
+        .Func("_mul", &Vec::mulF)
+        .Func("_unm", &Vec::neg)
+        .StaticFunc("Unit", &unitX);
     bind::Class<Widget, bind::NoConstructor>(v, "Widget")
         .Func("hit", &Widget::hit)
         .Func("setFlag", &Widget::setFlag)
@@ -90,9 +94,9 @@ protected:
         .Func("none", &Widget::none)
         .Func("fail", &Widget::fail)
         .GlobalFunc("lengthOf", &lengthOf);
-    bind::DerivedClass<Special, Widget, bind::NoConstructor>(v, "Special").Func("getExtra", &Special::getExtra);
+    bind::DerivedClass<Sprocket, Widget, bind::NoConstructor>(v, "Sprocket").Func("getExtra", &Sprocket::getExtra);
     bind::Class<Gadget>(v, "Gadget");
-    bind::RootTable(v).SetInstance("w", &widget).SetInstance("s", &special);
+    bind::RootTable(v).SetInstance("w", &widget).SetInstance("s", &sprocket);
   }
   void TearDown() override { bind::closeVM(v); }
 
@@ -107,7 +111,7 @@ protected:
 
   HSQUIRRELVM v = nullptr;
   Widget widget;
-  Special special;
+  Sprocket sprocket;
 };
 
 TEST_F(BindTest, BadCallsAreReportedAndChangeNothing) {
@@ -133,6 +137,8 @@ TEST_F(BindTest, BadCallsAreReportedAndChangeNothing) {
       {"Vec().nothing = 1", "the index 'nothing' does not exist"},
       {"Vec().x = \"far\"", "parameter 2 has an invalid type 'string' ; expected: 'float'"},
       {"2.0 * Vec()", "arith op * on between 'float' and 'instance'"},
+      // A script subclass that never ran the bound constructor holds nothing.
+      {"class Hollow extends Vec { constructor() {} } Hollow().Dot(Vec())", "the object is not a class instance"},
   };
   for (const Case& c : cases) {
     printed.clear();
@@ -167,14 +173,23 @@ TEST_F(BindTest, ValueClassesAreOwnedByTheVmAndCopied) {
   EXPECT_TRUE(run("local v = Vec(1, 2, 3); print(v.x + \",\" + v.y + \",\" + v.z)"));
   EXPECT_EQ("0,0,0", printed);  // constructor arguments are ignored
   printed.clear();
-  EXPECT_TRUE(run("local v = Vec(); v.Set(1, 2, 3); local u = v + v; local m = v * 2;"
-                  "print(u.x + \" \" + m.z + \" \" + v.Dot(u) + \" \" + (v.getclass() == Vec))"));
-  EXPECT_EQ("2 6 28 true", printed);
+  EXPECT_TRUE(run("local v = Vec(); v.Set(1, 2, 3); local u = v + v; local m = v * 2; local n = -v;"
+                  "print(u.x + \" \" + m.z + \" \" + n.y + \" \" + v.Dot(u) + \" \" + (v.getclass() == Vec))"));
+  EXPECT_EQ("2 6 -2 28 true", printed);
+  printed.clear();
+  // A static method takes any `this`, the class itself or no instance at all.
+  EXPECT_TRUE(run("print(Vec().Unit(2).x + \" \" + Vec.Unit(3).x + \" \" + Vec.Unit.call(7, 4).x)"));
+  EXPECT_EQ("2 3 4", printed);
   printed.clear();
   // A reference result is a copy: changing it leaves the engine's value alone.
   EXPECT_TRUE(run("local p = w.pos(); p.x = 10; print(p.x + \" \" + w.pos().x)"));
   EXPECT_EQ("10 1", printed);
   EXPECT_EQ(1.0f, widget.position.x);
+  printed.clear();
+  // A script subclass that keeps the bound constructor is a Vec.
+  EXPECT_TRUE(run("class Named extends Vec { name = \"n\" } local n = Named(); n.Set(1, 2, 3);"
+                  "print(n.name + n.Dot(n) + Vec().Dot(n))"));
+  EXPECT_EQ("n140", printed);
 }
 
 TEST_F(BindTest, EngineObjectsAreSharedNotCopied) {
@@ -183,10 +198,15 @@ TEST_F(BindTest, EngineObjectsAreSharedNotCopied) {
   EXPECT_EQ("true", printed);
   // A derived class passes where its base is expected, and keeps its own methods.
   EXPECT_TRUE(run("w.touch(s); s.hit(1); print(s.getExtra())"));
-  EXPECT_EQ(2, special.hits);
+  EXPECT_EQ(2, sprocket.hits);
   EXPECT_EQ("true7", printed);
+  const bind::Object s = bind::RootTable(v).GetSlot("s");
+  EXPECT_EQ(&sprocket, bind::objectAs<Widget>(s));
+  EXPECT_EQ(&sprocket, bind::objectAs<Sprocket>(s));
+  EXPECT_EQ(nullptr, bind::objectAs<Gadget>(s));
+  EXPECT_EQ(nullptr, bind::objectAs<Sprocket>(bind::RootTable(v).GetSlot("w")));
   printed.clear();
-  EXPECT_FALSE(run("Special.getExtra.call(w)"));
+  EXPECT_FALSE(run("Sprocket.getExtra.call(w)"));
   EXPECT_NE(printed.find("[the object is not a class instance]"), std::string::npos);
 }
 
@@ -205,6 +225,19 @@ TEST_F(BindTest, AStaleInstanceIsAnErrorNotADanglingPointer) {
   }
   EXPECT_EQ(0, widget.hits);
   EXPECT_EQ(0, reused.hits);
+}
+
+TEST_F(BindTest, ALeaseEndsWithItsScope) {
+  ASSERT_TRUE(run("function keep(o) { o.hit(1); ::lent <- o }"));
+  Widget local;
+  {
+    bind::Lease<Widget> lease(&local);
+    EXPECT_TRUE(bind::Function(bind::RootTable(v), "keep").Execute(lease));
+  }
+  EXPECT_EQ(1, local.hits);
+  EXPECT_FALSE(run("lent.hit(1)"));
+  EXPECT_NE(printed.find("[the object is not a class instance]"), std::string::npos);
+  EXPECT_EQ(1, local.hits);
 }
 
 TEST_F(BindTest, FunctionsCalledFromCpp) {

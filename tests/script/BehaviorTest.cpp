@@ -117,5 +117,19 @@ TEST_F(BehaviorTest, ARunTimeErrorStopsTheScriptNotTheLoad) {
   EXPECT_NE(captured().find("AN ERROR HAS OCCURED [attempt to call 'integer']"), std::string::npos);
 }
 
+TEST_F(BehaviorTest, ABehaviourMayOutliveTheMachine) {
+  // The fatal-error path: the machine closes before the objects let go.
+  writeScript("late.nut", "on <- { function jump(o) {} }");
+  registerEvent("jump");
+  auto late = std::make_unique<Behavior>("late");
+  Behavior::Handle kept = late->messageHandlers["jump"];
+  host.reset();
+  EXPECT_FALSE(kept->Execute(0));
+  late->reload();  // no machine: nothing loads
+  EXPECT_TRUE(late->messageHandlers.empty());
+  late.reset();
+  kept.reset();
+}
+
 }  // namespace
 }  // namespace Thornwick

@@ -8,9 +8,14 @@
 namespace Thornwick {
 namespace {
 
+// Built by a static initialiser, as the first console variable builds it in
+// the game: the machine must not need anything another file initialises.
+Core* const earlyCore = &Core::instance();
+
 TEST(ScriptHost, TheCoreOpensTheMachine) {
   ASSERT_NE(nullptr, scriptHost().open);
   Core& core = Core::instance();
+  EXPECT_EQ(earlyCore, &core);
   ASSERT_NE(nullptr, core.scriptVM);
   EXPECT_EQ(core.scriptVM, ScriptVM::getInstance());
   ::testing::internal::CaptureStderr();

@@ -4,6 +4,7 @@
 
 #include "script/ScriptVM.h"
 #include "squirrel/bind/Table.h"
+#include "squirrel/stdlib/include/sqstdio.h"
 #include "tests/script/ScratchFolder.h"
 
 namespace Thornwick {
@@ -41,6 +42,16 @@ TEST_F(ScriptVMTest, RunFileResolvesNamesInTheScriptFolder) {
     EXPECT_EQ(c.compiled, host.runFile(c.name)) << c.name;
     EXPECT_EQ(c.printed, captured()) << c.name;
   }
+}
+
+TEST_F(ScriptVMTest, RunFileTakesCompiledScriptsToo) {
+  ScriptVM host;
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_compilebuffer(host.vm, "print(\"compiled\")", 17, "pre", SQTrue)));
+  ASSERT_TRUE(SQ_SUCCEEDED(sqstd_writeclosuretofile(host.vm, (scriptFolder() + "/pre.cnut").c_str())));
+  sq_poptop(host.vm);
+  capture();
+  EXPECT_TRUE(host.runFile("pre.cnut"));
+  EXPECT_EQ("compiled", captured());
 }
 
 TEST_F(ScriptVMTest, CompileErrorsArePrintedWithTheSourceName) {

@@ -79,15 +79,10 @@ TEST(ErrorHandlers, NonStringErrorsAndValueKinds) {
 TEST(ErrorHandlers, CompileErrorLine) {
   ScriptRunner r;
   EXPECT_FALSE(r.runString("local x = 1;\nlocal y = ;\n", "bad.nut"));
-  std::string out = r.take();
-  EXPECT_EQ(out.rfind("bad.nut line = (2) column = (", 0), 0u) << out;
-  EXPECT_NE(out.find(") : error "), std::string::npos) << out;
-  EXPECT_EQ(out.back(), '\n');
-  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+  EXPECT_EQ(r.take(), "bad.nut line = (2) column = (11) : error expression expected\n");
   // The host's runString compiles under the empty name: the line starts with a blank.
   EXPECT_FALSE(r.runString("local = 3;"));
-  out = r.take();
-  EXPECT_EQ(out.rfind(" line = (1) column = (", 0), 0u) << out;
+  EXPECT_EQ(r.take(), " line = (1) column = (7) : error expected 'IDENTIFIER'\n");
 }
 
 TEST(ErrorHandlers, CallstackShowsNativeFrames) {

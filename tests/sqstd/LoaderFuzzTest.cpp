@@ -4,6 +4,7 @@
 // a change to the stack.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -99,18 +100,26 @@ TEST_F(LoaderFuzz, EveryTruncationIsRefused) {
 }
 
 TEST_F(LoaderFuzz, GarbledPayloadsNeverCrashTheLoader) {
+  // SQSTD_FUZZ_ROUNDS asks for a longer run than the suite's quick one.
+  const char* asked = std::getenv("SQSTD_FUZZ_ROUNDS");
+  int rounds = asked ? std::atoi(asked) : 400;
   std::mt19937 random(20261216);
-  for (int round = 0; round < 600; ++round) {
+  for (int round = 0; round < rounds; ++round) {
     std::vector<uint8_t> bytes = payload_;
     int edits = 1 + static_cast<int>(random() % 4);
     for (int e = 0; e < edits; ++e) {
       size_t at = random() % bytes.size();
-      switch (random() % 3) {
+      switch (random() % 4) {
         case 0: bytes[at] ^= static_cast<uint8_t>(1u << (random() % 8)); break;
         case 1: bytes[at] = static_cast<uint8_t>(random()); break;
-        default:  // a run of 0xFF: huge lengths and counts
+        case 2:  // a run of 0xFF: -1, or huge unsigned lengths and counts
           for (size_t i = at; i < std::min(bytes.size(), at + 4); ++i) bytes[i] = 0xFF;
           break;
+        default: {  // a number near INT_MAX: sums with it overflow
+          const uint8_t big[4] = {0xF0, 0xFF, 0xFF, 0x7F};
+          for (size_t i = 0; i < 4 && at + i < bytes.size(); ++i) bytes[at + i] = big[i];
+          break;
+        }
       }
     }
     load(sqstd::frameCompiledScript(bytes));

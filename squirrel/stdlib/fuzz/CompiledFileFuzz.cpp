@@ -51,7 +51,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int edit = 0; edit < 1 + variant % 3; ++edit) {
           h = h * 1103515245u + 12345u;
           size_t at = (h >> 8) % damaged.size();
-          damaged[at] = variant & 1 ? static_cast<uint8_t>(h >> 24) : static_cast<uint8_t>(damaged[at] ^ (1u << (h % 8)));
+          if (variant % 4 == 3) {
+            // A 32-bit number near the largest: counts, lengths and offsets that overflow.
+            const uint8_t big[4] = {static_cast<uint8_t>(0xF0 | (h >> 28)), 0xFF, 0xFF, 0x7F};
+            for (size_t i = 0; i < 4 && at + i < damaged.size(); ++i) damaged[at + i] = big[i];
+          } else {
+            damaged[at] = variant & 1 ? static_cast<uint8_t>(h >> 24) : static_cast<uint8_t>(damaged[at] ^ (1u << (h % 8)));
+          }
         }
         tryLoad(v, sqstd::frameCompiledScript(damaged));
       }

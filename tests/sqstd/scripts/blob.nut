@@ -20,6 +20,7 @@ b.writen(7.9, 'i');
 show("len after writes", b.len());
 show("tell", b.tell());
 show("eos at end", b.eos());
+show("flush", b.flush());
 b.seek(0);
 show("c", b.readn('c'));
 show("b", b.readn('b'));
@@ -49,6 +50,7 @@ c[1] = 0x142;  // only the low byte is kept
 show("indexed", c[0] + " " + c[1]);
 fails("index past the end", function():(c) { return c[4]; });
 fails("negative index", function():(c) { c[-1] = 1; });
+fails("a key that is not a byte index", function():(c) { return c.nothing; });
 fails("negative size", function() { return blob(-1); });
 
 c.resize(6);

@@ -27,7 +27,7 @@ f.writeblob(w);
 show("file len after writeblob", f.len());
 f.seek(-4, 'e');
 show("file read back", f.readn('b') + " " + f.readn('b'));
-f.flush();
+show("file flush", f.flush());
 f = null;
 local again = file(path, "rb");
 show("file reopened", again.len());
@@ -38,11 +38,15 @@ show("stdout", typeof stdout + " " + (stdout instanceof file) + " " + (stderr in
 show("dofile", dofile(fixtures + "plain.nut"));
 local t = { marker = "the caller's this", run = function():(fixtures) { return dofile(fixtures + "this.nut"); } };
 show("dofile this", t.run());
+show("dofile with backslashes", dofile("tests\\sqstd\\scripts\\fixtures\\plain.nut"));
 show("dofile bom", dofile(fixtures + "bom.nut"));
 local fn = loadfile(fixtures + "plain.nut");
 show("loadfile", typeof fn + " " + fn());
 fails("loadfile missing", function() { loadfile(tempdir + "/missing.nut"); });
 fails("dofile missing", function() { dofile(tempdir + "/missing.nut"); });
+fails("loadfile syntax error, quiet", function():(fixtures) { loadfile(fixtures + "syntax.nut"); });
+fails("loadfile syntax error, raised", function():(fixtures) { loadfile(fixtures + "syntax.nut", true); });
+fails("dofile syntax error, raised", function():(fixtures) { dofile(fixtures + "syntax.nut", true); });
 fails("loadfile utf16", function():(fixtures) { loadfile(fixtures + "utf16.nut"); });
 
 local main = loadfile(fixtures + "compiled_src.nut");
@@ -50,6 +54,12 @@ writeclosuretofile(tempdir + "/c.cnut", main);
 local back = loadfile(tempdir + "/c.cnut");
 show("compiled loadfile", typeof back + " " + back());
 show("compiled dofile", dofile(tempdir + "/c.cnut"));
+
+local captured = 1;
+fails("writeclosuretofile with free variables", function():(captured) {
+  writeclosuretofile(tempdir + "/free.cnut", function():(captured) { return captured; });
+});
+fails("writeclosuretofile to a missing folder", function() { writeclosuretofile(tempdir + "/no/such/x.cnut", function() {}); });
 
 local whole = file(tempdir + "/c.cnut", "rb");
 local bytes = whole.readblob(whole.len());
