@@ -2,10 +2,11 @@
 // A real factory (the copy the game layer makes, bound to scripts as
 // "gFactory") in a scratch working directory that holds the fixture
 // archetypes of tests/objects/fixtures/assets/objects and the behaviour
-// scripts a case writes, with a script machine of its own. Behaviour
-// functions report through the root function note(text), which appends to
-// `notes`. The hook names and "jump" are registered events, as the
-// configuration's "event" lines would make them.
+// scripts a case writes, with a script machine of its own. The crates'
+// behaviour "event_crate" notes its hooks until a case writes another.
+// Behaviour functions report through the root function note(text), which
+// appends to `notes`. The hook names and "jump" are registered events, as
+// the configuration's "event" lines would make them.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -71,6 +72,7 @@ class FactoryFixture : public ::testing::Test {
     Factory prototype;
     factory = std::make_unique<Factory>(prototype);
     factory->init();
+    writeNotingBehavior("event_crate");  // the crates' behaviour
   }
 
   void TearDown() override {

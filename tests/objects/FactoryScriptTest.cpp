@@ -12,11 +12,6 @@ namespace {
 
 class FactoryScriptTest : public FactoryFixture {
  protected:
-  void SetUp() override {
-    FactoryFixture::SetUp();
-    writeNotingBehavior("event_crate");
-  }
-
   void sendImmediate(const std::string& message, const RawStore& args = RawStore()) {
     Core::instance().eventHandler.sendImmediateWith(message, 8, args);
   }

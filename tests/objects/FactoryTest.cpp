@@ -15,11 +15,6 @@ namespace {
 
 class FactoryTest : public FactoryFixture {
  protected:
-  void SetUp() override {
-    FactoryFixture::SetUp();
-    writeNotingBehavior("event_crate");
-  }
-
   Object* create(const std::string& archetype) {
     Object* object = factory->createFromArchetype(archetype);
     if (object) factory->initObject(*object);
