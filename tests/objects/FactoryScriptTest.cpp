@@ -129,6 +129,20 @@ TEST_F(FactoryScriptTest, BoneMethodsMissQuietly) {
   EXPECT_EQ(flags, (std::vector<bool>{false, false, false, false, true, true, true, true, true}));
 }
 
+TEST_F(FactoryScriptTest, AnUnloadFromInsideTheUpdatePassTouchesNothingDeleted) {
+  // "unloadLevel" acts at once: the objects, and the behaviour whose
+  // function is running, are deleted while the pass walks them.
+  writeScript("event_lamp",
+              "on.update <- function(o, args) { note(o.getInstanceName() + \" unloads\"); gFactory.unloadLevel(); "
+              "note(\"still running\"); }\n");
+  ASSERT_TRUE(vm->runString("gFactory.createObject(\"lamp\"); gFactory.createObject(\"lamp\");"));
+  factory->update();
+  EXPECT_EQ(notes, (Notes{"lamp_cpy1 unloads", "still running"}));
+  EXPECT_TRUE(factory->objects.empty());
+  EXPECT_TRUE(factory->behaviors.empty());
+  EXPECT_TRUE(factory->archetypes.empty());
+}
+
 TEST_F(FactoryScriptTest, TheGlobalGoesWithItsFactory) {
   factory->shutdown();
   factory.reset();
