@@ -303,7 +303,7 @@ void Factory::reloadBehavior(const std::string& behaviorName) {
     objectHolders.push_back(lastId);
   }
 
-  if (auto* reloadable = dynamic_cast<ReloadableBehavior*>(behavior)) reloadable->reload();
+  if (behaviorReloader) behaviorReloader(*behavior);
 
   for (const std::string& archetypeName : archetypeHolders) {
     auto it = archetypes.find(archetypeName);
@@ -325,8 +325,16 @@ void Factory::destroyPending() {
     if (it == objects.end()) continue;
     Object* object = it->second;
     // Out of the map before its hooks run, so nothing reached from them
-    // (another deletion, a level unload) can delete it a second time.
+    // (another deletion, a level unload) can delete it a second time. The
+    // hooks run before the destructor, so that an exception from one
+    // reaches the caller instead of escaping a destructor.
     objects.erase(it);
+    try {
+      object->runDestructionHooks();
+    } catch (...) {
+      delete object;
+      throw;
+    }
     delete object;
   }
 }

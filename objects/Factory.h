@@ -50,13 +50,6 @@ class DataNode;
 class Object;
 struct Level;
 
-// A behaviour whose script can be read again in place: objects keep their
-// pointers to it across the reload.
-class ReloadableBehavior : public IBehavior {
- public:
-  virtual void reload() = 0;
-};
-
 // What a bone lookup finds: the object whose model has the bone and the
 // bone's world position inside that model's skeleton (null when no model
 // has a bone of that name).
@@ -129,7 +122,8 @@ class Factory : public ISystem, public IListener {
   static inline Factory* instance = nullptr;
   // Installed by the factory's script side: binds the script class
   // "Factory", stores the factory as "gFactory" and gives it its behaviour
-  // loader. Called by the copy constructor; nothing when not installed.
+  // loader and reloader. Called by the copy constructor; nothing when not
+  // installed.
   static inline void (*scriptHook)(Factory& factory) = nullptr;
   // Undoes scriptHook for a factory being deleted (the root table no longer
   // names it).
@@ -156,6 +150,9 @@ class Factory : public ISystem, public IListener {
   // Makes the behaviour of a script name (the script side's loader in the
   // game; tests give their own).
   std::function<std::unique_ptr<IBehavior>(const std::string& name)> behaviorLoader;
+  // Reads a loaded behaviour's script again in place, so that the objects
+  // listing it keep their pointers; nothing is read again without one.
+  std::function<void(IBehavior& behavior)> behaviorReloader;
 
  private:
   void deleteEverything();

@@ -7,8 +7,9 @@
 #include "objects/DataComponent.h"
 #include "objects/Factory.h"
 #include "objects/Object.h"
-#include "objects/ScriptBehavior.h"
+#include "objects/ObjectScriptBehavior.h"
 #include "objects/Transform.h"
+#include "script/Behavior.h"
 #include "script/ScriptVec.h"
 #include "squirrel/bind/Bind.h"
 
@@ -64,7 +65,10 @@ Object* getObjectByID(Factory* factory, int id) { return factory->getObjectByID(
 
 void attachFactoryToScripts(Factory& factory) {
   factory.behaviorLoader = [](const std::string& behaviorName) -> std::unique_ptr<IBehavior> {
-    return std::make_unique<ScriptBehavior>(behaviorName);
+    return std::make_unique<ScriptBehavior<Behavior>>(behaviorName);
+  };
+  factory.behaviorReloader = [](IBehavior& behavior) {
+    if (auto* script = dynamic_cast<ScriptBehavior<Behavior>*>(&behavior)) script->behavior.reload();
   };
   HSQUIRRELVM vm = bind::defaultVM();
   if (!vm) return;

@@ -33,13 +33,18 @@ Object::Object(std::string archetypeName, int32_t id, std::string instanceName)
   subscribeTo("obtainListenHandle");
 }
 
+void Object::runDestructionHooks() {
+  if (skipDestroyHooks) return;
+  skipDestroyHooks = true;
+  std::vector<std::string> typeNames;
+  for (const auto& [typeId, component] : components) typeNames.push_back(component->getTypeName());
+  for (const std::string& typeName : typeNames) runRemoveComponentHooks(typeName);
+  for (IBehavior* behavior : behaviorsInNameOrder()) runDetachHook(behavior);
+  runDestroyHooks();
+}
+
 Object::~Object() {
-  if (!skipDestroyHooks) {
-    for (const auto& [typeId, component] : std::map<int, Component*>(components))
-      runRemoveComponentHooks(component->getTypeName());
-    for (IBehavior* behavior : behaviorsInNameOrder()) runDetachHook(behavior);
-    runDestroyHooks();
-  }
+  runDestructionHooks();
   for (auto& [typeId, component] : components) delete component;
   components.clear();
 

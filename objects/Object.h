@@ -51,10 +51,9 @@ class Object : public IListener, public bind::Tracked {
   // Registers with the core's router and subscribes to "obtainListenHandle"
   // (a name nothing sends), so that the object holds a handle from now on.
   Object(std::string archetypeName, int32_t id, std::string instanceName);
-  // Unless skipDestroyHooks: "removeComponent" per component, "detach" and
-  // "destroy" for every behaviour. Then deletes the components, lets go of
-  // the objects on its bones (queueing those that die with it) and leaves
-  // its own owner's list.
+  // runDestructionHooks unless they ran; then deletes the components, lets
+  // go of the objects on its bones (queueing those that die with it) and
+  // leaves its own owner's list.
   ~Object() override;
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
@@ -84,6 +83,12 @@ class Object : public IListener, public bind::Tracked {
   // that becomes empty unsubscribes the object from that message.
   void unlistenBehavior(IBehavior* behavior);
 
+  // Unless skipDestroyHooks: "removeComponent" per component (type-id
+  // order), "detach" and "destroy" for every behaviour; then sets
+  // skipDestroyHooks. The Factory runs them before it deletes the object,
+  // so that an exception from a hook reaches its caller rather than
+  // escaping a destructor.
+  void runDestructionHooks();
   void runCreateHooks();
   void runDestroyHooks();
   void runAttachHooks();

@@ -261,6 +261,9 @@ SQBool sqstd_rex_getsubexp(SQRex* exp, SQInteger n, SQRexMatch* subexp) {
 }
 
 SQRESULT sqstd_format(HSQUIRRELVM v, SQInteger nformatstringidx, SQInteger* outlen, SQChar** output) {
+  // Arguments are counted upward from the format, so a position from the top
+  // becomes one from the bottom first.
+  if (nformatstringidx < 0) nformatstringidx = sq_gettop(v) + nformatstringidx + 1;
   std::string_view fmt = stringAt(v, nformatstringidx);
   StackArguments args(v, nformatstringidx + 1);
   std::string out, error;

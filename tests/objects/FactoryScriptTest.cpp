@@ -54,6 +54,17 @@ TEST_F(FactoryScriptTest, DraggedBehaviorReloadsAndItsHoldersStaySubscribed) {
   EXPECT_FALSE(subscribedAnywhere(archetypeHandle));
 }
 
+TEST_F(FactoryScriptTest, ABehaviorMayReloadItselfFromInsideItsFunction) {
+  writeScript("event_lamp",
+              "on.jump <- function(o, args) { note(\"reloading\"); gFactory.refreshBehaviors(); note(\"reloaded\"); }\n");
+  ASSERT_TRUE(vm->runString("gFactory.createObject(\"lamp\");"));
+  sendImmediate("jump");
+  EXPECT_EQ(notes, (Notes{"reloading", "reloaded"}));
+  notes.clear();
+  sendImmediate("jump");
+  EXPECT_EQ(notes, (Notes{"reloading", "reloaded"})) << "still listed and subscribed";
+}
+
 TEST_F(FactoryScriptTest, DraggedBehaviorThatNobodyListsIsJustLoaded) {
   writeNotingBehavior("event_spare");
   RawStore dropped;

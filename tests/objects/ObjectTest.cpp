@@ -209,6 +209,25 @@ TEST_F(ObjectTest, MessagesGoThroughTheRouterAsCopies) {
   EXPECT_TRUE(log.empty());
 }
 
+// Leaving a message's list while the router delivers that very message must
+// not make it skip the listener after us.
+TEST_F(ObjectTest, LeavingAListDuringItsDeliveryKeepsTheOthersInIt) {
+  Object& first = make(1);
+  Object& second = make(2);
+  FakeBehavior& leaves = behavior("leaves", {"jump"}, {"detach"});
+  leaves.effect = [](Object& o, const std::string& what) {
+    if (what == "jump") o.removeBehavior("leaves");
+  };
+  first.insertBehavior(&leaves);
+  second.insertBehavior(&behavior("stays", {"jump"}));
+  Core::instance().eventHandler.sendImmediate("jump", 0);
+  EXPECT_EQ(log, (Log{"leaves:jump", "leaves:detach", "stays:jump"}));
+  EXPECT_FALSE(subscribed(first, "jump"));
+  EXPECT_TRUE(subscribed(second, "jump"));
+  const auto& list = Core::instance().eventHandler.subscriptions.find("jump")->second;
+  EXPECT_EQ(std::count(list.begin(), list.end(), ListenerHandle(0)), 0) << "the list is compacted after the walk";
+}
+
 TEST_F(ObjectTest, PausedObjectsIgnoreMessagesButUpdateStillRuns) {
   Object& object = make(1);
   object.insertBehavior(&behavior("a", {"jump", "update"}, {"update"}));

@@ -6,7 +6,9 @@
 
 #include <string>
 
+#include "core/RawStore.h"
 #include "script/ScriptQuaternion.h"
+#include "script/ScriptVec.h"
 #include "squirrel/bind/Vm.h"
 
 namespace Thornwick {
@@ -247,6 +249,17 @@ TEST_F(ScriptMathTypes, WrongArgumentsAreScriptErrors) {
   for (const auto& c : cases) EXPECT_EQ(evaluate(c.body), c.shown) << c.body;
   // and nothing changed: a failed call has no other effect
   EXPECT_EQ(evaluate("local v = v3(1, 2, 3); try { v.addWith(v2(1, 1)); } catch (e) {} return v;"), "(1,2,3)");
+}
+
+// Argument stores hand their vectors out as the script values.
+TEST(ScriptVectorsInStores, AStoreGivesTheScriptVectorsBack) {
+  RawStore store;
+  ScriptVec3 v(1, 2, 3);
+  store.setV3("at", v);
+  store.setV2("uv", ScriptVec2(Vec2{4, 5}));
+  const ScriptVec3 back = store.getV3("at");
+  EXPECT_EQ(back.Dot(v), 14.0f);
+  EXPECT_EQ(store.getV2("uv").Length(), std::sqrt(41.0f));
 }
 
 }  // namespace
