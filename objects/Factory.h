@@ -46,7 +46,6 @@
 
 namespace Thornwick {
 
-class DataNode;
 class Object;
 struct Level;
 

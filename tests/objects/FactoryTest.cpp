@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "FactoryFixture.h"
+#include "core/Exception.h"
 #include "core/RawStore.h"
 #include "objects/Level.h"
 
@@ -219,6 +220,10 @@ TEST_F(FactoryTest, MessagesItDoesNotKnowOrCannotUseAreNotConsumed) {
   RawStore noName;
   noName.setT("file", "");
   EXPECT_FALSE(factory->handleMessage("DragBehavior", noName, 0, 0));
+  // A "switchLevel" without its level fails as the store's getters do, and
+  // changes nothing.
+  EXPECT_THROW(factory->handleMessage("switchLevel", empty, 0, 0), Exception);
+  EXPECT_FALSE(factory->reloadRequested);
   EXPECT_TRUE(factory->handleMessage("LoadObjectLibrary", empty, 0, 0));
   EXPECT_TRUE(factory->reloadRequested);
   EXPECT_TRUE(factory->handleMessage("EventsReady", empty, 0, 0));
