@@ -3,6 +3,7 @@
 // once, when the core was built first; the order of static initialisers
 // across files is not fixed, and either way the machine is open before main).
 #include "core/Core.h"
+#include "script/ScriptBindings.h"
 #include "script/ScriptVM.h"
 
 namespace Thornwick {
@@ -15,6 +16,7 @@ void closeMachine(ScriptVM* machine) { delete machine; }
   ScriptHost host;
   host.open = &openMachine;
   host.close = &closeMachine;
+  host.registerScriptBindings = [] { registerScriptBindings(); };
   installScriptHost(host);
   return true;
 }();
