@@ -17,14 +17,13 @@
 #include <vector>
 
 #include "core/Core.h"
-#include "core/RawStore.h"
 #include "objects/DataComponent.h"
 #include "objects/Factory.h"
 #include "objects/FactoryScript.h"
 #include "objects/Object.h"
 #include "objects/Transform.h"
+#include "script/ScriptBindings.h"
 #include "script/ScriptVM.h"
-#include "script/ScriptVec.h"
 #include "squirrel/bind/Bind.h"
 
 namespace Thornwick::testing {
@@ -32,17 +31,6 @@ namespace Thornwick::testing {
 inline std::vector<std::string> notes;
 
 inline void note(std::string text) { notes.push_back(std::move(text)); }
-
-// The script classes the factory hands out, and the "RawStore" getter the
-// "update" functions read "dt" with, for as long as no binding of the store
-// is in the tree.
-inline void bindObjectClasses(HSQUIRRELVM vm) {
-  Object::bindScript(vm);
-  Transform::bindScript(vm);
-  Data::bindScript(vm);
-  bindScriptVec3(vm);
-  bind::Class<RawStore>(vm, "RawStore").GlobalFunc("getF", +[](RawStore* s, std::string key) { return s->getF(key); });
-}
 
 class FactoryFixture : public ::testing::Test {
  protected:
@@ -64,7 +52,7 @@ class FactoryFixture : public ::testing::Test {
     notes.clear();
 
     vm = std::make_unique<ScriptVM>();
-    bindObjectClasses(vm->vm);
+    registerScriptBindings(vm->vm);  // "Object", "Transform", "Data", "RawStore" and the rest
     bind::RootTable(vm->vm).Func("note", &note);
     vm->runString("::on <- {};");
 
