@@ -28,7 +28,8 @@
 
 namespace Thornwick::testing {
 
-inline std::vector<std::string> notes;
+using Notes = std::vector<std::string>;
+inline Notes notes;
 
 inline void note(std::string text) { notes.push_back(std::move(text)); }
 

@@ -4,9 +4,7 @@
 #include "core/RawStore.h"
 
 using namespace Thornwick;
-using Thornwick::testing::FactoryFixture;
-using Thornwick::testing::notes;
-using Notes = std::vector<std::string>;
+using namespace Thornwick::testing;
 
 namespace {
 

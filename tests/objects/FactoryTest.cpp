@@ -8,9 +8,7 @@
 #include "objects/Level.h"
 
 using namespace Thornwick;
-using Thornwick::testing::FactoryFixture;
-using Thornwick::testing::notes;
-using Notes = std::vector<std::string>;
+using namespace Thornwick::testing;
 
 namespace {
 
