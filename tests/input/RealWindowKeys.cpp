@@ -36,9 +36,7 @@ class RealWindowKeys : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     xserver = new VirtualDisplay;
-    if (xserver->display.empty()) return;
-    setenv("DISPLAY", xserver->display.c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
+    if (!xserver->selectForVideo()) return;
     window = new Window(0, 0, 1);
     window->init();
     if (!windowHandle) return;

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 
 extern char** environ;
@@ -36,6 +37,15 @@ class VirtualDisplay {
   }
   VirtualDisplay(const VirtualDisplay&) = delete;
   VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+  // Points this process's video system (SDL, X11 driver) at the display;
+  // call it before the video starts. False when the server did not start.
+  bool selectForVideo() const {
+    if (display.empty()) return false;
+    setenv("DISPLAY", display.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    return true;
+  }
 
   std::string display;  // empty when the server did not start
 

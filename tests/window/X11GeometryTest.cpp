@@ -6,8 +6,6 @@
 
 #include <SDL.h>
 
-#include <cstdlib>
-
 #include "platform/window/MainWindow.h"
 #include "platform/window/WindowGeometry.h"
 #include "platform/window/sdl_window.h"
@@ -28,9 +26,7 @@ class X11Geometry : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     xserver = new VirtualDisplay;
-    if (xserver->display.empty()) return;
-    setenv("DISPLAY", xserver->display.c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
+    if (!xserver->selectForVideo()) return;
     started = registerWindowClass();
   }
   static void TearDownTestSuite() {
