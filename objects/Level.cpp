@@ -54,7 +54,7 @@ void placeObject(Factory& factory, const DataNode& node, const std::string& path
   if (!missing.empty()) {
     std::string list;
     for (size_t i = 0; i < missing.size(); ++i) list += (i ? ", " : "") + missing[i];
-    reportLevel(path, "the object \"" + node.name + "\" has no " + list + "; the archetype's values stand");
+    reportLevel(path, "the object \"" + node.name + "\" lacks " + list + "; the archetype's values stand");
   }
 
   const auto& textLists = node.lists<std::string>();
