@@ -10,32 +10,21 @@
 # line (the level is in place), and its "jump" prints a line and sends
 # "exit_game" through gCore. Nothing else in the run binds a key to
 # "exit_game" or sends it, so the game ends with status 0 only when the key
-# travelled from the window through the binding to the behaviour.
+# travelled from the window through the binding to the behaviour. The
+# level script's load and unload functions print too: the level is loaded
+# before the key is pressed and unloaded when the game shuts down.
 set -u
 game=$(realpath "$1")
-for tool in Xvfb xdotool; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "skipped: $tool is not installed (tools/setup.sh installs it)"
-    exit 77
-  fi
-done
-
-dir=$(mktemp -d)
-xvfb="" pid=""
-cleanup() {
-  for p in $pid $xvfb; do kill "$p" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$dir"
-}
-trap cleanup EXIT
-fail() { echo "$*"; [ -s "$dir/game.log" ] && sed 's/^/  game: /' "$dir/game.log"; exit 1; }
+source "$(dirname "$0")/../support/xvfb_game.sh"
+xvfb_game_require Xvfb xdotool
 
 mkdir -p "$dir/assets/script" "$dir/assets/levels" "$dir/assets/objects"
 printf 'bind INPUT_KB_J jump\r\nevent create\r\nevent startupComplete\r\n' > "$dir/assets/userconfig.cfg"
 # The tables every behaviour and level script fills.
 printf 'on <- {};\nlevel <- {};\n' > "$dir/assets/script/_SQVMSetup.nut"
 printf 'arena\r\n' > "$dir/assets/levels/_levels"
-printf 'level.load <- function() { print("level arena loaded\\n"); }\n' > "$dir/assets/levels/arena.nut"
+printf 'level.load <- function() { print("level arena loaded\\n"); }\nlevel.unload <- function() { print("level arena unloaded\\n"); }\n' \
+  > "$dir/assets/levels/arena.nut"
 printf 'beacon\r\n{\r\n  Text:instance=beacon1\r\n  vec3:position=0,1,0\r\n  vec3:scale=1,1,1\r\n  Quat:orient=1,0,0,0\r\n}\r\n' \
   > "$dir/assets/levels/arena"
 printf 'beacon\r\n{\r\n  behaviors|Text\r\n  {\r\n    event_beacon\r\n  }\r\n  Data\r\n  {\r\n    s32:health=3\r\n  }\r\n}\r\n' \
@@ -48,23 +37,8 @@ on.jump <- function(o, args) {
 }
 EOF
 
-Xvfb -displayfd 5 -screen 0 1920x1080x24 -nolisten tcp 5>"$dir/display" 2>"$dir/xvfb.log" &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$dir/display" ] && break; sleep 0.05; done
-[ -s "$dir/display" ] || fail "Xvfb did not start: $(cat "$dir/xvfb.log")"
-export DISPLAY=:$(cat "$dir/display")
-
-(cd "$dir" && SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy OSTREL_NO_MODAL_BOX=1 exec "$game") >"$dir/game.log" 2>&1 &
-pid=$!
-
-window=""
-for _ in $(seq 400); do
-  window=$(xdotool search --onlyvisible --name '^Quarrymoor$' 2>/dev/null | head -n 1)
-  [ -n "$window" ] && break
-  kill -0 "$pid" 2>/dev/null || fail "the game ended before its window appeared"
-  sleep 0.05
-done
-[ -n "$window" ] || fail "no visible window titled Quarrymoor appeared within 20 seconds"
+xvfb_game_start_display
+xvfb_game_start "$game"
 
 # The level is in place once the beacon's create hook and the level's load
 # function have printed.
@@ -79,11 +53,8 @@ grep -q 'heard jump' "$dir/game.log" && fail "the behaviour heard jump before th
 
 xdotool windowfocus --sync "$window" >/dev/null 2>&1
 xdotool key --window "$window" --delay 100 j >/dev/null 2>&1
-for _ in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
-if kill -0 "$pid" 2>/dev/null; then fail "the game was still running 10 seconds after J was pressed"; fi
-wait "$pid"
-status=$?
-pid=""
-[ "$status" -eq 0 ] || fail "the game ended with status $status"
+xvfb_game_expect_exit "J was pressed"
 [ "$(grep -c '^beacon1 heard jump$' "$dir/game.log")" -eq 1 ] || fail "the behaviour did not hear jump exactly once"
+# The game's shutdown unloads the level.
+grep -q '^level arena unloaded$' "$dir/game.log" || fail "the level was not unloaded when the game ended"
 echo "the bound key reached the level object's behaviour, which ended the game; status 0"
