@@ -190,7 +190,7 @@ TEST_F(FactoryTest, OneUpdateRunsItsStepsInOrder) {
   // read before this file existed.)
   writeScript("event_lamp",
               "on.update <- function(o, args) {\n"
-              "  note(o.getInstanceName() + \" \" + args.getF(\"dt\"));\n"
+              "  note(o.getInstanceName() + \" \" + args.getF(\"dt\") + \" at \" + o.getPosition().x);\n"
               "  if (o.getID() == 3 && gFactory.getObjectByID(5) == null) gFactory.createObject(\"lamp\");\n"
               "}\n");
   Vec3 bone{4, 5, 6};
@@ -204,11 +204,14 @@ TEST_F(FactoryTest, OneUpdateRunsItsStepsInOrder) {
   Core::instance().gamePaused = true;
   factory->update();
   EXPECT_EQ(follower->position, (Vec3{0, 0, 0})) << "paused: bones are not followed";
-  EXPECT_EQ(notes, (Notes{"lamp_cpy3 1", "lamp_cpy4 1", "lamp_cpy5 1"}))
+  EXPECT_EQ(notes, (Notes{"lamp_cpy3 1 at 0", "lamp_cpy4 1 at 0", "lamp_cpy5 1 at 0"}))
       << "the update pass runs while paused";
   Core::instance().gamePaused = false;
+  notes.clear();
   factory->update();
   EXPECT_EQ(follower->position, (Vec3{4, 5, 6}));
+  EXPECT_EQ(notes, (Notes{"lamp_cpy3 1 at 4", "lamp_cpy4 1 at 0", "lamp_cpy5 1 at 0"}))
+      << "the bones are followed before the update pass";
 }
 
 TEST_F(FactoryTest, MessagesItDoesNotKnowOrCannotUseAreNotConsumed) {
