@@ -3,6 +3,7 @@
 // lists are written by each case into the scratch folder's assets/levels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -89,6 +90,26 @@ TEST_F(FactoryLevelTest, EventsReadyRunsEveryScriptAndLoadsTheFirstLevel) {
   EXPECT_EQ(instanceNames(), (std::vector<std::string>{"boxA", "boxB"}));
   EXPECT_EQ(factory->currentLevel, 1);
   EXPECT_TRUE(factory->levels[0]->loaded) << "nothing unloaded it";
+}
+
+TEST_F(FactoryLevelTest, TheLevelFunctionsRunWithTheLevelInPlace) {
+  // level.load runs once the objects are placed and the game is unpaused;
+  // level.unload while the objects are still live.
+  writeLevelFile("_levels", "a\n");
+  writeLevelFile("a.nut",
+                 "level.load <- function() { note(\"load paused \" + g.isGamePaused() + \" box \" +"
+                 " (gFactory.getObjectByID(1) != null)); }\n"
+                 "level.unload <- function() { note(\"unload box \" + (gFactory.getObjectByID(1) != null)); }\n");
+  writeLevelFile("a", crateNode("box", "0,0,0"));
+  Core::instance().gamePaused = true;
+  eventsReady();
+  notes.erase(std::remove_if(notes.begin(), notes.end(), [](const std::string& n) { return n.rfind("box ", 0) == 0; }),
+              notes.end());
+  EXPECT_EQ(notes, (Notes{"load paused false box true"}));
+  notes.clear();
+  factory->unloadLevel();
+  EXPECT_EQ(notes, (Notes{"unload box true"}));
+  EXPECT_TRUE(factory->objects.empty());
 }
 
 TEST_F(FactoryLevelTest, ALevelNodeTakesItsEntriesByTypeAndPosition) {
