@@ -138,6 +138,20 @@ TEST_F(FactoryLevelTest, ALevelNodeTakesItsEntriesByTypeAndPosition) {
   EXPECT_EQ(notes, (Notes{"named create", "named lamp create", "named attach", "named lamp attach"}));
 }
 
+TEST_F(FactoryLevelTest, ALevelNodesBehavioursAreReadOnlyFromItsFirstTextList) {
+  writeLevelFile("_levels", "a");
+  writeLevelFile("a",
+                 "crate\n{\n  Text:instance=box\n  vec3:p=0,0,0\n  vec3:s=1,1,1\n  Quat:q=1,0,0,0\n"
+                 "  tags|Text\n  {\n    wooden\n  }\n"
+                 "  behaviors|Text\n  {\n    event_lamp\n  }\n"
+                 "}\n");
+  eventsReady();
+  ASSERT_EQ(factory->objects.size(), 1u);
+  const Object& object = *factory->objects.begin()->second;
+  EXPECT_TRUE(object.hasBehavior("event_crate")) << "the archetype's behaviour";
+  EXPECT_FALSE(object.hasBehavior("event_lamp")) << "a behaviors list after another Text list is not read";
+}
+
 TEST_F(FactoryLevelTest, MalformedNodesAreReportedAndNeverCrash) {
   struct Case {
     const char* what;

@@ -64,6 +64,17 @@ TEST_F(FactoryTest, ArchetypeReadsEachComponentKindAndSkipsUnknownNodes) {
   EXPECT_TRUE(notes.empty()) << "reading an archetype runs no hook";
 }
 
+TEST_F(FactoryTest, BehavioursAreReadOnlyFromTheFirstTextList) {
+  // The post's first Text list is "tags"; its "behaviors" list after it is
+  // not read.
+  Object* post = create("post");
+  ASSERT_NE(post, nullptr);
+  EXPECT_TRUE(factory->archetypes.at("post")->behaviors.empty());
+  EXPECT_TRUE(post->behaviors.empty());
+  EXPECT_TRUE(factory->behaviors.empty());
+  EXPECT_NE(post->getComponent<Transform>(), nullptr) << "the rest of the archetype is read";
+}
+
 TEST_F(FactoryTest, ArchetypesThatCannotBeReadMakeNothing) {
   EXPECT_FALSE(factory->loadArchetype("nowhere"));
   EXPECT_FALSE(factory->loadArchetype("decoy")) << "its file holds no node of its name";
