@@ -184,8 +184,11 @@ TEST_F(FactoryTest, OneUpdateRunsItsStepsInOrder) {
   factory->levels = {new Level{"intro", "./assets/levels/intro"}, new Level{"arena", "./assets/levels/arena"}};
   factory->levelIndex = {{"intro", 0}, {"arena", 1}};
   factory->currentLevel = 0;
+  writeNotingBehavior("event_lamp");
   Object* unloaded = create("lamp");
   ASSERT_NE(unloaded, nullptr);
+  unloaded->destroy();  // the level goes before the deletions: no hook runs
+  notes.clear();
   RawStore level;
   level.setT("level", "arena");
   EXPECT_TRUE(factory->handleMessage("switchLevel", level, 0, 0));
@@ -194,6 +197,7 @@ TEST_F(FactoryTest, OneUpdateRunsItsStepsInOrder) {
   EXPECT_TRUE(factory->pendingLevel.empty());
   EXPECT_FALSE(factory->reloadRequested);
   EXPECT_TRUE(factory->objects.empty()) << "the level's objects went without hooks, before the update pass";
+  EXPECT_TRUE(notes.empty());
 
   // Then deletions, then bone following (unless paused), then "update" in
   // id order with dt 1.0; an object made during the pass is visited in it.
