@@ -117,7 +117,7 @@ TEST_F(FactoryLevelTest, ALevelNodeTakesItsEntriesByTypeAndPosition) {
   writeLevelFile("a",
                  "crate\n{\n"
                  "  vec3:scale=1,2,3\n"
-                 "  Quat:spin=0.5,0.5,0.5,0.5\n"
+                 "  Quat:spin=0.5,0.1,0.2,0.3\n"
                  "  Text:label=named\n"
                  "  vec3:position=4,5,6\n"
                  "  Text:instance=second\n"
@@ -131,7 +131,7 @@ TEST_F(FactoryLevelTest, ALevelNodeTakesItsEntriesByTypeAndPosition) {
   EXPECT_EQ(object.instanceName, "named");
   EXPECT_EQ(object.position, (Vec3{1, 2, 3})) << "the first vec3 is the position, whatever its name";
   EXPECT_EQ(object.scale, (Vec3{4, 5, 6}));
-  EXPECT_EQ(object.rotation, Quaternion(0.5f, 0.5f, 0.5f, 0.5f));
+  EXPECT_EQ(object.rotation, Quaternion(0.5f, 0.1f, 0.2f, 0.3f)) << "w first";
   EXPECT_TRUE(object.hasBehavior("event_crate")) << "the archetype's behaviour";
   EXPECT_TRUE(object.hasBehavior("event_lamp")) << "and the node's";
   // Behaviours run their hooks in name order: create for all, then attach.
@@ -325,7 +325,7 @@ TEST_F(FactoryLevelTest, SavingWritesTheLevelItsScriptAndItsListEntry) {
   first->instanceName = "box";
   first->setPosition({0.1f, -2.5f, 123456789.0f});
   first->scale = {1, 1e-7f, 2};
-  first->rotation = Quaternion(1, 0, 0, 0);
+  first->rotation = Quaternion(0.5f, 0.1f, 0.2f, 0.3f);  // w, x, y, z
   second->insertBehavior(factory->getBehavior("event_crate"));
 
   ASSERT_TRUE(vm->runString("gFactory.saveLevelAs(\"\");"));
@@ -334,7 +334,7 @@ TEST_F(FactoryLevelTest, SavingWritesTheLevelItsScriptAndItsListEntry) {
             "  Text:instance=box\r\n"
             "  vec3:position=0.1,-2.5,1.23457e+08\r\n"
             "  vec3:scale=1,1e-07,2\r\n"
-            "  Quat:orient=1,0,0,0\r\n"
+            "  Quat:orient=0.5,0.1,0.2,0.3\r\n"
             "  behaviors|Text\r\n  {\r\n    event_crate\r\n  }\r\n"
             "}\r\n"
             "lamp\r\n{\r\n"
@@ -360,6 +360,7 @@ TEST_F(FactoryLevelTest, SavingWritesTheLevelItsScriptAndItsListEntry) {
   const Object& box = *factory->objects.begin()->second;
   EXPECT_FLOAT_EQ(box.position.x, 0.1f);
   EXPECT_EQ(box.scale, (Vec3{1, 1e-7f, 2}));
+  EXPECT_EQ(box.rotation, Quaternion(0.5f, 0.1f, 0.2f, 0.3f));
   EXPECT_EQ(box.messageBehaviors.at("jump").size(), 2u);
   EXPECT_EQ(notes.back(), "saved load");
 
