@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -110,10 +111,10 @@ TEST_F(ScriptInterfaceTest, TheLibrariesAboveTakeTheirPlacesInTheOrder) {
 }
 
 TEST_F(ScriptInterfaceTest, SendsAndDelayedSends) {
-  Listener listener{"boom", "later"};
+  Listener listener{"boom", "later", "laterWith"};
   const std::uint32_t start = core.frameNumber;
   run("gCore.send(\"boom\"); gCore.sendWtih(\"boom\");"
-      "gCore.sendDelayed(\"later\", 0.5, true); gCore.sendDelayedWith(\"later\", 0.5, false);"
+      "gCore.sendDelayed(\"later\", 0.5, true); gCore.sendDelayedWith(\"laterWith\", 0.5, false);"
       "gCore.sendDelayed(\"later\", 1, false);");  // an integer delay is seconds too
   frames(1);
   ASSERT_EQ(listener.received.size(), 2u);
@@ -127,14 +128,16 @@ TEST_F(ScriptInterfaceTest, SendsAndDelayedSends) {
   EXPECT_TRUE(listener.received.empty());
   frames(1);  // 30 frames after the send
   ASSERT_EQ(listener.received.size(), 2u);
-  std::vector<int> flags = {listener.received[0].flags, listener.received[1].flags};
-  std::sort(flags.begin(), flags.end());
-  EXPECT_EQ(flags, (std::vector<int>{0, 1}));
+  // The flag true is the flags 1, false 0; both leave at one priority.
+  std::map<std::string, int> flags;
+  for (const auto& r : listener.received) flags[r.name] = r.flags;
+  EXPECT_EQ(flags, (std::map<std::string, int>{{"later", 1}, {"laterWith", 0}}));
   for (const auto& r : listener.received) EXPECT_EQ(r.frame, start + 30);
   listener.received.clear();
   frames(30);
   ASSERT_EQ(listener.received.size(), 1u);
   EXPECT_EQ(listener.received[0].frame, start + 60);
+  EXPECT_EQ(listener.received[0].flags, 0);
 
   // Wrong arity is a script error and sends nothing.
   EXPECT_EQ(run("try { gCore.send(\"boom\", 1) } catch (e) { print(e) }"), "wrong number of parameters");
@@ -158,6 +161,9 @@ TEST_F(ScriptInterfaceTest, TargetedSendsReachOnlyTheirObject) {
 
   log.clear();
   run("gCore.sendToDelayed(\"poke\", b, 0.5, true); gCore.sendToDelayedWith(\"poke\", a, 0.5, false);");
+  std::map<ListenerHandle, int> queuedFlags;
+  for (const Message& m : core.eventHandler.queue) queuedFlags[m.target] = m.flags;
+  EXPECT_EQ(queuedFlags, (std::map<ListenerHandle, int>{{b.handle, 1}, {a.handle, 0}}));
   frames(29);
   EXPECT_TRUE(log.empty());
   frames(1);
