@@ -6,6 +6,8 @@
 #include <climits>
 #include <map>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -78,6 +80,34 @@ TEST_F(ScriptInterfaceTest, TheSharedInterfaceIsInTheRootTable) {
   // No script constructor for the engine's classes.
   EXPECT_EQ(run("try { RawStore(); print(\"made\") } catch (e) { print(e) }"),
             "the class 'RawStore' has no script constructor");
+}
+
+// The callables of a class or table as "name/arguments", the arguments being
+// what a script passes (the VM's exact count less the instance or table).
+std::set<std::string> callablesOf(ScriptVM& host, const std::string& holder) {
+  ::testing::internal::CaptureStderr();
+  EXPECT_TRUE(host.runString("foreach (k, v in " + holder + ")"
+                             "  if (k != \"constructor\" && typeof v == \"function\")"
+                             "    print(k + \"/\" + (v.getinfos().paramscheck - 1) + \" \");"));
+  std::istringstream words(::testing::internal::GetCapturedStderr());
+  std::set<std::string> out;
+  for (std::string word; words >> word;) out.insert(word);
+  return out;
+}
+
+TEST_F(ScriptInterfaceTest, EveryCallableHasItsNameAndItsArgumentCount) {
+  using Names = std::set<std::string>;
+  EXPECT_EQ(callablesOf(*host, "gCore"),
+            (Names{"send/1", "sendDelayed/3", "sendTo/2", "sendToDelayed/4", "sendWtih/1", "sendDelayedWith/3",
+                   "sendToWith/2", "sendToDelayedWith/4"}));
+  EXPECT_EQ(callablesOf(*host, "RawStore"),
+            (Names{"setB/2",  "setI/2",  "setF/2",  "setT/2",  "setV2/2", "setV3/2", "setV4/2", "setQ/2",  "getB/1",
+                   "getI/1",  "getF/1",  "getT/1",  "getV2/1", "getV3/1", "getV4/1", "getQ/1",  "hasB/1",  "hasI/1",
+                   "hasF/1",  "hasT/1",  "hasV2/1", "hasV3/1", "hasV4/1", "hasQ/1",  "hasData/0"}));
+  EXPECT_EQ(callablesOf(*host, "ScriptGlobal"),
+            (Names{"ErrorIf/2", "getPlayer1/0", "setPlayer1/1", "clearPlayer1/0", "getBoss/0", "setBoss/1",
+                   "clearBoss/0", "getGlobal/0", "setGlobal/1", "clearGlobal/0", "isGamePaused/0", "acos/1", "cos/1",
+                   "sin/1", "pi/0", "randf/0", "randi/0", "randfr/2", "randir/2"}));
 }
 
 // What each slot's binder found already bound when its turn came.
