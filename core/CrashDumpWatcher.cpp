@@ -31,6 +31,9 @@ CrashDumpWatcher::CrashDumpWatcher()
       processId(crash::currentProcessId()),
       threadId(crash::currentThreadId()) {
   thread_ = std::thread([this] {
+    // A fault while writing the dump must end the process, not wait for
+    // this very thread to finish.
+    crash::excludeCallingThread();
     exitCode = threadProc();
     finished_.post();
   });

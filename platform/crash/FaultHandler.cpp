@@ -17,6 +17,7 @@ constexpr int kSignalLimit = 65;
 
 std::atomic<FaultFilter> theFilter{nullptr};
 std::atomic<bool> faultClaimed{false};
+std::atomic<int64_t> excludedThread{0};
 bool installed = false;
 struct sigaction previous[kSignalLimit];
 Fault theFault;
@@ -55,8 +56,7 @@ void readRegisters(Fault& fault, void* context) {
 #endif
 }
 
-void onFault(int signal, siginfo_t* info, void* context) {
-  int savedErrno = errno;
+void recordAndFilter(int signal, siginfo_t* info, void* context) {
   if (faultClaimed.exchange(true)) {
     // Another thread's fault is being written; the process ends with it.
     for (;;) pause();
@@ -70,14 +70,22 @@ void onFault(int signal, siginfo_t* info, void* context) {
   // backtrace() loaded its unwinder when the handler was installed, so here
   // it only walks the stack (through the signal frame).
   fault.frameCount = static_cast<uint32_t>(backtrace(fault.frames, static_cast<int>(kMaxFrames)));
-
   if (FaultFilter filter = theFilter.load()) filter(&fault);
+}
 
-  // Go on searching: the handler that was there before ours takes over. A
-  // fault of an instruction happens again when this handler returns; a
-  // signal that was sent (abort, kill) has to be sent again.
+// Goes on searching: the handler that was there before ours takes over. A
+// fault of an instruction happens again when this handler returns; a signal
+// that was sent (abort, kill) has to be sent again.
+void passOn(int signal, siginfo_t* info) {
   sigaction(signal, &previous[signal], nullptr);
   if (!info || info->si_code <= 0) raise(signal);
+}
+
+void onFault(int signal, siginfo_t* info, void* context) {
+  int savedErrno = errno;
+  bool excluded = excludedThread.load() == static_cast<int64_t>(syscall(SYS_gettid));
+  if (!excluded) recordAndFilter(signal, info, context);
+  passOn(signal, info);
   errno = savedErrno;
 }
 
@@ -107,6 +115,8 @@ bool installFaultFilter(FaultFilter filter) {
   installed = true;
   return true;
 }
+
+void excludeCallingThread() { excludedThread.store(static_cast<int64_t>(syscall(SYS_gettid))); }
 
 const char* signalName(int signal) {
   switch (signal) {

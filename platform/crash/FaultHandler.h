@@ -13,7 +13,8 @@
 // signal, which normally ends the process.
 //
 // Only the first fault is handled; a second thread that faults meanwhile
-// waits in the handler until the process ends. Everything the handler does
+// waits in the handler until the process ends (unless it is the excluded
+// thread, below). Everything the handler does
 // is async-signal-safe; the filter must keep to that too.
 #include <cstdint>
 
@@ -47,6 +48,11 @@ constexpr int kContinueSearch = 0;
 // Installs the handler (once; a later call only replaces the filter). False
 // when the system refused.
 bool installFaultFilter(FaultFilter filter);
+
+// A fault on the calling thread skips the filter and goes straight on to the
+// earlier handler, even while another fault is being handled: for the thread
+// that writes the dump, which must not wait on itself.
+void excludeCallingThread();
 
 // "SIGSEGV" for 11 and so on; "signal" for one the handler does not take.
 const char* signalName(int signal);

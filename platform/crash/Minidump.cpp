@@ -73,23 +73,41 @@ private:
   size_t size_ = 0;
 };
 
-// The crashed thread's stack, read through the kernel so that a stack that
-// ends sooner than the limit gives a short read instead of a second fault.
+// The crashed thread's stack, read through the kernel so that memory that
+// is not there gives a short read instead of a second fault. The stack
+// pointer of an overflowed stack lies in its guard page, so unreadable
+// pages at the start are skipped (a few of them) to the stack itself.
 unsigned char stackCopy[kMaxStackBytes];
+constexpr uintptr_t kPage = 4096;
+constexpr int kMaxSkippedPages = 16;
 
-size_t copyStack(uintptr_t from) {
+bool readOwnMemory(unsigned char* to, uintptr_t from, size_t n, size_t& got) {
+  iovec local{to, n};
+  iovec remote{reinterpret_cast<void*>(from), n};
+  ssize_t r = process_vm_readv(getpid(), &local, 1, &remote, 1, 0);
+  got = r > 0 ? static_cast<size_t>(r) : 0;
+  return r > 0;
+}
+
+// Copies up to kMaxStackBytes from the first readable address at or above
+// `from`; returns the byte count and sets `start`.
+size_t copyStack(uintptr_t from, uintptr_t& start) {
+  start = from;
   if (!from) return 0;
-  size_t total = 0;
-  // Page by page: a read stops at the first page that is not mapped.
-  while (total < kMaxStackBytes) {
-    size_t page = 4096 - ((from + total) & 4095);
-    if (page > kMaxStackBytes - total) page = kMaxStackBytes - total;
-    iovec local{stackCopy + total, page};
-    iovec remote{reinterpret_cast<void*>(from + total), page};
-    ssize_t n = process_vm_readv(getpid(), &local, 1, &remote, 1, 0);
-    if (n <= 0) break;
-    total += static_cast<size_t>(n);
-    if (static_cast<size_t>(n) < page) break;
+  size_t got = 0;
+  for (int skipped = 0; skipped <= kMaxSkippedPages; ++skipped) {
+    size_t first = kPage - (start & (kPage - 1));
+    if (readOwnMemory(stackCopy, start, first, got)) break;
+    start = (start & ~(kPage - 1)) + kPage;
+  }
+  size_t total = got;
+  // Page by page after the first: a read stops at the first page that is not
+  // mapped.
+  while (total > 0 && total < kMaxStackBytes) {
+    size_t n = kMaxStackBytes - total < kPage ? kMaxStackBytes - total : kPage;
+    if (!readOwnMemory(stackCopy + total, start + total, n, got)) break;
+    total += got;
+    if (got < n) break;
   }
   return total;
 }
@@ -168,11 +186,12 @@ bool writeMinidump(int file, const Fault& fault, int64_t processId, int64_t main
   // Writes one line per frame straight to the file, without allocating.
   if (frames) backtrace_symbols_fd(const_cast<void* const*>(fault.frames), static_cast<int>(frames), file);
 
-  size_t stackBytes = copyStack(fault.stackPointer);
+  uintptr_t stackStart = 0;
+  size_t stackBytes = copyStack(fault.stackPointer, stackStart);
   ok &= line.text("stack ").hex(fault.stackPointer).text(" ").number(static_cast<int64_t>(stackBytes)).end();
   for (size_t offset = 0; offset < stackBytes; offset += 16) {
     size_t n = stackBytes - offset < 16 ? stackBytes - offset : 16;
-    ok &= line.hex(fault.stackPointer + offset).text(" ").bytes(stackCopy + offset, n).end();
+    ok &= line.hex(stackStart + offset).text(" ").bytes(stackCopy + offset, n).end();
   }
 
   uint32_t modules = readModules();

@@ -17,8 +17,10 @@
 //                                    signal handler's own frames lead), each
 //                                    "<module>(<symbol>+0x<offset>)[0x<address>]"
 //                                    as the system's symboliser writes them
-//   stack 0x<stack pointer> <bytes>  then the crashed thread's stack from its
-//                                    stack pointer upward, 16 bytes a line:
+//   stack 0x<stack pointer> <bytes>  then the crashed thread's stack upward
+//                                    from its stack pointer (from the first
+//                                    readable page above it when the stack
+//                                    has overflowed), 16 bytes a line:
 //                                    "0x<address> <32 hex digits>"
 //   modules <n>                      then n lines of the executable mappings
 //                                    (code of the program and its shared

@@ -205,6 +205,18 @@ TEST_F(CrashRun, ACrashOnAnotherThreadNamesThatThread) {
   EXPECT_TRUE(mentions(frames, "writeToLowAddress"));
 }
 
+TEST_F(CrashRun, AStackOverflowStillLeavesADump) {
+  // The handler runs on a stack of its own, so a thread that has used all of
+  // its stack still gets its dump.
+  ProgramRun result = run("overflow");
+  EXPECT_EQ(result.status, -1);
+  EXPECT_EQ(result.out, std::string(kCrashBoxText) + "\n");
+  std::vector<std::string> lines = linesOf(theDump());
+  EXPECT_EQ(field(lines, "signal"), "11 SIGSEGV");
+  std::vector<std::string> frames = checkSections(lines);
+  EXPECT_TRUE(mentions(frames, "recurseForever"));
+}
+
 TEST_F(CrashRun, AnExceptionNobodyCatchesLeavesADump) {
   ProgramRun result = run("throw");
   EXPECT_EQ(result.status, -1);

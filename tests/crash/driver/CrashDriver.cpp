@@ -6,6 +6,7 @@
 //   thread   writes to the address 0x10 on a second thread
 //   throw    throws an exception that nothing catches
 //   nodir    removes its working directory, then writes to 0x10
+//   overflow recurses until the main thread's stack runs out
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,6 +27,14 @@ __attribute__((noinline)) void writeToLowAddress() {
   *reinterpret_cast<volatile int*>(where) = 42;
 }
 
+// Each call keeps a buffer the compiler cannot drop, and the call is not in a
+// tail position, so every level takes stack until none is left.
+__attribute__((noinline)) int recurseForever(int depth) {
+  volatile char buffer[512];
+  buffer[depth % sizeof buffer] = static_cast<char>(depth);
+  return recurseForever(depth + 1) + buffer[0];
+}
+
 int main(int argc, char** argv) {
   // Keep the core: the program is an engine program like the game.
   if (!Thornwick::gEngine) return 3;
@@ -37,6 +46,7 @@ int main(int argc, char** argv) {
     crasher.join();
   }
   if (mode == "throw") throw std::runtime_error("nobody catches this");
+  if (mode == "overflow") return recurseForever(0);
   if (mode == "nodir") {
     char here[1024];
     if (!getcwd(here, sizeof here)) return 4;
