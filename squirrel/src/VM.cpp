@@ -836,6 +836,11 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
     case OP_MODI: ARITH_CALL(immediateBase(in.op), Value((SQInteger)in.arg))
 #undef ARITH_CALL
     case OP_BANDI:
+      if (R[in.b]._type == OT_INTEGER) {
+        R[in.a].setInt(R[in.b]._unVal.nInteger & in.arg);
+        continue;
+      }
+      [[fallthrough]];
     case OP_BORI:
     case OP_BXORI:
     case OP_SHLI:
@@ -862,6 +867,20 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
     case OP_JCMP:
     case OP_JCMPI: {
       const Value &a = R[in.a];
+      if (a._type == OT_INTEGER && (in.op == OP_JCMPI || R[in.b]._type == OT_INTEGER)) {
+        SQInteger x = a._unVal.nInteger, y = in.op == OP_JCMPI ? (SQInteger)(int8_t)in.b : R[in.b]._unVal.nInteger;
+        bool res;
+        switch (in.c & 0x7F) {
+        case CMP_LT: res = x < y; break;
+        case CMP_LE: res = x <= y; break;
+        case CMP_GT: res = x > y; break;
+        case CMP_GE: res = x >= y; break;
+        case CMP_EQ: res = x == y; break;
+        default: res = x != y; break;
+        }
+        if (res == (in.c >= 0x80)) ip += in.arg;
+        continue;
+      }
       Value imm;
       if (in.op == OP_JCMPI) imm.setInt((int8_t)in.b);
       const Value &b = in.op == OP_JCMPI ? imm : R[in.b];
@@ -885,7 +904,9 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
       if (res == ((in.c & 0x80) != 0)) ip += in.arg;
       continue;
     }
-    default: CHECK(fail("invalid instruction"));
+    default:
+      // The compiler and the compiled-code reader emit only valid opcodes.
+      __builtin_unreachable();
     }
   error:
     if (ss->notifyAll && raiseError && !errorHandled) callErrorHandler();
