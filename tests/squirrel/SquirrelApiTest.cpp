@@ -1,5 +1,6 @@
 // The C API as a host uses it: calls, errors, handles, release hooks, closing.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -326,6 +327,60 @@ TEST(SquirrelApi, LocalsOfAFailingFrameListFreeVariablesFirstAndThisLast) {
   EXPECT_EQ(SQ_ERROR, vm.run("local k = 3\nlocal f = function(a) : (k) { local b = \"txt\"; throw \"x\" }\nf(1)\n"));
   std::vector<std::string> expected = {"k=3", "b=txt", "a=1", "this=TABLE"};
   EXPECT_EQ(expected, localNames);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SquirrelApi, DamagedCompiledCodeIsRefusedOrReadSafely) {
+  VM vm;
+  const char *src =
+      "class P { x = 1; function f(a, b = 2) { return a + b + x } }\n"
+      "local t = { k = [1, 2.5, \"s\"] }\n"
+      "foreach (i, v in t.k) { try { ::print(P().f(i)) } catch (e) {} }\n";
+  ASSERT_EQ(SQ_OK, sq_compilebuffer(vm.v, src, (SQInteger)strlen(src), "m", SQFalse));
+  Buffer good;
+  ASSERT_EQ(SQ_OK, sq_writeclosure(vm.v, writeBuf, &good));
+  sq_settop(vm.v, 0);
+  uint32_t state = 7;
+  int accepted = 0;
+  for (int i = 0; i < 3000; i++) {
+    Buffer bad;
+    bad.bytes = good.bytes;
+    for (int k = 0; k < 1 + i % 4; k++) {
+      state = state * 1103515245u + 12345u;
+      size_t pos = 2 + (state >> 8) % (bad.bytes.size() - 2);
+      bad.bytes[pos] = (char)(state >> 3);
+    }
+    if (SQ_SUCCEEDED(sq_readclosure(vm.v, readBuf, &bad))) accepted++;
+    sq_settop(vm.v, 0);
+  }
+  EXPECT_LT(accepted, 3000) << "most damage is detected";
+}
+
+SQInteger callFailing(HSQUIRRELVM v) {
+  sq_pushroottable(v);
+  sq_pushstring(v, "failing", -1);
+  sq_get(v, -2);
+  sq_pushroottable(v);
+  SQRESULT r = sq_call(v, 1, SQFalse, SQTrue);
+  sq_pop(v, 2);
+  return r;
+}
+
+TEST(SquirrelApi, HandlerFiresForANestedCallEvenUnderAnOuterTry) {
+  VM vm;
+  seenStack.clear();
+  sq_newclosure(vm.v, recordingHandler, 0);
+  sq_seterrorhandler(vm.v);
+  registerFn(vm.v, "callFailing", callFailing);
+  ASSERT_EQ(SQ_OK, vm.run("function failing() { throw \"inner failure\" }\n"
+                          "try { callFailing() } catch (e) { ::print(\"caught \" + e) }\n"));
+  EXPECT_EQ("caught inner failure", printed);
+  ASSERT_FALSE(seenStack.empty());
+  EXPECT_EQ("inner failure", seenStack.back()) << "reported once, by the inner call";
+  EXPECT_EQ(1, std::count(seenStack.begin(), seenStack.end(), std::string("inner failure")));
 }
 
 }  // namespace
