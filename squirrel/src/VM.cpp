@@ -210,8 +210,10 @@ bool SQVM::callNative(SQNativeClosure *nc, int base, int nargs, Value &out) {
   if (ret > 0 && top > base) out = stack[(size_t)(top - 1)];
   else out.setNull();
   frames.pop_back();
-  int keep = std::max(savedTop, base + nargs);
-  popTo(keep);
+  // The arguments and whatever the function pushed die now, not when the
+  // slots are next overwritten: release hooks run when the last reference goes.
+  for (Value *x = stack.data() + base, *e = stack.data() + top; x < e; x++)
+    if (ISREFCOUNTED(x->_type)) x->setNull();
   top = savedTop;
   if (ret < 0) {
     if (lastError.isNull()) lastError = ss->str("unknown error");
