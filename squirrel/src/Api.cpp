@@ -113,7 +113,10 @@ SQInteger sq_getvmstate(HSQUIRRELVM v) { return v->state; }
 
 // ---- compiling
 
-static SQRESULT compileText(HSQUIRRELVM v, const std::string &src, const SQChar *sourcename, SQBool raiseerror) {
+static SQRESULT compileText(HSQUIRRELVM v, std::string src, const SQChar *sourcename, SQBool raiseerror) {
+  // A zero byte ends the source, as it ends a character feed.
+  size_t nul = src.find('\0');
+  if (nul != std::string::npos) src.resize(nul);
   try {
     SQTable *consts = v->ss->constTable._type == OT_TABLE ? v->ss->constTable._unVal.pTable : nullptr;
     Value proto = compileSource(v->ss, src, sourcename, consts);

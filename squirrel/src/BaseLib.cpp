@@ -432,7 +432,15 @@ SQInteger thread_call(HSQUIRRELVM v) {
   t->push(v->roottable);
   for (int i = 2; i <= sq_gettop(v); i++) t->push(arg(v, i));
   t->state = SQ_VMSTATE_RUNNING;
-  bool ok = t->callValue(fn, sq_gettop(v), base, out, false);
+  bool ok;
+  try {
+    ok = t->callValue(fn, sq_gettop(v), base, out, false);
+  } catch (...) {
+    // A C++ exception ends the thread's run; it can be called again.
+    t->state = SQ_VMSTATE_IDLE;
+    t->popTo(1);
+    throw;
+  }
   if (t->state == SQ_VMSTATE_SUSPENDED) return ret(v, out);
   t->state = SQ_VMSTATE_IDLE;
   t->popTo(1);
