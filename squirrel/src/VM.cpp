@@ -82,6 +82,16 @@ void SQVM::callErrorHandler() {
   errorHandled = true;
 }
 
+void SQVM::debugEvent(int event, SQFunctionProto *p, int line) {
+  if (ss->inDebugHook) return;
+  ss->inDebugHook = true;
+  Value args[4] = {Value((SQInteger)event), p->source, Value((SQInteger)line), p->name}, ignored;
+  Value hook = ss->debugHook, err = lastError;
+  callWith(hook, roottable, args, 4, ignored, false);
+  lastError = err;
+  ss->inDebugHook = false;
+}
+
 bool SQVM::callWith(const Value &fn, const Value &self, const Value *args, int nargs, Value &out, bool raiseError) {
   int base = top;
   ensureStack(top + nargs + 1);
@@ -323,10 +333,11 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
     K = proto->literals.data();                       \
     R = stack.data() + f->base;                       \
   } while (0)
-#define REFRESH()                  \
-  do {                             \
-    f = &frames.back();            \
-    R = stack.data() + f->base;    \
+#define REFRESH()                          \
+  do {                                     \
+    f = &frames.back();                    \
+    R = stack.data() + f->base;            \
+    hooked = ss->debugHook._type != OT_NULL; \
   } while (0)
 // The frame's ip is stored only before something that can look at it (a call
 // out, an error), not on every instruction.
@@ -339,8 +350,28 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
     }                \
   } while (0)
 
+  // With a debug hook set, every instruction checks for a new line; without
+  // one the check is a register test.
+  bool hooked = ss->debugHook._type != OT_NULL;
+  int hookLine = -1;
+  size_t hookDepth = frames.size() - 1;  // a frame above this depth is a new call
   LOADFRAME();
   for (;;) {
+    if (hooked) {
+      int pc = (int)(ip - code);
+      int line = proto->lines[(size_t)pc];
+      if (frames.size() > hookDepth && pc == 0) {
+        hookLine = -1;
+        debugEvent('c', proto, line);
+      }
+      hookDepth = frames.size();
+      if (line != hookLine && ss->debugInfo) {
+        hookLine = line;
+        f->ip = ip + 1;
+        debugEvent('l', proto, line);
+      }
+      REFRESH();
+    }
     const Instr &in = *ip++;
     switch (in.op) {
     case OP_LOADK: R[in.a] = K[in.arg]; continue;
@@ -720,6 +751,12 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
       continue;
     }
     case OP_RETURN: {
+      if (hooked) {
+        f->ip = ip;
+        debugEvent('r', proto, proto->lines[(size_t)(ip - code - 1)]);
+        REFRESH();
+        hookLine = -1;
+      }
       Value v;
       if (in.b) v = std::move(R[in.a]);
       int fi = (int)frames.size() - 1;
