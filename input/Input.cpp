@@ -4,6 +4,7 @@
 #include "core/Core.h"
 #include "core/Exception.h"
 #include "core/RawStore.h"
+#include "input/ActionBindings.h"
 #include "input/InputState.h"
 #include "input/KeyNames.h"
 #include "platform/window/InputPlatform.h"
@@ -119,13 +120,19 @@ void Input::pollGamepad() {
 }
 
 void Input::dispatchKeyActions(const std::string& key) {
-  // The binding table plugs in here: the key's bindings whose wanted state
-  // occurs send their actions.
+  Thornwick::dispatchKeyActions(key, focusHolder);
+}
+
+bool Input::handleCommand(const std::string& command, const std::vector<std::string>& words) {
+  return handleBindingCommand(command, words);
 }
 
 bool Input::handleMessage(const std::string& name, const RawStore& args, std::uint8_t flags,
                           float sendTime) {
-  if (name == "bind") return true;
+  if (name == "bind") {
+    handleBindMessage(args);
+    return true;
+  }
   if (name == "focus_lost") {
     platform->padEnable(false);
     inputState().resetKeys();

@@ -9,6 +9,7 @@
 // then polls, dispatches and ages the states, key by key in name order.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/IListener.h"
 #include "core/ISystem.h"
@@ -50,6 +51,8 @@ class Input : public ISystem, public IListener {
   bool handleMessage(const std::string& name, const RawStore& args, std::uint8_t flags,
                      float sendTime) override;
   bool handleRequest(const std::string& name, const RawStore& args) override;
+  // The binding commands "bind", "unbind", "unbindall" and "event".
+  bool handleCommand(const std::string& command, const std::vector<std::string>& words) override;
 
   // Asks the window for the next mouse-leave notification.
   void trackMouseEvents();

@@ -1,0 +1,60 @@
+#include "squirrel/bind/Script.h"
+
+#include "squirrel/stdlib/include/sqstdio.h"
+
+namespace Thornwick::bind {
+namespace {
+
+Object takeTop(HSQUIRRELVM v, SQRESULT r, SQInteger top) {
+  Object out;
+  if (SQ_SUCCEEDED(r)) out = Object(v, -1);
+  sq_settop(v, top);
+  return out;
+}
+
+}  // namespace
+
+Object loadFile(HSQUIRRELVM v, const std::string& path, bool printErrors) {
+  const SQInteger top = sq_gettop(v);
+  return takeTop(v, sqstd_loadfile(v, path.c_str(), printErrors ? SQTrue : SQFalse), top);
+}
+
+Object compileText(HSQUIRRELVM v, const std::string& text, const std::string& sourceName, bool printErrors) {
+  const SQInteger top = sq_gettop(v);
+  SQRESULT r = sq_compilebuffer(v, text.data(), static_cast<SQInteger>(text.size()), sourceName.c_str(),
+                                printErrors ? SQTrue : SQFalse);
+  return takeTop(v, r, top);
+}
+
+bool runClosure(HSQUIRRELVM v, const Object& closure) {
+  if (closure.IsNull() || !closure.GetVM()) return false;
+  const SQInteger top = sq_gettop(v);
+  try {
+    closure.push(v);
+    sq_pushroottable(v);
+    const bool ok = SQ_SUCCEEDED(sq_call(v, 1, SQFalse, SQTrue));
+    sq_settop(v, top);
+    return ok;
+  } catch (...) {
+    sq_settop(v, top);
+    throw;
+  }
+}
+
+void Script::CompileFile(const std::string& path) {
+  Release();
+  Object c = loadFile(vm_, path, true);
+  if (c.IsNull()) throw Exception(lastErrorText(vm_));
+  static_cast<Object&>(*this) = std::move(c);
+}
+
+void Script::CompileString(const std::string& text, const std::string& sourceName) {
+  Release();
+  Object c = compileText(vm_, text, sourceName, true);
+  if (c.IsNull()) throw Exception(lastErrorText(vm_));
+  static_cast<Object&>(*this) = std::move(c);
+}
+
+bool Script::Run() { return runClosure(vm_, *this); }
+
+}  // namespace Thornwick::bind
