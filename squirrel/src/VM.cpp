@@ -400,6 +400,18 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
           if (in.op == OP_PREPNAME) R[in.a + 1] = R[0];
           continue;
         }
+      } else if (R[0]._type == OT_INSTANCE) {
+        // A member named bare inside a method.
+        SQInstance *inst = R[0]._unVal.pInstance;
+        if (SQTable::Node *n = inst->cls->members->find(key)) {
+          SQInteger m = n->val._unVal.nInteger;
+          const Value &v = (m & 1) ? inst->fields[(size_t)(m >> 1)] : inst->cls->methods[(size_t)(m >> 1)];
+          if (v._type != OT_WEAKREF) {
+            R[in.a] = v;
+            if (in.op == OP_PREPNAME) R[in.a + 1] = R[0];
+            continue;
+          }
+        }
       }
       Value v;
       CHECK(getName(K[in.arg], v));
@@ -409,6 +421,19 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
       continue;
     }
     case OP_SETNAME: {
+      if (R[0]._type == OT_INSTANCE) {
+        SQInstance *inst = R[0]._unVal.pInstance;
+        SQTable::Node *n = inst->cls->members->find(K[in.arg]);
+        if (n && (n->val._unVal.nInteger & 1)) {
+          inst->fields[(size_t)(n->val._unVal.nInteger >> 1)] = R[in.a];
+          continue;
+        }
+      } else if (R[0]._type == OT_TABLE) {
+        if (SQTable::Node *n = R[0]._unVal.pTable->find(K[in.arg])) {
+          n->val = R[in.a];
+          continue;
+        }
+      }
       Value v = R[in.a];
       CHECK(setName(K[in.arg], v));
       REFRESH();
