@@ -246,6 +246,21 @@ TEST_F(ObjectTest, UpdateReachesOnlyBehavioursListedUnderIt) {
   EXPECT_EQ(log, (Log{"b:update"}));
 }
 
+// A behaviour that unloads the level deletes objects at once, its own among
+// them, while the update pass walks them.
+TEST_F(ObjectTest, TheUpdatePassSurvivesAnUnloadFromInsideIt) {
+  Object& first = make(1);
+  Object& second = make(2);
+  FakeBehavior& unloads = behavior("unloads", {"update"}, {"update"});
+  unloads.effect = [this](Object&, const std::string&) { factory.shutdown(); };
+  first.insertBehavior(&unloads);
+  first.insertBehavior(&behavior("after", {"update"}, {"update"}));
+  second.insertBehavior(&behavior("other", {"update"}, {"update"}));
+  factory.update();
+  EXPECT_EQ(log, (Log{"unloads:update"}));
+  EXPECT_TRUE(factory.objects.empty());
+}
+
 TEST_F(ObjectTest, ScriptCallStopsWhenTheBehavioursChange) {
   Object& object = make(1);
   FakeBehavior& a = behavior("a", {"hit"}, {"hit"});

@@ -1,0 +1,57 @@
+// Skinned meshes (VertexSkinned): each vertex follows up to four bones by
+// its blend weights. Bone i's skinning matrix is three rows at c(12 + 3i)
+// to c(14 + 3i) (x, y and z of the moved point, each a dot product with the
+// point and 1); blend indices arrive as the whole numbers 0 to 255. Then as
+// dx9staticmesh.vs: c0-c3 world, c4-c7 view, c8-c11 view-projection.
+float4x4 world : register(c0);
+float4x4 view : register(c4);
+float4x4 viewProjection : register(c8);
+float4 boneRows[243] : register(c12);
+
+struct VIn {
+  float3 pos : POSITION;
+  float3 normal : NORMAL;
+  float2 uv : TEXCOORD0;
+  float3 tangent : TANGENT;
+  float3 binormal : BINORMAL;
+  float4 bones : BLENDINDICES;
+  float4 weights : BLENDWEIGHT;
+};
+
+struct VOut {
+  float4 pos : SV_Position;
+  float2 uv : TEXCOORD0;
+  float3 viewPos : TEXCOORD1;
+  float3 viewNormal : TEXCOORD2;
+  float3 viewTangent : TEXCOORD3;
+  float3 viewBinormal : TEXCOORD4;
+};
+
+float3 moved(int bone, float4 v) {
+  int r = bone * 3;
+  return float3(dot(boneRows[r], v), dot(boneRows[r + 1], v), dot(boneRows[r + 2], v));
+}
+
+VOut main(VIn i) {
+  float3 pos = float3(0.0, 0.0, 0.0);
+  float3 normal = float3(0.0, 0.0, 0.0);
+  float3 tangent = float3(0.0, 0.0, 0.0);
+  float3 binormal = float3(0.0, 0.0, 0.0);
+  for (int k = 0; k < 4; ++k) {
+    int bone = (int)i.bones[k];
+    float w = i.weights[k];
+    pos += w * moved(bone, float4(i.pos, 1.0));
+    normal += w * moved(bone, float4(i.normal, 0.0));
+    tangent += w * moved(bone, float4(i.tangent, 0.0));
+    binormal += w * moved(bone, float4(i.binormal, 0.0));
+  }
+  VOut o;
+  float4 worldPos = mul(world, float4(pos, 1.0));
+  o.pos = mul(viewProjection, worldPos);
+  o.uv = i.uv;
+  o.viewPos = mul(view, worldPos).xyz;
+  o.viewNormal = mul(view, mul(world, float4(normal, 0.0))).xyz;
+  o.viewTangent = mul(view, mul(world, float4(tangent, 0.0))).xyz;
+  o.viewBinormal = mul(view, mul(world, float4(binormal, 0.0))).xyz;
+  return o;
+}

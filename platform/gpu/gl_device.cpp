@@ -1,0 +1,677 @@
+// The GL device: Direct3D 9's device state applied to OpenGL 3.3 core when
+// a draw runs.
+//
+// - The back buffer is a framebuffer object (RGBA8 + depth 24 / stencil 8)
+//   of the presentation size, independent of the window as on Direct3D;
+//   Present stretches it into the window (or, headless, into an off-screen
+//   "window" image) and swaps.
+// - State is applied lazily: a draw applies only what the setters marked.
+// - One VAO serves every draw; attributes are located by semantic, so the
+//   vertex declarations and the compiled shaders meet on the same table.
+// - Programs are linked on first use of a (vertex, pixel) shader pair and
+//   kept; each keeps track of which register-file changes it has seen, so
+//   constants set before a shader switch reach the next shader too.
+// Only one GL device is current at a time (the game has one).
+#include <epoxy/gl.h>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <memory>
+
+#include "platform/gpu/DeviceBase.h"
+#include "platform/gpu/Image.h"
+#include "platform/gpu/gl_context.h"
+#include "platform/window/sdl_window.h"
+
+namespace Thornwick::gpu {
+
+namespace {
+
+GLenum compareFunction(DWORD f) {
+  switch (f) {
+    case D3DCMP_NEVER: return GL_NEVER;
+    case D3DCMP_LESS: return GL_LESS;
+    case D3DCMP_EQUAL: return GL_EQUAL;
+    case D3DCMP_LESSEQUAL: return GL_LEQUAL;
+    case D3DCMP_GREATER: return GL_GREATER;
+    case D3DCMP_NOTEQUAL: return GL_NOTEQUAL;
+    case D3DCMP_GREATEREQUAL: return GL_GEQUAL;
+    default: return GL_ALWAYS;
+  }
+}
+
+GLenum blendFactor(DWORD b) {
+  switch (b) {
+    case D3DBLEND_ZERO: return GL_ZERO;
+    case D3DBLEND_SRCCOLOR: return GL_SRC_COLOR;
+    case D3DBLEND_INVSRCCOLOR: return GL_ONE_MINUS_SRC_COLOR;
+    case D3DBLEND_SRCALPHA: return GL_SRC_ALPHA;
+    case D3DBLEND_INVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
+    case D3DBLEND_DESTALPHA: return GL_DST_ALPHA;
+    case D3DBLEND_INVDESTALPHA: return GL_ONE_MINUS_DST_ALPHA;
+    case D3DBLEND_DESTCOLOR: return GL_DST_COLOR;
+    case D3DBLEND_INVDESTCOLOR: return GL_ONE_MINUS_DST_COLOR;
+    default: return GL_ONE;
+  }
+}
+
+GLenum minFilter(DWORD min, DWORD mip) {
+  bool linear = min != D3DTEXF_POINT;
+  if (mip == D3DTEXF_NONE) return linear ? GL_LINEAR : GL_NEAREST;
+  if (mip == D3DTEXF_POINT) return linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+  return linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+}
+
+GLenum wrapMode(DWORD a) {
+  switch (a) {
+    case D3DTADDRESS_MIRROR: return GL_MIRRORED_REPEAT;
+    case D3DTADDRESS_CLAMP: return GL_CLAMP_TO_EDGE;
+    default: return GL_REPEAT;
+  }
+}
+
+struct PixelFormat {
+  GLenum internal, format, type;
+  GLint swizzle[4];
+  bool compressed;
+};
+
+bool pixelFormat(D3DFORMAT f, PixelFormat& out) {
+  const GLint rgba[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
+  out = {GL_RGBA8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, {rgba[0], rgba[1], rgba[2], rgba[3]}, false};
+  switch (f) {
+    case D3DFMT_A8R8G8B8: return true;
+    case D3DFMT_X8R8G8B8: out.swizzle[3] = GL_ONE; return true;
+    case D3DFMT_R5G6B5: out = {GL_RGB8, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, {GL_RED, GL_GREEN, GL_BLUE, GL_ONE}, false}; return true;
+    case D3DFMT_A8: out = {GL_R8, GL_RED, GL_UNSIGNED_BYTE, {GL_ZERO, GL_ZERO, GL_ZERO, GL_RED}, false}; return true;
+    case D3DFMT_L8: out = {GL_R8, GL_RED, GL_UNSIGNED_BYTE, {GL_RED, GL_RED, GL_RED, GL_ONE}, false}; return true;
+    case D3DFMT_DXT1: out.internal = GL_COMPRESSED_RGBA_S3TC_DXT1_EXT; out.compressed = true; return true;
+    case D3DFMT_DXT3: out.internal = GL_COMPRESSED_RGBA_S3TC_DXT3_EXT; out.compressed = true; return true;
+    case D3DFMT_DXT5: out.internal = GL_COMPRESSED_RGBA_S3TC_DXT5_EXT; out.compressed = true; return true;
+    default: return false;
+  }
+}
+
+struct Attribute {
+  GLint size;
+  GLenum type;
+  GLboolean normalized;
+};
+
+Attribute attributeOf(BYTE type) {
+  switch (type) {
+    case D3DDECLTYPE_FLOAT1: return {1, GL_FLOAT, GL_FALSE};
+    case D3DDECLTYPE_FLOAT2: return {2, GL_FLOAT, GL_FALSE};
+    case D3DDECLTYPE_FLOAT3: return {3, GL_FLOAT, GL_FALSE};
+    case D3DDECLTYPE_D3DCOLOR: return {GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE};
+    case D3DDECLTYPE_UBYTE4: return {4, GL_UNSIGNED_BYTE, GL_FALSE};  // 0..255 as floats, as on Direct3D 9
+    case D3DDECLTYPE_UBYTE4N: return {4, GL_UNSIGNED_BYTE, GL_TRUE};
+    default: return {4, GL_FLOAT, GL_FALSE};
+  }
+}
+
+// GL calls go to the current context, so a second device would draw into
+// the first one's; the game has one device, and tests make them in turn.
+int liveDevices = 0;
+
+struct Program {
+  GLuint id = 0;
+  bool failed = false;
+  GLint vsC = -1, psC = -1, psI = -1, vsI = -1, halfPixel = -1, alphaTest = -1;
+  GLsizei vsCSize = 0, psCSize = 0, psISize = 0;
+  uint64_t vsSeen = 0, psSeen = 0, psISeen = 0;
+  float halfPixelSet[2] = {0, 0};
+  float alphaTestSet[4] = {-1, 0, 0, 0};
+};
+
+class GlDevice final : public DeviceBase {
+ public:
+  GlDevice(IDirect3D9* owner, std::unique_ptr<GlContext> context, UINT windowWidth, UINT windowHeight,
+           const D3DPRESENT_PARAMETERS& params)
+      : DeviceBase(owner, params),
+        context_(std::move(context)),
+        windowWidth_(windowWidth),
+        windowHeight_(windowHeight) {
+    ++liveDevices;
+  }
+
+  ~GlDevice() override {
+    for (auto& entry : programs_)
+      if (entry.second.id) glDeleteProgram(entry.second.id);
+    glDeleteSamplers((GLsizei)D3DMAX_SAMPLERS, samplers_);
+    glDeleteVertexArrays(1, &vao_);
+    deleteBackBuffer();
+    if (windowFbo_) glDeleteFramebuffers(1, &windowFbo_);
+    if (windowColour_) glDeleteRenderbuffers(1, &windowColour_);
+    context_.reset();
+    --liveDevices;
+  }
+
+  HRESULT init(D3DPRESENT_PARAMETERS& params) {
+    s3tc_ = epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");
+    glGenVertexArrays(1, &vao_);
+    glBindVertexArray(vao_);
+    glGenSamplers((GLsizei)D3DMAX_SAMPLERS, samplers_);
+    for (GLuint unit = 0; unit < D3DMAX_SAMPLERS; ++unit) glBindSampler(unit, samplers_[unit]);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    if (!context_->window()) {
+      windowColour_ = renderbuffer(GL_RGBA8, windowWidth_, windowHeight_);
+      glGenFramebuffers(1, &windowFbo_);
+      glBindFramebuffer(GL_FRAMEBUFFER, windowFbo_);
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, windowColour_);
+      glClearColor(0, 0, 0, 1);
+      glClear(GL_COLOR_BUFFER_BIT);
+    } else {
+      pacer_.setEnabled(true);
+    }
+    settleParams(params);
+    return reset(params);
+  }
+
+  bool readBackBuffer(std::vector<uint32_t>& argb, UINT& width, UINT& height) override {
+    width = backWidth_;
+    height = backHeight_;
+    return readFramebuffer(backFbo_, width, height, argb);
+  }
+
+  bool readWindow(std::vector<uint32_t>& argb, UINT& width, UINT& height) override {
+    if (!windowFbo_) return false;
+    width = windowWidth_;
+    height = windowHeight_;
+    return readFramebuffer(windowFbo_, width, height, argb);
+  }
+
+ protected:
+  HRESULT createBuffer(BufferData& data) override {
+    clearErrors();
+    glGenBuffers(1, &data.gl);
+    glBindBuffer(GL_ARRAY_BUFFER, data.gl);
+    glBufferData(GL_ARRAY_BUFFER, data.length, data.shadow.data(), usageOf(data));
+    return glGetError() == GL_NO_ERROR ? D3D_OK : D3DERR_OUTOFVIDEOMEMORY;
+  }
+
+  void updateBuffer(BufferData& data, UINT offset, UINT size, bool discard) override {
+    glBindBuffer(GL_ARRAY_BUFFER, data.gl);
+    // DISCARD orphans the storage: draws already made keep the old contents
+    // and the new ones need no wait for them.
+    if (discard) glBufferData(GL_ARRAY_BUFFER, data.length, nullptr, usageOf(data));
+    glBufferSubData(GL_ARRAY_BUFFER, offset, size, data.shadow.data() + offset);
+  }
+
+  void* mapDiscarded(BufferData& data, UINT offset, UINT size) override {
+    glBindBuffer(GL_ARRAY_BUFFER, data.gl);
+    return glMapBufferRange(GL_ARRAY_BUFFER, offset, size, GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT);
+  }
+
+  void unmap(BufferData& data) override {
+    glBindBuffer(GL_ARRAY_BUFFER, data.gl);
+    glUnmapBuffer(GL_ARRAY_BUFFER);
+  }
+
+  void destroyBuffer(BufferData& data) override {
+    if (data.mapped) unmap(data);
+    glDeleteBuffers(1, &data.gl);
+    if (boundIndices_ == data.gl) boundIndices_ = 0;
+    dirty_.input = true;
+  }
+
+  HRESULT uploadTexture(TextureData& data, const Image& image, bool generateMips) override {
+    PixelFormat pf;
+    if (!pixelFormat(image.format, pf)) return D3DERR_WRONGTEXTUREFORMAT;
+    if (pf.compressed && !s3tc_) {
+      std::fprintf(stderr, "gpu: this GL has no S3TC texture compression\n");
+      return D3DERR_NOTAVAILABLE;
+    }
+    GLenum target = data.cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
+    clearErrors();
+    glGenTextures(1, &data.gl);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(target, data.gl);
+    dirty_.textures |= 1u;  // unit 0 now holds this texture, not the stage's
+    UINT given = std::min(data.levels, image.levels);
+    for (UINT face = 0; face < image.faces(); ++face) {
+      GLenum faceTarget = data.cube ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D;
+      for (UINT level = 0; level < given; ++level) {
+        GLsizei w = (GLsizei)std::max(1u, image.width >> level), h = (GLsizei)std::max(1u, image.height >> level);
+        const std::vector<uint8_t>& bytes = image.level(face, level);
+        if (pf.compressed)
+          glCompressedTexImage2D(faceTarget, (GLint)level, pf.internal, w, h, 0, (GLsizei)bytes.size(), bytes.data());
+        else
+          glTexImage2D(faceTarget, (GLint)level, (GLint)pf.internal, w, h, 0, pf.format, pf.type, bytes.data());
+      }
+    }
+    glTexParameteri(target, GL_TEXTURE_BASE_LEVEL, 0);
+    glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, (GLint)data.levels - 1);
+    glTexParameteriv(target, GL_TEXTURE_SWIZZLE_RGBA, pf.swizzle);
+    if (generateMips) glGenerateMipmap(target);
+    if (glGetError() != GL_NO_ERROR) {
+      glDeleteTextures(1, &data.gl);
+      data.gl = 0;
+      return D3DERR_INVALIDCALL;
+    }
+    return D3D_OK;
+  }
+
+  void destroyTexture(TextureData& data) override {
+    glDeleteTextures(1, &data.gl);
+    dirty_.textures = ~0u;
+  }
+
+  HRESULT createShader(ShaderData& data) override {
+    GLuint id = glCreateShader(data.code.stage == ShaderStage::Vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER);
+    const char* text = data.code.glsl.c_str();
+    glShaderSource(id, 1, &text, nullptr);
+    glCompileShader(id);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(id, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+      std::fprintf(stderr, "gpu: GLSL compile failed:\n%s\n", infoLog(id, false).c_str());
+      glDeleteShader(id);
+      return D3DERR_INVALIDCALL;
+    }
+    data.gl = id;
+    return D3D_OK;
+  }
+
+  void destroyShader(const void* shader, ShaderData& data) override {
+    for (auto it = programs_.begin(); it != programs_.end();) {
+      if (it->first.first == shader || it->first.second == shader) {
+        if (current_ == &it->second) current_ = nullptr;
+        if (it->second.id) glDeleteProgram(it->second.id);
+        it = programs_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    glDeleteShader(data.gl);
+    dirty_.shaders = true;
+  }
+
+  HRESULT clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR colour, float z,
+                DWORD stencil) override {
+    GLbitfield mask = 0;
+    if (flags & D3DCLEAR_TARGET) {
+      glClearColor(((colour >> 16) & 0xFF) / 255.0f, ((colour >> 8) & 0xFF) / 255.0f, (colour & 0xFF) / 255.0f,
+                   (colour >> 24) / 255.0f);
+      mask |= GL_COLOR_BUFFER_BIT;
+    }
+    // Direct3D clears depth and stencil whatever the write masks say; GL
+    // honours them, so they are opened for the clear and re-applied later.
+    if (flags & D3DCLEAR_ZBUFFER) {
+      glClearDepth(z);
+      glDepthMask(GL_TRUE);
+      mask |= GL_DEPTH_BUFFER_BIT;
+    }
+    if (flags & D3DCLEAR_STENCIL) {
+      glClearStencil((GLint)stencil);
+      glStencilMask(~0u);
+      mask |= GL_STENCIL_BUFFER_BIT;
+    }
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    if (count == 0) {
+      glClear(mask);
+    } else {
+      glEnable(GL_SCISSOR_TEST);
+      for (DWORD i = 0; i < count; ++i) {
+        const D3DRECT& r = rects[i];
+        LONG x1 = std::max<LONG>(r.x1, 0), y1 = std::max<LONG>(r.y1, 0);
+        LONG x2 = std::min<LONG>(r.x2, (LONG)backWidth_), y2 = std::min<LONG>(r.y2, (LONG)backHeight_);
+        if (x2 <= x1 || y2 <= y1) continue;
+        glScissor(x1, (GLint)backHeight_ - y2, x2 - x1, y2 - y1);  // rows counted from the top
+        glClear(mask);
+      }
+      glDisable(GL_SCISSOR_TEST);
+    }
+    dirty_.render = true;
+    return D3D_OK;
+  }
+
+  HRESULT draw(const DrawCall& call) override {
+    if (dirty_.render) applyRenderStates();
+    if (dirty_.samplers) applySamplers();
+    if (dirty_.textures) applyTextures();
+    if (dirty_.input || call.instanceStream != instanceStream_) applyInput(call.instanceStream);
+    if (!applyProgram()) return D3DERR_INVALIDCALL;
+    GLsizei count = (GLsizei)(call.primitives * 3);
+    if (!call.indexed) {
+      glDrawArrays(GL_TRIANGLES, (GLint)call.start, count);
+      return D3D_OK;
+    }
+    bool shortIndices = state_.indices->data.format == D3DFMT_INDEX16;
+    GLenum type = shortIndices ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
+    auto* offset = reinterpret_cast<const void*>((uintptr_t)call.start * (shortIndices ? 2 : 4));
+    if (call.instanceStream >= 0)
+      glDrawElementsInstancedBaseVertex(GL_TRIANGLES, count, type, offset, (GLsizei)call.instances, call.baseVertex);
+    else
+      glDrawElementsBaseVertex(GL_TRIANGLES, count, type, offset, call.baseVertex);
+    return D3D_OK;
+  }
+
+  HRESULT reset(const D3DPRESENT_PARAMETERS& params) override {
+    if (SDL_Window* window = context_->window()) {
+      bool fullscreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+      if (fullscreen != !params.Windowed)
+        SDL_SetWindowFullscreen(window, params.Windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+      SDL_GL_SetSwapInterval(params.PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
+    }
+    if (!makeBackBuffer(params.BackBufferWidth, params.BackBufferHeight)) return D3DERR_NOTAVAILABLE;
+    current_ = nullptr;
+    dirty_.markAll();
+    return D3D_OK;
+  }
+
+  HRESULT present() override {
+    int width = (int)windowWidth_, height = (int)windowHeight_;
+    if (context_->window()) context_->drawableSize(width, height);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, backFbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, windowFbo_);  // 0, the window's own, when there is one
+    bool sameSize = (UINT)width == backWidth_ && (UINT)height == backHeight_;
+    glBlitFramebuffer(0, 0, (GLint)backWidth_, (GLint)backHeight_, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                      sameSize ? GL_NEAREST : GL_LINEAR);
+    context_->swap();
+    glBindFramebuffer(GL_FRAMEBUFFER, backFbo_);
+    return D3D_OK;
+  }
+
+  void resolveBackBufferSize(D3DPRESENT_PARAMETERS& params) override {
+    int width = (int)windowWidth_, height = (int)windowHeight_;
+    if (context_->window()) context_->drawableSize(width, height);
+    if (params.BackBufferWidth == 0) params.BackBufferWidth = (UINT)std::max(width, 1);
+    if (params.BackBufferHeight == 0) params.BackBufferHeight = (UINT)std::max(height, 1);
+  }
+
+ private:
+  // So that the check after a creation sees only its own errors.
+  static void clearErrors() {
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+  }
+
+  static GLenum usageOf(const BufferData& data) {
+    return (data.usage & D3DUSAGE_DYNAMIC) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW;
+  }
+
+  static std::string infoLog(GLuint id, bool program) {
+    GLint length = 0;
+    program ? glGetProgramiv(id, GL_INFO_LOG_LENGTH, &length) : glGetShaderiv(id, GL_INFO_LOG_LENGTH, &length);
+    std::string log((size_t)std::max(length, 1), '\0');
+    program ? glGetProgramInfoLog(id, length, nullptr, log.data()) : glGetShaderInfoLog(id, length, nullptr, log.data());
+    return log.c_str();
+  }
+
+  // False also when an earlier call left a GL error: tests see it there.
+  bool readFramebuffer(GLuint fbo, UINT width, UINT height, std::vector<uint32_t>& argb) {
+    std::vector<uint32_t> rows((size_t)width * height);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+    // Plain RGBA bytes: Mesa reads those back directly.
+    glReadPixels(0, 0, (GLsizei)width, (GLsizei)height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, backFbo_);
+    argb.resize(rows.size());
+    for (UINT y = 0; y < height; ++y) {  // GL's row 0 is the bottom
+      const auto* from = reinterpret_cast<const uint8_t*>(&rows[(size_t)(height - 1 - y) * width]);
+      for (UINT x = 0; x < width; ++x, from += 4)
+        argb[(size_t)y * width + x] = D3DCOLOR_ARGB(from[3], from[0], from[1], from[2]);
+    }
+    return glGetError() == GL_NO_ERROR;
+  }
+
+  static GLuint renderbuffer(GLenum format, UINT width, UINT height) {
+    GLuint id = 0;
+    glGenRenderbuffers(1, &id);
+    glBindRenderbuffer(GL_RENDERBUFFER, id);
+    glRenderbufferStorage(GL_RENDERBUFFER, format, (GLsizei)width, (GLsizei)height);
+    return id;
+  }
+
+  void deleteBackBuffer() {
+    if (backFbo_) glDeleteFramebuffers(1, &backFbo_);
+    if (backColour_) glDeleteRenderbuffers(1, &backColour_);
+    if (backDepth_) glDeleteRenderbuffers(1, &backDepth_);
+    backFbo_ = backColour_ = backDepth_ = 0;
+  }
+
+  bool makeBackBuffer(UINT width, UINT height) {
+    deleteBackBuffer();
+    backColour_ = renderbuffer(GL_RGBA8, width, height);
+    backDepth_ = renderbuffer(GL_DEPTH24_STENCIL8, width, height);
+    glGenFramebuffers(1, &backFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, backFbo_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, backColour_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, backDepth_);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      std::fprintf(stderr, "gpu: cannot make a %ux%u back buffer\n", width, height);
+      return false;
+    }
+    backWidth_ = width;
+    backHeight_ = height;
+    glViewport(0, 0, (GLsizei)width, (GLsizei)height);
+    glClearColor(0, 0, 0, 1);
+    glClearDepth(1);
+    glClearStencil(0);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    return true;
+  }
+
+  void applyRenderStates() {
+    const DWORD* rs = state_.render;
+    // With the depth test off GL writes no depth either, as Direct3D does.
+    rs[D3DRS_ZENABLE] ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
+    glDepthMask(rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
+    glDepthFunc(compareFunction(rs[D3DRS_ZFUNC]));
+    // Direct3D names the winding that is culled, as seen on screen; GL the
+    // face. Front faces are counter-clockwise, so culling clockwise
+    // triangles culls the back.
+    switch (rs[D3DRS_CULLMODE]) {
+      case D3DCULL_NONE: glDisable(GL_CULL_FACE); break;
+      case D3DCULL_CW:
+        glEnable(GL_CULL_FACE);
+        glFrontFace(GL_CCW);
+        glCullFace(GL_BACK);
+        break;
+      default:
+        glEnable(GL_CULL_FACE);
+        glFrontFace(GL_CCW);
+        glCullFace(GL_FRONT);
+        break;
+    }
+    rs[D3DRS_ALPHABLENDENABLE] ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
+    glBlendFunc(blendFactor(rs[D3DRS_SRCBLEND]), blendFactor(rs[D3DRS_DESTBLEND]));
+    DWORD fill = rs[D3DRS_FILLMODE];
+    glPolygonMode(GL_FRONT_AND_BACK, fill == D3DFILL_WIREFRAME ? GL_LINE : fill == D3DFILL_POINT ? GL_POINT : GL_FILL);
+    glViewport(0, 0, (GLsizei)backWidth_, (GLsizei)backHeight_);
+    // Multisampling stays off: the back buffer has a single sample.
+    dirty_.render = false;
+  }
+
+  void applySamplers() {
+    for (UINT stage = 0; stage < D3DMAX_SAMPLERS; ++stage) {
+      if (!(dirty_.samplers & (1u << stage))) continue;
+      const DWORD* ss = state_.sampler[stage];
+      GLuint s = samplers_[stage];
+      glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, (GLint)minFilter(ss[D3DSAMP_MINFILTER], ss[D3DSAMP_MIPFILTER]));
+      glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER, ss[D3DSAMP_MAGFILTER] == D3DTEXF_POINT ? GL_NEAREST : GL_LINEAR);
+      glSamplerParameteri(s, GL_TEXTURE_WRAP_S, (GLint)wrapMode(ss[D3DSAMP_ADDRESSU]));
+      glSamplerParameteri(s, GL_TEXTURE_WRAP_T, (GLint)wrapMode(ss[D3DSAMP_ADDRESSV]));
+      glSamplerParameteri(s, GL_TEXTURE_WRAP_R, (GLint)wrapMode(ss[D3DSAMP_ADDRESSW]));
+    }
+    dirty_.samplers = 0;
+  }
+
+  void applyTextures() {
+    for (UINT stage = 0; stage < D3DMAX_SAMPLERS; ++stage) {
+      if (!(dirty_.textures & (1u << stage))) continue;
+      TextureData* t = state_.textures[stage] ? textureData(state_.textures[stage]) : nullptr;
+      glActiveTexture(GL_TEXTURE0 + stage);
+      // An empty stage samples (0, 0, 0, 1), untextured, as a stage with no
+      // texture does on Direct3D 9.
+      glBindTexture(GL_TEXTURE_2D, t && !t->cube ? t->gl : 0);
+      glBindTexture(GL_TEXTURE_CUBE_MAP, t && t->cube ? t->gl : 0);
+    }
+    dirty_.textures = 0;
+  }
+
+  void applyInput(int instanceStream) {
+    uint32_t enabled = 0;
+    if (const VertexDeclaration* decl = state_.declaration) {
+      for (const D3DVERTEXELEMENT9& e : decl->elements) {
+        int location = semanticLocation(e.Usage, e.UsageIndex);
+        if (location < 0) continue;
+        const StreamBinding& s = state_.streams[e.Stream];
+        Attribute a = attributeOf(e.Type);
+        glBindBuffer(GL_ARRAY_BUFFER, s.buffer->data.gl);
+        glVertexAttribPointer((GLuint)location, a.size, a.type, a.normalized, (GLsizei)s.stride,
+                              reinterpret_cast<const void*>((uintptr_t)(s.offset + e.Offset)));
+        glVertexAttribDivisor((GLuint)location, e.Stream == instanceStream ? 1 : 0);
+        enabled |= 1u << location;
+      }
+    }
+    for (GLuint location = 0; location < 16; ++location) {
+      bool want = enabled & (1u << location), have = enabledAttributes_ & (1u << location);
+      if (want && !have) glEnableVertexAttribArray(location);
+      if (!want && have) glDisableVertexAttribArray(location);
+    }
+    enabledAttributes_ = enabled;
+    GLuint indices = state_.indices ? state_.indices->data.gl : 0;
+    if (indices != boundIndices_) {
+      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices);
+      boundIndices_ = indices;
+    }
+    instanceStream_ = instanceStream;
+    dirty_.input = false;
+  }
+
+  Program link(const VertexShader* vs, const PixelShader* ps) {
+    Program p;
+    for (const std::string& in : ps->data.code.inputs) {
+      const auto& written = vs->data.code.outputs;
+      if (std::find(written.begin(), written.end(), in) == written.end()) {
+        std::fprintf(stderr, "gpu: the pixel shader reads %s, which the vertex shader does not write\n", in.c_str());
+        p.failed = true;
+      }
+    }
+    if (p.failed) return p;
+    p.id = glCreateProgram();
+    glAttachShader(p.id, vs->data.gl);
+    glAttachShader(p.id, ps->data.gl);
+    glLinkProgram(p.id);
+    GLint ok = GL_FALSE;
+    glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
+    if (!ok) {
+      std::fprintf(stderr, "gpu: shaders do not link:\n%s\n", infoLog(p.id, true).c_str());
+      glDeleteProgram(p.id);
+      p.id = 0;
+      p.failed = true;
+      return p;
+    }
+    glUseProgram(p.id);
+    p.vsC = glGetUniformLocation(p.id, "vs_c");
+    p.psC = glGetUniformLocation(p.id, "ps_c");
+    p.psI = glGetUniformLocation(p.id, "ps_i");
+    p.halfPixel = glGetUniformLocation(p.id, "d3d_halfpixel");
+    p.alphaTest = glGetUniformLocation(p.id, "d3d_alphatest");
+    // The linker may drop unread registers at the end of an array; upload
+    // only what it kept.
+    GLint count = 0;
+    glGetProgramiv(p.id, GL_ACTIVE_UNIFORMS, &count);
+    for (GLint i = 0; i < count; ++i) {
+      char name[64];
+      GLint size = 0;
+      GLenum type = 0;
+      glGetActiveUniform(p.id, (GLuint)i, sizeof name, nullptr, &size, &type, name);
+      std::string n = name;
+      if (n.rfind("vs_c", 0) == 0) p.vsCSize = size;
+      if (n.rfind("ps_c", 0) == 0) p.psCSize = size;
+      if (n.rfind("ps_i", 0) == 0) p.psISize = size;
+    }
+    for (int unit : ps->data.code.samplers) {
+      GLint at = glGetUniformLocation(p.id, ("ps_s" + std::to_string(unit)).c_str());
+      if (at >= 0) glUniform1i(at, unit);
+    }
+    return p;
+  }
+
+  bool applyProgram() {
+    if (dirty_.shaders || !current_) {
+      auto key = std::make_pair((const void*)state_.vertexShader, (const void*)state_.pixelShader);
+      auto it = programs_.find(key);
+      if (it == programs_.end()) it = programs_.emplace(key, link(state_.vertexShader, state_.pixelShader)).first;
+      current_ = &it->second;
+      if (!current_->failed) glUseProgram(current_->id);
+      dirty_.shaders = false;
+    }
+    Program& p = *current_;
+    if (p.failed) return false;
+    if (p.vsSeen != dirty_.vertexFloat) {
+      if (p.vsC >= 0) glUniform4fv(p.vsC, p.vsCSize, state_.vertexFloat[0]);
+      p.vsSeen = dirty_.vertexFloat;
+    }
+    if (p.psSeen != dirty_.pixelFloat) {
+      if (p.psC >= 0) glUniform4fv(p.psC, p.psCSize, state_.pixelFloat[0]);
+      p.psSeen = dirty_.pixelFloat;
+    }
+    if (p.psISeen != dirty_.pixelInt) {
+      if (p.psI >= 0) glUniform4iv(p.psI, p.psISize, state_.pixelInt[0]);
+      p.psISeen = dirty_.pixelInt;
+    }
+    float half[2] = {1.0f / (float)backWidth_, -1.0f / (float)backHeight_};
+    if (p.halfPixel >= 0 && (half[0] != p.halfPixelSet[0] || half[1] != p.halfPixelSet[1])) {
+      glUniform2fv(p.halfPixel, 1, half);
+      std::copy_n(half, 2, p.halfPixelSet);
+    }
+    const DWORD* rs = state_.render;
+    float alpha[4] = {rs[D3DRS_ALPHATESTENABLE] ? 1.0f : 0.0f, (float)(rs[D3DRS_ALPHAREF] & 0xFF),
+                      (float)rs[D3DRS_ALPHAFUNC], 0.0f};
+    if (p.alphaTest >= 0 && !std::equal(alpha, alpha + 4, p.alphaTestSet)) {
+      glUniform4fv(p.alphaTest, 1, alpha);
+      std::copy_n(alpha, 4, p.alphaTestSet);
+    }
+    return true;
+  }
+
+  std::unique_ptr<GlContext> context_;
+  UINT windowWidth_, windowHeight_;
+  GLuint windowFbo_ = 0, windowColour_ = 0;
+  GLuint backFbo_ = 0, backColour_ = 0, backDepth_ = 0;
+  UINT backWidth_ = 0, backHeight_ = 0;
+  GLuint vao_ = 0;
+  GLuint samplers_[D3DMAX_SAMPLERS] = {};
+  GLuint boundIndices_ = 0;
+  uint32_t enabledAttributes_ = 0;
+  int instanceStream_ = -1;
+  bool s3tc_ = false;
+  std::map<std::pair<const void*, const void*>, Program> programs_;
+  Program* current_ = nullptr;
+};
+
+}  // namespace
+
+IDirect3DDevice9* createGlDevice(IDirect3D9* owner, HWND window, UINT windowWidth, UINT windowHeight,
+                                 D3DPRESENT_PARAMETERS& params, HRESULT& result) {
+  if (liveDevices > 0) {
+    std::fprintf(stderr, "gpu: only one GL device can exist at a time\n");
+    result = D3DERR_NOTAVAILABLE;
+    return nullptr;
+  }
+  std::string error;
+  std::unique_ptr<GlContext> context =
+      window ? GlContext::onWindow(win::sdlWindowOf(window), error) : GlContext::surfaceless(error);
+  if (!context) {
+    std::fprintf(stderr, "gpu: no OpenGL 3.3 core context: %s\n", error.c_str());
+    result = D3DERR_NOTAVAILABLE;
+    return nullptr;
+  }
+  auto* device = new GlDevice(owner, std::move(context), windowWidth, windowHeight, params);
+  result = device->init(params);
+  if (FAILED(result)) {
+    device->Release();
+    return nullptr;
+  }
+  return device;
+}
+
+}  // namespace Thornwick::gpu
