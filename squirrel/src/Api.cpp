@@ -18,15 +18,6 @@ void registerBaseLib(SQVM *v);
 }
 
 
-SharedState::SharedState() {
-  static const char *names[MM_COUNT] = {"_add", "_sub", "_mul", "_div", "_modulo", "_unm", "_typeof", "_get",
-                                        "_set", "_newslot", "_delslot", "_cmp", "_call", "_cloned", "_nexti",
-                                        "_tostring", "_inherited", "_newmember"};
-  for (int i = 0; i < MM_COUNT; i++) metaNames[i] = str(names[i]);
-  constructorName = str("constructor");
-  emptyString = str("");
-}
-
 static inline Value &stk(HSQUIRRELVM v, SQInteger idx) { return v->at(idx); }
 static inline bool validIndex(HSQUIRRELVM v, SQInteger idx) {
   int abs = idx > 0 ? v->apiBase() + (int)idx - 1 : v->top + (int)idx;
