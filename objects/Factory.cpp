@@ -1,15 +1,100 @@
 #include "objects/Factory.h"
 
+#include <ctime>
+
 #include "core/Core.h"
+#include "core/Random.h"
 #include "core/RawStore.h"
 #include "objects/DataComponent.h"
+#include "objects/DataReader.h"
+#include "objects/Level.h"
 #include "objects/Object.h"
 #include "objects/Transform.h"
+#include "platform/os/Debug.h"
 
 namespace Thornwick {
+namespace {
+
+constexpr const char* kArchetypeInstanceName = "Archetype Base";
+
+// The component kinds by creator name, in the order init registers them.
+// The kinds whose classes come with the graphics, physics and sound
+// systems have no creator yet: their nodes are skipped when archetypes load.
+struct CreatorEntry {
+  const char* name;
+  ComponentCreator create;
+  int (*typeId)();
+};
+
+const CreatorEntry kCreators[] = {
+    {"Transform", &Transform::create, &componentTypeId<Transform>},
+    {"Body", nullptr, nullptr},
+    {"gfxModel", nullptr, nullptr},
+    {"gfxShape", nullptr, nullptr},
+    {"Data", &Data::create, &componentTypeId<Data>},
+    {"Speaker", nullptr, nullptr},
+};
+
+EventHandler& router() { return Core::instance().eventHandler; }
+
+void reportArchetype(const std::string& fileName, const std::string& what) {
+  os::debugOutput("Archetype file \"" + fileName + "\": " + what + "\n");
+}
+
+// The archetype's name, its behaviours (the node's first Text list, when it
+// is named "behaviors") and one component per child node, made by the
+// creator of the child's name and read from the child. The components join
+// no system. A child that names no component kind is skipped with one line
+// on the debugger output; the rest of the archetype loads.
+void loadFromArchetype(Object& archetype, DataNode& node, Factory& factory, const std::string& fileName) {
+  archetype.archetypeName = node.name;
+
+  const auto& textLists = node.lists<std::string>();
+  if (!textLists.empty() && textLists.front().name == "behaviors") {
+    for (const std::string& behaviorName : textLists.front().values) {
+      IBehavior* behavior = factory.getBehavior(behaviorName);
+      if (!behavior) continue;
+      archetype.behaviors[behaviorName] = behavior;
+      archetype.listenBehavior(behavior);
+    }
+  }
+
+  for (const auto& child : node.children) {
+    auto creator = factory.creatorsByName.find(child->name);
+    if (creator == factory.creatorsByName.end()) {
+      reportArchetype(fileName, "component node \"" + child->name + "\" is not a component kind; it is skipped");
+      continue;
+    }
+    if (!creator->second) {
+      reportArchetype(fileName, "component \"" + child->name + "\" is not built into this program; it is skipped");
+      continue;
+    }
+    Component* component = creator->second();
+    component->id = static_cast<uint32_t>(++factory.nextComponentId);
+    component->serialize(*child, /*reading=*/true);
+    Component*& slot = archetype.components[component->getTypeID()];
+    delete slot;  // a second node of one kind replaces the first
+    slot = component;
+    component->owner = &archetype;
+    // A "Body" copies its scale into the archetype's scale here, once
+    // bodies exist.
+  }
+}
+
+}  // namespace
+
+Factory::Factory() : name("BrokenFactory") {}
+
+// The copy is the system itself: nothing of the prototype is taken.
+Factory::Factory(const Factory&) : ISystem(), IListener(), name("Factory") {
+  if (scriptHook) scriptHook(*this);
+}
 
 Factory::~Factory() {
-  shutdown();
+  deleteEverything();
+  for (Level* level : levels) delete level;
+  levels.clear();
+  if (scriptUnhook) scriptUnhook(*this);
   if (instance == this) instance = nullptr;
 }
 
@@ -17,58 +102,51 @@ void Factory::init() {
   instance = this;
   nextObjectId = 0;
   nextComponentId = 0;
-  auto add = [this](const std::string& name, int typeId, ComponentCreator creator) {
-    creatorsByName[name] = creator;
-    creatorsByType[typeId] = creator;
-  };
-  add("Transform", componentTypeId<Transform>(), &Transform::create);
-  add("Data", componentTypeId<Data>(), &Data::create);
-}
 
-Object* Factory::cloneObject(const Object& source) {
-  const int id = ++nextObjectId;
-  const std::string& base = source.instanceName == "Archetype Base" ? source.archetypeName : source.instanceName;
-  auto* object = new Object(source.archetypeName, id, base + "_cpy" + std::to_string(id));
-  object->copyFrom(source);
-  objects[id] = object;
-  return object;
-}
+  EventHandler& events = router();
+  events.registerListener(*this);
+  for (const char* message : {"switchLevel", "EventsReady", "DragBehavior", "LoadObjectLibrary"})
+    events.subscribe(handle, message);
 
-Object* Factory::duplicateObject(const Object& source) {
-  Object* object = cloneObject(source);
-  initObject(*object);
-  return object;
-}
+  // The engine's generator stands in for the C library's: scripts, the
+  // camera shake and the mines all draw from it.
+  seedRandom(static_cast<uint32_t>(std::time(nullptr)));
+  reloadRequested = false;
 
-void Factory::initObject(Object& object) {
-  object.runCreateHooks();
-  std::vector<std::string> typeNames;
-  for (const auto& [typeId, component] : object.components) typeNames.push_back(component->getTypeName());
-  for (const std::string& typeName : typeNames) object.runAddComponentHooks(typeName);
-  object.runAttachHooks();
-}
-
-// Objects leave without hooks, as in level unloading; the behaviours go
-// after every object that listed them.
-void Factory::shutdown() {
-  std::map<int, Object*> live = std::move(objects);
-  objects.clear();
-  for (auto& [id, object] : live) {
-    object->skipDestroyHooks = true;
-    delete object;
+  for (const CreatorEntry& entry : kCreators) {
+    creatorsByName[entry.name] = entry.create;
+    if (entry.typeId) creatorsByType[entry.typeId()] = entry.create;
   }
-  pendingDestroy.clear();
-  behaviors.clear();
+}
+
+void Factory::shutdown() {
+  unloadLevel();
+  deleteEverything();
+  if (instance == this) instance = nullptr;
 }
 
 void Factory::update() {
+  if (reloadRequested) {
+    reloadRequested = false;
+    loadObjectLibrary();
+  }
+  if (!pendingLevel.empty()) {
+    // Taken out first, so that a level switch asked for while this one
+    // loads is kept for the next update.
+    const std::string levelName = std::move(pendingLevel);
+    pendingLevel.clear();
+    switchLevel(levelName);
+  }
   destroyPending();
-  if (!Core::instance().gamePaused) updateBoneAttachments();
+  if (!Core::instance().gamePaused) {
+    updateBoneAttachments();
+    // The HUD health bar is submitted here once the HUD exists.
+  }
+
   RawStore args;
   args.setF("dt", 1.0f);
-  // An object queued meanwhile stays until the next update; the walk goes by
-  // id so that an object made by a behaviour's "update" is not missed or
-  // visited twice.
+  // By id, looked up again after every object: the pass sees objects made
+  // meanwhile with greater ids and never an object deleted meanwhile.
   for (auto it = objects.begin(); it != objects.end();) {
     const int id = it->first;
     it->second->scriptCall("update", args);
@@ -76,31 +154,258 @@ void Factory::update() {
   }
 }
 
-std::string Factory::getName() { return "Factory"; }
+std::string Factory::getName() { return name; }
 
-IBehavior* Factory::getBehavior(const std::string& name) {
-  auto it = behaviors.find(name);
+bool Factory::handleMessage(const std::string& message, const RawStore& args, uint8_t, float) {
+  if (message == "switchLevel") {
+    // A message without its "level" text throws, as the store's getters do.
+    pendingLevel = args.getT("level");
+    reloadRequested = true;
+    return true;
+  }
+  if (message == "EventsReady") {
+    loadLevelList();
+    return true;
+  }
+  if (message == "DragBehavior") {
+    const std::string behaviorName = args.hasT("file") ? args.getT("file") : std::string();
+    if (behaviorName.empty()) return false;
+    reloadBehavior(behaviorName);
+    return true;
+  }
+  if (message == "LoadObjectLibrary") {
+    reloadRequested = true;
+    return true;
+  }
+  return false;
+}
+
+bool Factory::handleRequest(const std::string& request, const RawStore&) { return request == "newObj"; }
+
+bool Factory::loadArchetype(const std::string& archetypeName) {
+  if (archetypes.count(archetypeName)) return true;
+  const std::string fileName = "assets\\objects\\" + archetypeName + ".gof";
+  DataReader reader;
+  if (!reader.open(fileName)) return false;
+  DataNode* node = nullptr;
+  for (const auto& child : reader.root.children) {
+    if (child->name == archetypeName) {
+      node = child.get();
+      break;
+    }
+  }
+  if (!node) return false;
+
+  auto* archetype = new Object(archetypeName, 0, kArchetypeInstanceName);
+  loadFromArchetype(*archetype, *node, *this, fileName);
+  // Archetypes take no messages; having left the router, an archetype never
+  // subscribes again, whatever it lists later.
+  if (archetype->owner) archetype->owner->unregisterListener(*archetype);
+  archetypes[archetypeName] = archetype;
+  return true;
+}
+
+Object* Factory::createFromArchetype(const std::string& archetypeName) {
+  if (!loadArchetype(archetypeName)) return nullptr;
+  return cloneObject(*archetypes[archetypeName]);
+}
+
+Object* Factory::cloneObject(const Object& source) {
+  const int id = ++nextObjectId;
+  const std::string& base =
+      source.instanceName == kArchetypeInstanceName ? source.archetypeName : source.instanceName;
+  auto* object = new Object(source.archetypeName, id, base + "_cpy" + std::to_string(id));
+  object->copyFrom(source);
+  objects[id] = object;
+  return object;
+}
+
+void Factory::initObject(Object& object) {
+  // A hook may delete the object (a level unloaded from inside it); the
+  // remaining hooks are then not run.
+  const int id = object.id;
+  object.runCreateHooks();
+  if (!isLive(id, &object)) return;
+  std::vector<std::string> typeNames;
+  for (const auto& [typeId, component] : object.components) typeNames.push_back(component->getTypeName());
+  for (const std::string& typeName : typeNames) {
+    object.runAddComponentHooks(typeName);
+    if (!isLive(id, &object)) return;
+  }
+  object.runAttachHooks();
+}
+
+Object* Factory::duplicateObject(const Object& object) {
+  if (!loadArchetype(object.archetypeName)) return nullptr;
+  Object* copy = cloneObject(object);
+  const int id = copy->id;
+  initObject(*copy);
+  return isLive(id, copy) ? copy : nullptr;
+}
+
+IBehavior* Factory::getBehavior(const std::string& behaviorName) {
+  auto it = behaviors.find(behaviorName);
   if (it != behaviors.end()) return it->second.get();
   if (!behaviorLoader) return nullptr;
-  std::unique_ptr<IBehavior> behavior = behaviorLoader(name);
+  std::unique_ptr<IBehavior> behavior = behaviorLoader(behaviorName);
   if (!behavior) return nullptr;
-  return behaviors.emplace(name, std::move(behavior)).first->second.get();
+  return behaviors.emplace(behaviorName, std::move(behavior)).first->second.get();
+}
+
+void Factory::reloadBehavior(const std::string& behaviorName) {
+  auto found = behaviors.find(behaviorName);
+  if (found == behaviors.end()) {
+    getBehavior(behaviorName);
+    return;
+  }
+  IBehavior* behavior = found->second.get();
+
+  // Holders are remembered by name and id, and looked up again after every
+  // hook: a "detach" may delete objects, or unload the level and with it the
+  // behaviour itself.
+  auto stillLoaded = [&] {
+    auto it = behaviors.find(behaviorName);
+    return it != behaviors.end() && it->second.get() == behavior;
+  };
+  auto unlist = [&](Object& holder) {
+    holder.unlistenBehavior(behavior);
+    holder.behaviors.erase(behaviorName);
+    holder.behaviorsChanged = true;
+  };
+
+  std::vector<std::string> archetypeHolders;
+  std::vector<int> objectHolders;
+  std::vector<std::string> archetypeNames;
+  for (const auto& [archetypeName, archetype] : archetypes) archetypeNames.push_back(archetypeName);
+  for (const std::string& archetypeName : archetypeNames) {
+    auto it = archetypes.find(archetypeName);
+    if (it == archetypes.end()) continue;
+    Object* archetype = it->second;
+    auto listed = archetype->behaviors.find(behaviorName);
+    if (listed == archetype->behaviors.end() || listed->second != behavior) continue;
+    archetype->runDetachHook(behavior);
+    if (!stillLoaded()) return;
+    it = archetypes.find(archetypeName);
+    if (it == archetypes.end() || it->second != archetype) continue;
+    unlist(*archetype);
+    archetypeHolders.push_back(archetypeName);
+  }
+  int lastId = 0;
+  for (auto it = objects.upper_bound(lastId); it != objects.end(); it = objects.upper_bound(lastId)) {
+    lastId = it->first;
+    Object* object = it->second;
+    auto listed = object->behaviors.find(behaviorName);
+    if (listed == object->behaviors.end() || listed->second != behavior) continue;
+    object->runDetachHook(behavior);
+    if (!stillLoaded()) return;
+    if (!isLive(lastId, object)) continue;
+    unlist(*object);
+    objectHolders.push_back(lastId);
+  }
+
+  if (behaviorReloader) behaviorReloader(*behavior);
+
+  for (const std::string& archetypeName : archetypeHolders) {
+    auto it = archetypes.find(archetypeName);
+    if (it != archetypes.end()) it->second->insertBehavior(behavior);
+  }
+  for (int id : objectHolders) {
+    auto it = objects.find(id);
+    if (it != objects.end()) it->second->insertBehavior(behavior);
+  }
 }
 
 void Factory::destroyPending() {
-  for (auto it = pendingDestroy.begin(); it != pendingDestroy.end(); it = pendingDestroy.upper_bound(*it)) {
-    auto live = objects.find(*it);
-    if (live == objects.end()) continue;
-    Object* object = live->second;
-    object->runDestructionHooks();
-    objects.erase(*it);
+  // Deleting an object can queue more (the objects that die with it), with
+  // ids on either side of its own; the loop runs until nothing is queued.
+  while (!pendingDestroy.empty()) {
+    const int id = *pendingDestroy.begin();
+    pendingDestroy.erase(pendingDestroy.begin());
+    auto it = objects.find(id);
+    if (it == objects.end()) continue;
+    Object* object = it->second;
+    // Out of the map before its hooks run, so nothing reached from them
+    // (another deletion, a level unload) can delete it a second time. The
+    // hooks run before the destructor, so that an exception from one
+    // reaches the caller instead of escaping a destructor.
+    objects.erase(it);
+    try {
+      object->runDestructionHooks();
+    } catch (...) {
+      delete object;
+      throw;
+    }
     delete object;
   }
-  pendingDestroy.clear();
 }
 
 void Factory::updateBoneAttachments() {
   for (auto& [id, object] : objects) object->followBone();
+}
+
+Object* Factory::getObjectByID(int32_t id) const {
+  auto it = objects.find(id);
+  return it == objects.end() ? nullptr : it->second;
+}
+
+void Factory::loadLevelList() { currentLevel = -1; }
+
+void Factory::loadLevel(const std::string& levelName) {
+  auto it = levelIndex.find(levelName);
+  if (it == levelIndex.end()) return;  // a level that is not listed is ignored
+  currentLevel = it->second;
+}
+
+void Factory::unloadLevel() {
+  pendingDestroy.clear();
+  if (currentLevel >= 0 && currentLevel < static_cast<int>(levels.size())) levels[currentLevel]->loaded = false;
+  deleteEverything();
+  currentLevel = -1;
+}
+
+void Factory::switchLevel(const std::string& levelName) {
+  if (currentLevel != -1) unloadLevel();
+  loadLevel(levelName);
+}
+
+void Factory::loadObjectLibrary() { switchLevel("intro"); }
+
+void Factory::attachObjectToBone(Object& object, const std::string& boneName, bool destroyWithOwner) {
+  if (!findBone) return;
+  const BoneHit hit = findBone(boneName);
+  if (!hit.owner || !hit.position) return;
+  object.attachToBone(*hit.owner, hit.position, destroyWithOwner);
+}
+
+Vec3 Factory::getBonePos(const std::string& boneName) const {
+  if (!findBone) return {};
+  const BoneHit hit = findBone(boneName);
+  return hit.position ? *hit.position : Vec3{};
+}
+
+// Live objects first (ascending id), then archetypes, then the behaviours
+// they listed; no hook runs.
+void Factory::deleteEverything() {
+  while (!objects.empty()) {
+    Object* object = objects.begin()->second;
+    objects.erase(objects.begin());
+    object->skipDestroyHooks = true;
+    delete object;
+  }
+  while (!archetypes.empty()) {
+    Object* archetype = archetypes.begin()->second;
+    archetypes.erase(archetypes.begin());
+    archetype->skipDestroyHooks = true;
+    delete archetype;
+  }
+  // Deleted objects may have queued the objects on their bones.
+  pendingDestroy.clear();
+  behaviors.clear();
+}
+
+bool Factory::isLive(int id, const Object* object) const {
+  auto it = objects.find(id);
+  return it != objects.end() && it->second == object;
 }
 
 }  // namespace Thornwick

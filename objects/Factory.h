@@ -1,71 +1,161 @@
 #pragma once
-// The object factory: archetypes, live objects, levels and behaviours.
-// What is built so far is what objects themselves rely on: the live objects
-// by id, the deferred deletion queue, the shared behaviours and the
-// per-frame pass (deletions, bone following, "update"). Archetypes, levels
-// and the script class come with the rest of the factory.
+// Factory: the game layer's system that owns every game object. It reads
+// archetypes (object templates in "assets\objects\<name>.gof"), makes live
+// objects and copies of objects, builds components by creator name, owns
+// and shares the behaviour scripts, deletes objects when asked, moves
+// objects that follow bones and runs every object's "update" once a frame.
 //
-// Deletion is deferred: "destroy" only queues an id, and the next update
-// deletes the queued objects in ascending id order. An id queued during
-// that pass (an object dying with its owner) is deleted in the same pass
-// when it is greater than the one being deleted; a smaller one is dropped.
-// So no object is deleted while a dispatch or the update pass walks it.
+// What it keeps true:
+// - An archetype is read once per name and kept until the level unloads.
+//   It has id 0 and the instance name "Archetype Base", is not in `objects`,
+//   left the router once it was built and never subscribes again (its
+//   behaviour lists hold no subscriptions), and its components join no
+//   system.
+// - Object ids and component ids only grow: both counters start at 0 in
+//   init and are never reset, so the first copy is object 1 and an id is
+//   never given twice in one run.
+// - Deletion asked for during a frame (Object "destroy") waits for the next
+//   update, and then every queued live object is deleted, also those queued
+//   by the deletions themselves (objects that die with their bone owner),
+//   whatever their id.
+// - The "update" pass visits the live objects in ascending id order; an
+//   object made during the pass with a greater id is visited in it, and an
+//   object deleted during it is never touched again.
+// - Every loaded behaviour is owned here and shared by all objects that list
+//   it; none is deleted while an object still lists it.
+//
+// Its copy constructor is the real system (the game layer adds systems by
+// copying prototypes): the copy takes nothing from the prototype, is named
+// "Factory" and publishes itself to scripts as the root-table global
+// "gFactory" (through scriptHook, which the script side of the factory
+// installs). A default-constructed factory is the prototype,
+// "BrokenFactory".
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "core/IListener.h"
 #include "core/ISystem.h"
+#include "core/math/Vector.h"
 #include "objects/Component.h"
 #include "objects/ObjectBehavior.h"
 
 namespace Thornwick {
 
 class Object;
+struct Level;
 
-class Factory : public ISystem {
+// What a bone lookup finds: the object whose model has the bone and the
+// bone's world position inside that model's skeleton (null when no model
+// has a bone of that name).
+struct BoneHit {
+  Object* owner = nullptr;
+  const Vec3* position = nullptr;
+};
+
+class Factory : public ISystem, public IListener {
  public:
-  Factory() = default;
-  // The game layer adds its systems as copies of prototypes; a copy takes
-  // nothing from its prototype.
-  Factory(const Factory&) : Factory() {}
+  Factory();
+  Factory(const Factory& prototype);
   Factory& operator=(const Factory&) = delete;
+  // Deletes whatever objects, archetypes and behaviours are left, without
+  // hooks, and leaves the script root table.
   ~Factory() override;
 
   void init() override;
+  // Unloads the level (no hooks), then clears `instance`.
   void shutdown() override;
   void update() override;
   std::string getName() override;
 
-  // The behaviour of that script name, made by behaviorLoader on first use
-  // and shared from then on; null when there is no loader.
-  IBehavior* getBehavior(const std::string& name);
-  // A live copy of source under the next object id, named after it
-  // ("<base>_cpy<id>"), with copies of its components; no hook runs.
+  bool handleMessage(const std::string& message, const RawStore& args, uint8_t flags, float sendTime) override;
+  bool handleRequest(const std::string& request, const RawStore& args) override;
+
+  // Makes sure the archetype is read; false when its file cannot be read or
+  // has no top-level node of that name.
+  bool loadArchetype(const std::string& archetypeName);
+  // A live copy of the archetype, no hook run; null when it cannot be read.
+  Object* createFromArchetype(const std::string& archetypeName);
+  // A new live object copied from `source` (its components attached to
+  // their systems, its behaviours listed), named after it; no hook runs.
   Object* cloneObject(const Object& source);
-  // The script method "clone": cloneObject, then the start-up hooks.
-  Object* duplicateObject(const Object& source);
-  // The start-up hooks of a new object: "create", "addComponent" for each
-  // component (type-id order), then "attach".
+  // The start-up hooks: "create", "addComponent" per component, "attach".
   void initObject(Object& object);
-  // Deletes the queued objects (hooks run), then empties the queue.
+  // Object "clone": a copy of the object itself with its start-up hooks;
+  // null when its archetype cannot be read.
+  Object* duplicateObject(const Object& object);
+  // The behaviour of that script name, loaded on first use and shared; null
+  // when there is no behaviour loader.
+  IBehavior* getBehavior(const std::string& name);
+  // Reads a behaviour's script again; every holder gets "detach" before and
+  // keeps listing it after (no "attach"). Loads it when it is not loaded.
+  void reloadBehavior(const std::string& name);
+  // Deletes the queued objects (hooks run) until the queue is empty.
   void destroyPending();
   // Every live object that follows a bone takes the bone's position.
   void updateBoneAttachments();
+  // The live object of that id, or null (also for 0, the archetypes' id).
+  Object* getObjectByID(int32_t id) const;
 
-  // The factory of the running game, set by init.
+  // The level operations the frame and the messages rely on. Levels are read
+  // from their list by the level loader; until a level is listed, loading
+  // one by name does nothing and no level is current.
+  void loadLevelList();
+  void loadLevel(const std::string& levelName);
+  // Deletes every live object, archetype and behaviour, without hooks.
+  void unloadLevel();
+  void switchLevel(const std::string& levelName);
+  void loadObjectLibrary();
+
+  // "attachObjectToBone": the object follows the bone of that name from the
+  // next update on; nothing happens when no model has such a bone.
+  void attachObjectToBone(Object& object, const std::string& boneName, bool destroyWithOwner);
+  // "getBonePos": the bone's world position, (0, 0, 0) when there is none.
+  Vec3 getBonePos(const std::string& boneName) const;
+
+  // The factory of the running game, set by init and cleared by shutdown.
   static inline Factory* instance = nullptr;
+  // Installed by the factory's script side: binds the script class
+  // "Factory", stores the factory as "gFactory" and gives it its behaviour
+  // loader and reloader. Called by the copy constructor; nothing when not
+  // installed.
+  static inline void (*scriptHook)(Factory& factory) = nullptr;
+  // Undoes scriptHook for a factory being deleted (the root table no longer
+  // names it).
+  static inline void (*scriptUnhook)(Factory& factory) = nullptr;
+  // Finds a bone among the registered models. The graphics system installs
+  // its own; without one no bone exists.
+  static inline BoneHit (*findBone)(const std::string& boneName) = nullptr;
 
-  std::map<int, Object*> objects;  // live objects, owned
-  std::set<int> pendingDestroy;
+  std::string name;
+  std::map<std::string, Object*> archetypes;  // owned
+  std::map<int, Object*> objects;             // live objects by id, owned
+  std::map<std::string, std::unique_ptr<IBehavior>> behaviors;
   std::map<std::string, ComponentCreator> creatorsByName;
   std::map<int, ComponentCreator> creatorsByType;
   int nextObjectId = 0;
   int nextComponentId = 0;
-  std::map<std::string, std::unique_ptr<IBehavior>> behaviors;
-  // Makes the behaviour of a script name; installed by the script library.
+  std::set<int> pendingDestroy;
+  std::vector<Level*> levels;  // owned
+  std::map<std::string, int> levelIndex;
+  int currentLevel = -1;
+  bool reloadRequested = false;
+  std::string pendingLevel;
+
+  // Makes the behaviour of a script name (the script side's loader in the
+  // game; tests give their own).
   std::function<std::unique_ptr<IBehavior>(const std::string& name)> behaviorLoader;
+  // Reads a loaded behaviour's script again in place, so that the objects
+  // listing it keep their pointers; nothing is read again without one.
+  std::function<void(IBehavior& behavior)> behaviorReloader;
+
+ private:
+  void deleteEverything();
+  bool isLive(int id, const Object* object) const;
 };
 
 }  // namespace Thornwick

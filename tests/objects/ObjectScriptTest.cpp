@@ -62,6 +62,7 @@ class ObjectScriptTest : public testing::ScratchFolder {
     };
   }
   void TearDown() override {
+    factory.archetypes.erase("crate");
     archetype.reset();
     factory.shutdown();
     host.reset();
@@ -78,6 +79,7 @@ class ObjectScriptTest : public testing::ScratchFolder {
     archetype->components[componentTypeId<Data>()] = new Data;
     archetype->components[componentTypeId<Transform>()] = new Transform;
     for (const char* name : behaviors) archetype->insertBehavior(factory.getBehavior(name));
+    factory.archetypes["crate"] = archetype.get();  // "clone" finds the archetype through the factory
     return *factory.cloneObject(*archetype);
   }
   // The printed value of a script expression (with a script error, the

@@ -349,14 +349,14 @@ TEST_F(ObjectTest, ObjectsFollowBonesAndLetGoWithTheirOwner) {
   EXPECT_EQ(stays.position.y, 5.0f) << "a freed follower stays where it was";
 }
 
-TEST_F(ObjectTest, AFollowerWithASmallerIdIsDroppedFromThePass) {
+TEST_F(ObjectTest, AFollowerWithASmallerIdGoesInTheSamePass) {
   Vec3 bone;
   Object& follower = make(1);
   Object& owner = make(2);
   follower.attachToBone(owner, &bone, true);
   owner.destroy();
   factory.destroyPending();
-  EXPECT_EQ(factory.objects.count(1), 1u);
+  EXPECT_EQ(factory.objects.count(1), 0u) << "every queued object goes, whatever its id";
   EXPECT_TRUE(factory.pendingDestroy.empty());
 }
 
