@@ -332,7 +332,7 @@ SQRESULT sq_getstring(HSQUIRRELVM v, SQInteger idx, const SQChar **c) {
 SQRESULT sq_getinteger(HSQUIRRELVM v, SQInteger idx, SQInteger *i) {
   Value &o = stk(v, idx);
   if (o._type == OT_INTEGER) *i = o._unVal.nInteger;
-  else if (o._type == OT_FLOAT) *i = (SQInteger)o._unVal.fFloat;
+  else if (o._type == OT_FLOAT) *i = floatToInt(o._unVal.fFloat);
   else return SQ_ERROR;
   return SQ_OK;
 }
@@ -906,7 +906,7 @@ void sq_resetobject(HSQOBJECT *po) {
 const SQChar *sq_objtostring(const HSQOBJECT *o) { return o->_type == OT_STRING ? o->_unVal.pString->data : nullptr; }
 SQBool sq_objtobool(const HSQOBJECT *o) { return truthy(*o) ? SQTrue : SQFalse; }
 SQInteger sq_objtointeger(const HSQOBJECT *o) {
-  return o->_type == OT_INTEGER ? o->_unVal.nInteger : o->_type == OT_FLOAT ? (SQInteger)o->_unVal.fFloat : 0;
+  return o->_type == OT_INTEGER ? o->_unVal.nInteger : o->_type == OT_FLOAT ? floatToInt(o->_unVal.fFloat) : 0;
 }
 SQFloat sq_objtofloat(const HSQOBJECT *o) {
   return o->_type == OT_FLOAT ? o->_unVal.fFloat : o->_type == OT_INTEGER ? (SQFloat)o->_unVal.nInteger : 0;

@@ -159,6 +159,10 @@ struct Reader {
     const int n = (int)p->code.size();
     if (p->code.back().op != OP_RETURN) return false;
     auto reg = [ss](int r) { return r >= 0 && r < ss; };
+    auto jumpOk = [n](int pc, int32_t off) {
+      long long to = (long long)pc + 1 + off;
+      return to >= 0 && to < n;
+    };
     for (int pc = 0; pc < n; pc++) {
       const Instr &in = p->code[(size_t)pc];
       if (in.op >= OP_COUNT || !reg(in.a)) return false;
@@ -184,14 +188,14 @@ struct Reader {
         break;
       }
       case OP_JMP: case OP_JZ: case OP_JNZ: case OP_PUSHTRAP:
-        if (pc + 1 + in.arg < 0 || pc + 1 + in.arg >= n) return false;
+        if (!jumpOk(pc, in.arg)) return false;
         break;
       case OP_FOREACH:
-        if (pc + 1 + in.arg < 0 || pc + 1 + in.arg >= n || !reg(in.b + 2)) return false;
+        if (!jumpOk(pc, in.arg) || !reg(in.b + 2)) return false;
         regB = true;
         break;
       case OP_JCMP: case OP_JCMPI:
-        if (pc + 1 + in.arg < 0 || pc + 1 + in.arg >= n || (in.c & 0x7F) > CMP_NE) return false;
+        if (!jumpOk(pc, in.arg) || (in.c & 0x7F) > CMP_NE) return false;
         regB = in.op == OP_JCMP;
         break;
       case OP_LOADNULLS: if (in.a + in.b > ss) return false; break;

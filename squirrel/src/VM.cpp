@@ -851,7 +851,7 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
     case OP_VARGV: {
       const Value &i = R[in.b];
       if (!(i._type & SQOBJECT_NUMERIC)) CHECK(fail("indexing 'vargv' with %s", typeName(i._type)));
-      SQInteger idx = i._type == OT_INTEGER ? i._unVal.nInteger : (SQInteger)i._unVal.fFloat;
+      SQInteger idx = i._type == OT_INTEGER ? i._unVal.nInteger : floatToInt(i._unVal.fFloat);
       if (idx < 0 || idx >= f->vargc) CHECK(fail("vargv index out of range"));
       R[in.a] = stack[(size_t)(f->vargsBase + idx)];
       continue;
