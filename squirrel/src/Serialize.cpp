@@ -198,6 +198,10 @@ struct Reader {
         if (!jumpOk(pc, in.arg) || (in.c & 0x7F) > CMP_NE) return false;
         regB = in.op == OP_JCMP;
         break;
+      case OP_FORSTEP:
+        if (!jumpOk(pc, in.arg) || (in.c & 7) > CMP_GE) return false;
+        regB = (in.c & 0x08) == 0;
+        break;
       case OP_LOADNULLS: if (in.a + in.b > ss) return false; break;
       case OP_CALL: case OP_TAILCALL: if (in.b < 1 || in.a + in.b >= ss) return false; break;
       case OP_MOVE: case OP_GETPARENT: case OP_INC: case OP_NEG: case OP_NOT: case OP_BNOT: case OP_TYPEOF:

@@ -968,6 +968,30 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
       if (res == ((in.c & 0x80) != 0)) ip += in.arg;
       continue;
     }
+    case OP_FORSTEP: {
+      Value &x = R[in.a];
+      const int d = (in.c & 0x10) ? -1 : 1, kind = in.c & 7;
+      const bool imm = (in.c & 0x08) != 0;
+      if (x._type == OT_INTEGER && (imm || R[in.b]._type == OT_INTEGER)) {
+        SQInteger nv = wrapAdd(x._unVal.nInteger, d), y = imm ? (SQInteger)(int8_t)in.b : R[in.b]._unVal.nInteger;
+        x.setInt(nv);
+        bool res = kind == CMP_LT ? nv < y : kind == CMP_LE ? nv <= y : kind == CMP_GT ? nv > y : nv >= y;
+        if (res) ip += in.arg;
+        continue;
+      }
+      // Anything but integers: the step and the test in general form.
+      Value a = x, one((SQInteger)d), v;
+      CHECK(arith(OP_ADD, a, one, v));
+      REFRESH();
+      R[in.a] = v;
+      Value lim = imm ? Value((SQInteger)(int8_t)in.b) : R[in.b];
+      int c;
+      CHECK(compare(v, lim, c));
+      REFRESH();
+      bool res = kind == CMP_LT ? c < 0 : kind == CMP_LE ? c <= 0 : kind == CMP_GT ? c > 0 : c >= 0;
+      if (res) ip += in.arg;
+      continue;
+    }
     default:
       // The compiler and the compiled-code reader emit only valid opcodes.
       __builtin_unreachable();
