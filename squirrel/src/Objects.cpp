@@ -12,8 +12,19 @@ SQRefCounted::~SQRefCounted() {}
 
 namespace sq {
 
+// A raw type bit (as parameter type masks use them) stands for its full type.
+static SQObjectType fullType(SQObjectType t) {
+  static const SQObjectType full[] = {OT_NULL, OT_INTEGER, OT_FLOAT, OT_BOOL, OT_STRING, OT_TABLE, OT_ARRAY,
+                                      OT_USERDATA, OT_CLOSURE, OT_NATIVECLOSURE, OT_GENERATOR, OT_USERPOINTER,
+                                      OT_THREAD, OT_FUNCPROTO, OT_CLASS, OT_INSTANCE, OT_WEAKREF};
+  if ((unsigned)_RAW_TYPE(t) != (unsigned)t) return t;  // already a full type
+  for (SQObjectType f : full)
+    if ((unsigned)_RAW_TYPE(f) == (unsigned)t) return f;
+  return t;
+}
+
 const char *typeName(SQObjectType t) {
-  switch (t) {
+  switch (fullType(t)) {
   case OT_NULL: return "null";
   case OT_INTEGER: return "integer";
   case OT_FLOAT: return "float";

@@ -12,6 +12,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <set>
+#include <string>
 
 using namespace sq;
 
@@ -187,8 +188,16 @@ bool SQVM::callNative(SQNativeClosure *nc, int base, int nargs, Value &out) {
   for (size_t k = 0; k < nc->typecheck.size() && (int)k < nargs; k++) {
     int mask = nc->typecheck[k];
     const Value &a = stack[(size_t)(base + (int)k)];
-    if (mask != -1 && !(mask & _RAW_TYPE(a._type)))
-      return fail("parameter %d has an invalid type '%s' ; expected: '%s'", (int)k, typeName(a._type), "");
+    if (mask != -1 && !(mask & _RAW_TYPE(a._type))) {
+      std::string expected;
+      for (int bit = 0; bit < 17; bit++)
+        if (mask & (1 << bit)) {
+          if (!expected.empty()) expected += "|";
+          expected += typeName((SQObjectType)(1 << bit)) ;
+        }
+      return fail("parameter %d has an invalid type '%s' ; expected: '%s'", (int)k, typeName(a._type),
+                  expected.c_str());
+    }
   }
   int savedTop = top;
   int nouters = (int)nc->outers.size();
