@@ -1,7 +1,6 @@
 #include "core/TextStream.h"
 
 #include <algorithm>
-#include <iterator>
 
 #include "platform/os/Files.h"
 
@@ -37,7 +36,15 @@ void TextInput::open(std::string_view path) {
   if (path.empty()) return;
   std::ifstream file = os::openInput(path, /*binary=*/true);
   if (!file) return;
-  std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  // Read through the stream, not its buffer: a read error (a folder in the
+  // file's place, a failing disk) then marks the stream bad instead of
+  // throwing out of the buffer, and the file counts as unreadable.
+  std::string bytes;
+  char chunk[4096];
+  do {
+    file.read(chunk, sizeof chunk);
+    bytes.append(chunk, static_cast<size_t>(file.gcount()));
+  } while (file);
   if (file.bad()) return;
   openText(std::move(bytes));
 }

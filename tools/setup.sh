@@ -2,6 +2,8 @@
 # Installs every Debian package the project builds, tests or runs with.
 # This list is the one place the project's system dependencies are named.
 # Idempotent: when everything is present it only asks dpkg and returns.
+# Usage: tools/setup.sh [fuzz]   (fuzz adds clang and its libFuzzer, which only
+# the fuzz scripts need; the build and the tests do not)
 set -euo pipefail
 
 PACKAGES=(
@@ -17,6 +19,9 @@ PACKAGES=(
   xvfb xdotool imagemagick x11-utils openbox wmctrl
   lua5.4
 )
+if [ "${1:-}" = "fuzz" ]; then
+  PACKAGES+=(clang libclang-rt-dev)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

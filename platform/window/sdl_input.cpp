@@ -49,8 +49,11 @@ class SdlInputPlatform final : public InputPlatform {
 }  // namespace
 
 InputPlatform& systemInputPlatform() {
-  static SdlInputPlatform platform;
-  return platform;
+  // Never destroyed: after a fatal error the core shuts the input system
+  // down during the process's exit, once the static objects built after the
+  // core are gone, and the system still switches the pad off through this.
+  static SdlInputPlatform* const platform = new SdlInputPlatform;
+  return *platform;
 }
 
 }  // namespace Thornwick::win

@@ -67,6 +67,19 @@ TEST(CfgFile, AMissingFileGivesNoLinesAndSaysSoOnce) {
   EXPECT_EQ(said, "Configuration file not found or unreadable: " + path + "\n");
 }
 
+// A folder where the file should be cannot be read: it is reported like a
+// missing file, never thrown out of the reader.
+TEST(CfgFile, AFolderInPlaceOfTheFileIsUnreadableNotAFault) {
+  testing::TempDir dir;
+  std::filesystem::create_directories(dir.path / "assets" / "userconfig.cfg");
+  const std::string path = (dir.path / "assets").string() + "\\userconfig.cfg";
+  ::testing::internal::CaptureStderr();
+  std::vector<std::string> lines{"unset"};
+  EXPECT_NO_THROW(lines = CfgFile(path).getLines());
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Configuration file not found or unreadable: " + path + "\n");
+  EXPECT_TRUE(lines.empty());
+}
+
 TEST(CfgFile, AnEmptyNameThrowsBeforeOpeningAnything) {
   ::testing::internal::CaptureStderr();
   try {

@@ -10,6 +10,7 @@
 #include "core/RecordingListener.h"
 #include "core/ViewLayer.h"
 #include "layers/WorkDir.h"
+#include "support/RunProgram.h"
 
 using namespace Thornwick;
 using Thornwick::testing::Delivery;
@@ -215,4 +216,19 @@ TEST_F(EngineTest, TheGameLayerAnswersOnlyItsOwnMessagesAndCommand) {
   EXPECT_FALSE(core.quitRequested);
   EXPECT_TRUE(layer.handleCommand("exit", {"exit", "now"}));
   EXPECT_TRUE(core.quitRequested);
+}
+
+// After the fatal box the core shuts the still-started layers down on the way
+// out, when the process's other static objects are already gone; the systems
+// must not reach any of them, or the exit becomes a crash.
+TEST(Layers, TheGamesLayersStillStartedAtAFatalErrorShutDownAndTheProcessEndsWith255) {
+  Thornwick::testing::ScopedWorkDir dir("");
+  const Thornwick::testing::ProgramRun run = Thornwick::testing::runProgram(
+      std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy OSTREL_NO_MODAL_BOX=1 ") +
+      OSTREL_FATAL_GAME_DRIVER + " 2>&1");
+  EXPECT_EQ(run.status, 255) << run.out;
+  EXPECT_NE(run.out.find("Error 1011: An unknown error occurred.\n\nAdditional Information:\nlost\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_EQ(run.out.find("runtime error"), std::string::npos) << run.out;
 }

@@ -162,6 +162,7 @@ TEST(DataReader, FixtureFilesAndTheirRoundTrip) {
 TEST(DataReader, MissingAndBlankFilesDoNotOpen) {
   DataReader reader;
   EXPECT_FALSE(reader.open("tests/objects/data/no_such_file"));
+  EXPECT_FALSE(reader.open("tests/objects/data"));  // a folder cannot be read as a file
   EXPECT_FALSE(reader.openText(" \n\t\r\n  ", "blank"));  // a CR LF is a line end, hence blank
   EXPECT_FALSE(reader.openText("", "empty"));
   EXPECT_TRUE(reader.openText("x", "one"));

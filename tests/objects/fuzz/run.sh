@@ -7,6 +7,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../../.." && pwd)
 cd "$root"
 seconds=${1:-60}
+bash tools/setup.sh fuzz
 if ! command -v clang++ >/dev/null || ! ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1; then
   echo "fuzz: needs clang and its libFuzzer (Debian packages clang and libclang-rt-dev)" >&2
   exit 1
