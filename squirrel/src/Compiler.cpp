@@ -1060,6 +1060,15 @@ private:
     fs_->markTarget();
   }
 
+  // Compiles a loop's body as a breakable statement; returns where it starts.
+  int loopBody() {
+    int body = fs_->pc();
+    fs_->markTarget();
+    beginLoop(true);
+    statement();
+    return body;
+  }
+
   // Loops test their condition at the bottom, so one iteration costs one jump:
   //   jump cond; body: ...; cond: if (condition) jump body
   void whileStatement() {
@@ -1069,10 +1078,7 @@ private:
     int r = condition();
     Snippet cond = cut(condStart);
     setFree(fs_->nactive());
-    int body = fs_->pc();
-    fs_->markTarget();
-    beginLoop(true);
-    statement();
+    int body = loopBody();
     int condPc = fs_->pc();
     fs_->patchHere(jcond);
     paste(cond);
@@ -1135,10 +1141,7 @@ private:
       paste(cond);
       int jexit = jumpIfFalse(r);
       setFree(fs_->nactive());
-      int body = fs_->pc();
-      fs_->markTarget();
-      beginLoop(true);
-      statement();
+      int body = loopBody();
       int contPc = fs_->pc();
       fs_->markTarget();
       int j = fs_->emit(OP_FORSTEP, step.a, step.b, step.c);
@@ -1149,10 +1152,7 @@ private:
       fs_->popLocals(n);
       return;
     }
-    int body = fs_->pc();
-    fs_->markTarget();
-    beginLoop(true);
-    statement();
+    int body = loopBody();
     int contPc = fs_->pc();
     fs_->markTarget();
     paste(inc);
