@@ -38,8 +38,8 @@ DX9RenderTarget::~DX9RenderTarget() {
 DX9Device::DX9Device(Direct3DFactory createDirect3D, DX9DeviceWindow* windowCalls)
     : createDirect3D(std::move(createDirect3D)), windowCalls(windowCalls) {
   if (!this->windowCalls) {
-    trackedWindow = std::make_unique<TrackedDeviceWindow>();
-    this->windowCalls = trackedWindow.get();
+    ownWindowCalls = std::make_unique<WindowLayerCalls>();
+    this->windowCalls = ownWindowCalls.get();
   }
 }
 
@@ -82,8 +82,6 @@ void DX9Device::init(HWND windowHandle) {
     device = nullptr;
     throw Exception(ErrorGraphicsDevice, kNoDevice);
   }
-  // The device settled a size of 0 on the window's client size.
-  if (trackedWindow) trackedWindow->startFrom((int)presentParams.BackBufferWidth, (int)presentParams.BackBufferHeight);
 
   if (!createVertexDeclarations(device)) throw Exception(ErrorGraphicsDevice, kNoDevice);
   resourceCache = new DX9ResourceCache(device);
@@ -167,7 +165,7 @@ void DX9Device::setDisplayMode(int32_t width, int32_t height) {
     presentParams.Windowed = FALSE;
     s.savedStyle = windowCalls->setWindowLong(window, GWL_STYLE, WS_POPUP);
     s.saved = true;
-    windowCalls->setWindowPos(window, InsertAfter::None, 0, 0, s.fullscreenWidth, s.fullscreenHeight,
+    windowCalls->setWindowPos(window, InsertAfter::Top, 0, 0, s.fullscreenWidth, s.fullscreenHeight,
                               SWP_SHOWWINDOW | SWP_NOZORDER);
   } else if (!fullscreen) {
     if (!s.saved) {

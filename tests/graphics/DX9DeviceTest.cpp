@@ -353,21 +353,3 @@ TEST_F(NullDeviceTest, TheRenderTargetIsMadeOnDemandAndAgainAfterAReset) {
   EXPECT_EQ(dx->renderTarget, nullptr);
   EXPECT_EQ(dx->getRenderTarget()->width, 1920u);
 }
-
-TEST(TrackedDeviceWindow, AnswersWhatTheDeviceLastSet) {
-  TrackedDeviceWindow window;
-  window.startFrom(1280, 720);
-  RECT client, frame;
-  window.getClientRect(nullptr, client);
-  EXPECT_EQ(client.right, 1280);
-  EXPECT_EQ(client.bottom, 720);
-  EXPECT_EQ(window.setWindowLong(nullptr, GWL_STYLE, WS_POPUP), WS_OVERLAPPEDWINDOW);
-  EXPECT_EQ(window.setWindowLong(nullptr, GWL_STYLE, WS_OVERLAPPEDWINDOW), WS_POPUP);
-  window.setWindowPos(nullptr, InsertAfter::NotTopMost, 100, 50, 800, 600, SWP_SHOWWINDOW);
-  window.getWindowRect(nullptr, frame);
-  window.getClientRect(nullptr, client);
-  EXPECT_EQ(frame.left, 100);
-  EXPECT_EQ(frame.bottom, 650);
-  EXPECT_EQ(client.right, 800);
-  EXPECT_EQ(window.showCursor(false), -1);
-}
