@@ -169,6 +169,29 @@ TEST(TaskManager, ShutDownWaitsForTheTaskRunning) {
   EXPECT_EQ(journal.destroyed, 3);  // the one never handed out goes with the queue
 }
 
+TEST(TaskManager, ADependencySharedByTwoWorkersRunsOnce) {
+  Journal journal;
+  {
+    TaskManager tasks(2);
+    SharedPtr<Task> shared = note(journal, "shared");
+    SharedPtr<Task> a = note(journal, "a"), b = note(journal, "b");
+    a->dependsOn(shared);
+    b->dependsOn(shared);
+    shared.release();  // the two tasks hold it now
+    tasks.queueTask(std::move(a));
+    tasks.queueTask(std::move(b));
+    tasks.dispatchTasks();
+    EXPECT_EQ(tasks.queuedCount(), 0u);
+    journal.waitForDestroyed(3);  // the shared one goes with the last task that held it
+    waitUntilAllIdle(tasks);
+  }
+  ASSERT_EQ(journal.ran.size(), 3u);
+  EXPECT_EQ(journal.ran[0], "shared");
+  std::vector<std::string> rest(journal.ran.begin() + 1, journal.ran.end());
+  std::sort(rest.begin(), rest.end());
+  EXPECT_EQ(rest, (std::vector<std::string>{"a", "b"}));
+}
+
 TEST(TaskManager, QueueingATaskTwiceKeepsOneEntry) {
   Journal journal;
   TaskManager tasks(1);
@@ -181,10 +204,19 @@ TEST(TaskManager, QueueingATaskTwiceKeepsOneEntry) {
 }
 
 TEST(TaskManager, WorkerThreadsCarryTheirNames) {
-  std::thread thread([] {});
+  // The thread stays alive until it has been named and the name read back.
+  Journal journal;
+  journal.gateOpen = false;
+  std::thread thread([&] {
+    std::unique_lock<std::mutex> hold(journal.lock);
+    journal.changed.wait(hold, [&] { return journal.gateOpen; });
+  });
   os::setThreadName(thread, "Pooled Task Worker Thread #0");
   // The system keeps 15 bytes.
   EXPECT_EQ(os::threadName(thread), "Pooled Task Wor");
+  os::setThreadName(thread, "short");
+  EXPECT_EQ(os::threadName(thread), "short");
+  journal.open();
   thread.join();
 }
 
