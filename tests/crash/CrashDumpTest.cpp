@@ -181,7 +181,7 @@ TEST_F(CrashRun, AccessViolationLeavesADumpOfTheFault) {
   EXPECT_EQ(field(lines, "code"), "1");  // SEGV_MAPERR: nothing is mapped there
   EXPECT_EQ(field(lines, "address"), "0x0000000000000010");
   EXPECT_EQ(field(lines, "thread"), field(lines, "main_thread"));
-  EXPECT_EQ(field(lines, "process"), field(lines, "process"));
+  EXPECT_TRUE(std::regex_match(field(lines, "process"), std::regex("[1-9][0-9]*")));
   EXPECT_NE(field(lines, "executable").find("crash_driver"), std::string::npos);
   std::vector<std::string> frames = checkSections(lines);
   EXPECT_TRUE(mentions(frames, "writeToLowAddress")) << "the faulting function is in the backtrace";
