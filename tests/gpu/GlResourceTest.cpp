@@ -97,6 +97,14 @@ TEST_F(GlResources, UntouchedStageSamplesPointAndLinearBlends) {
   DWORD filter = 0;
   ASSERT_EQ(device->GetSamplerState(1, D3DSAMP_MAGFILTER, &filter), D3D_OK);
   EXPECT_EQ(filter, (DWORD)D3DTEXF_POINT);
+  IDirect3DPixelShader9* stage1 = pixelShader("stage1.ps");
+  ASSERT_NE(stage1, nullptr);
+  ASSERT_EQ(device->SetTexture(1, t), D3D_OK);
+  clear(argb(255, 0, 0, 0));
+  drawTriangles(vertices(screen()), 2, stage1);
+  EXPECT_TRUE(near(pixel(30, 8), argb(255, 0, 0, 0)));
+  EXPECT_TRUE(near(pixel(33, 8), argb(255, 255, 255, 255)));
+  stage1->Release();
 }
 
 TEST_F(GlResources, EmptyStageIsUntextured) {
