@@ -343,6 +343,16 @@ TEST_F(GlResources, DiscardLockLeavesEarlierDrawsAlone) {
   setColour(0, 0, 1);
   drawTriangles(vb, 1, colourPs);
   EXPECT_TRUE(near(pixel(4, 4), argb(255, 0, 0, 255)));
+  // ...and a lock of the whole buffer without flags keeps what it does not
+  // write: the right half's lower triangle, written through a DISCARD lock.
+  clear(argb(255, 0, 0, 0));
+  ASSERT_EQ(vb->Lock(0, 0, &p, 0), D3D_OK);
+  std::memcpy(p, top.data(), 3 * sizeof(Vertex));
+  ASSERT_EQ(vb->Unlock(), D3D_OK);
+  drawTriangles(vb, 2, colourPs);
+  EXPECT_TRUE(near(pixel(4, 4), argb(255, 0, 0, 255)));
+  EXPECT_TRUE(near(pixel(60, 60), argb(255, 0, 0, 255)));
+  EXPECT_TRUE(near(pixel(4, 60), argb(255, 0, 0, 0)));
   // Misuse is refused: a lock past the end, an unlock of nothing, a draw
   // from a buffer still locked.
   EXPECT_EQ(vb->Lock(0, 7 * sizeof(Vertex), &p, 0), D3DERR_INVALIDCALL);
