@@ -48,32 +48,27 @@ bool OverlayRenderer::addText(TextRequest request) {
                             std::to_string(colour) + ", outside the font and colour tables; it is not drawn");
     return false;
   }
-  if (filedText >= kMaxRequests) {
-    sayOnce(RequestLimit, "more than " + std::to_string(kMaxRequests) +
-                              " requests of one kind were filed between two passes; the rest are dropped");
-    return false;
-  }
+  if (!roomAfter(filedText)) return false;
   ++filedText;
   textQueues[request.font][request.colour].push_back(std::move(request));
   return true;
 }
 
+bool OverlayRenderer::roomAfter(size_t filed) {
+  if (filed < kMaxRequests) return true;
+  sayOnce(RequestLimit, "more than " + std::to_string(kMaxRequests) +
+                            " requests of one kind were filed between two passes; the rest are dropped");
+  return false;
+}
+
 bool OverlayRenderer::addScreenQuad(const ScreenQuad& quad) {
-  if (screenQuads.size() >= kMaxRequests) {
-    sayOnce(RequestLimit, "more than " + std::to_string(kMaxRequests) +
-                              " requests of one kind were filed between two passes; the rest are dropped");
-    return false;
-  }
+  if (!roomAfter(screenQuads.size())) return false;
   screenQuads.push_back(quad);
   return true;
 }
 
 bool OverlayRenderer::addSprite(const OverlaySprite& sprite) {
-  if (sprites.size() >= kMaxRequests) {
-    sayOnce(RequestLimit, "more than " + std::to_string(kMaxRequests) +
-                              " requests of one kind were filed between two passes; the rest are dropped");
-    return false;
-  }
+  if (!roomAfter(sprites.size())) return false;
   sprites.push_back(sprite);
   return true;
 }
@@ -97,6 +92,13 @@ void OverlayRenderer::set2DStates() {
   device->SetRenderState(D3DRS_FILLMODE, D3DFILL_SOLID);
 }
 
+// Indices, stream 0 and the vertex declaration of the 2D quad.
+void OverlayRenderer::bindQuad() {
+  device->SetIndices(quadMesh->indexBuffer->object());
+  device->SetStreamSource(0, quadMesh->vertexBuffer->object(), 0, sizeof(QuadVertex));
+  device->SetVertexDeclaration(quadMesh->declaration);
+}
+
 void OverlayRenderer::drawScreenQuads() {
   // Fetched on the first pass, whether or not it draws, and kept.
   if (!screenQuadVertexShader) {
@@ -108,9 +110,7 @@ void OverlayRenderer::drawScreenQuads() {
   backBufferSize(width, height);
   device->SetVertexShader(screenQuadVertexShader->shader);
   device->SetPixelShader(screenQuadPixelShader->shader);
-  device->SetIndices(quadMesh->indexBuffer->object());
-  device->SetStreamSource(0, quadMesh->vertexBuffer->object(), 0, sizeof(QuadVertex));
-  device->SetVertexDeclaration(quadMesh->declaration);
+  bindQuad();
   for (const ScreenQuad& q : screenQuads) {
     const float placement[4] = {2 * q.centreX / width - 1, 1 - 2 * q.centreY / height, q.width / (width / 2),
                                 q.height / (height / 2)};
@@ -129,9 +129,7 @@ void OverlayRenderer::drawSprites() {
   if (sprites.empty()) return;
   device->SetVertexShader(spriteVertexShader->shader);
   device->SetPixelShader(spritePixelShader->shader);
-  device->SetIndices(quadMesh->indexBuffer->object());
-  device->SetStreamSource(0, quadMesh->vertexBuffer->object(), 0, sizeof(QuadVertex));
-  device->SetVertexDeclaration(quadMesh->declaration);
+  bindQuad();
   for (const OverlaySprite& s : sprites) {
     device->SetTexture(0, s.texture ? s.texture->object() : nullptr);
     const float placement[4] = {2 * s.x - 1, 1 - 2 * s.y, 2 * s.width, 2 * s.height};

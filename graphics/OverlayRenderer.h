@@ -150,7 +150,10 @@ class OverlayRenderer {
  private:
   enum Fault { GlyphLimit, RequestLimit, BadRequest, FaultCount };
   void sayOnce(Fault fault, const std::string& text);
+  // Whether a list holding `filed` requests takes one more.
+  bool roomAfter(size_t filed);
   void backBufferSize(float& width, float& height);
+  void bindQuad();
 
   DX9VertexShader* screenQuadVertexShader = nullptr;
   DX9PixelShader* screenQuadPixelShader = nullptr;

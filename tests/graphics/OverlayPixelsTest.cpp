@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "graphics/GraphicsTest.h"
-#include "graphics/OverlayRenderer.h"
+#include "graphics/OverlayTest.h"
 
 using namespace graphicstest;
 
@@ -54,12 +54,7 @@ class OverlayPixelsTest : public ::testing::Test {
     IDirect3DDevice9* device = dx->device;
     ASSERT_EQ(device->BeginScene(), D3D_OK);
     ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0), D3D_OK);
-    overlay->set2DStates();
-    overlay->drawScreenQuads();
-    overlay->drawSprites();
-    overlay->setTextShaders();
-    overlay->drawText();
-    overlay->clearRequests();
+    runOverlayPass(*overlay);
     ASSERT_EQ(device->EndScene(), D3D_OK);
     UINT w = 0, h = 0;
     ASSERT_TRUE(gpu::readBackBuffer(device, pixels, w, h));

@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "graphics/GraphicsTest.h"
-#include "graphics/OverlayRenderer.h"
+#include "graphics/OverlayTest.h"
 #include "graphics/ShapeMeshes.h"
 
 using namespace graphicstest;
@@ -44,15 +44,6 @@ class OverlayRendererTest : public NullDeviceTest {
     for (const std::string& line : deviceCalls())
       if (line.compare(0, prefix.size(), prefix) == 0) out.push_back(line);
     return out;
-  }
-
-  void pass() {
-    overlay->set2DStates();
-    overlay->drawScreenQuads();
-    overlay->drawSprites();
-    overlay->setTextShaders();
-    overlay->drawText();
-    overlay->clearRequests();
   }
 
   std::filesystem::path fonts;
@@ -153,7 +144,7 @@ TEST_F(OverlayRendererTest, APassEmptiesEveryQueue) {
   overlay->addText(text(Color::White, "A"));
   overlay->addScreenQuad({1, 1, 1, 1, 1});
   overlay->addSprite({});
-  pass();
+  runOverlayPass(*overlay);
   for (const auto& queue : overlay->textQueues) EXPECT_TRUE(queue.empty());
   EXPECT_TRUE(overlay->screenQuads.empty());
   EXPECT_TRUE(overlay->sprites.empty());
