@@ -79,6 +79,7 @@ TEST(OverlayLayoutTest, PensLandWhereTheLayoutRulesSay) {
   TextRequest dropped = request({"a b a", "c"}, 22);
   TextRequest wide = request({"bb"}, 15);
   wide.wrap = true;
+  TextRequest tooWide = request({"bb a", "c"}, 15);
   TextRequest shiftedLast = request({"b", "ab"});
   shiftedLast.shift = 5;
 
@@ -95,6 +96,7 @@ TEST(OverlayLayoutTest, PensLandWhereTheLayoutRulesSay) {
       {"wrapped words start indented by two spaces", wrapped, {{'a', 10, 20}, {'b', 16, 30}, {'a', 16, 40}}},
       {"without wrap the rest of the line is dropped", dropped, {{'a', 10, 20}, {'c', 10, 30}}},
       {"a word wider than the block wraps and runs past the edge", wide, {{'b', 16, 30}, {'b', 23, 30}}},
+      {"without wrap a first word too wide drops its whole line", tooWide, {{'c', 10, 30}}},
       {"codes above 127 find their own glyphs", request({"\xff" "a"}), {{'\xff', 10, 20}, {'a', 14, 20}}},
       {"an empty line draws nothing", request({""}), {}},
   };

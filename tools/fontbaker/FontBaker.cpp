@@ -36,14 +36,14 @@
 
 namespace {
 
-struct FontSpec {
+struct FontEntry {
   const char* name;
   const char* file;
   int pixels;   // the em size in pixels
   int outline;  // radius in pixels, 0 for none
 };
 
-const FontSpec kFonts[] = {
+const FontEntry kFonts[] = {
     {"terminal8", "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", 8, 0},
     {"terminal12", "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", 12, 0},
     {"arialblack12", "/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf", 12, 1},
@@ -156,20 +156,20 @@ bool writeDds(const std::string& path, int width, int height, const std::vector<
   return (bool)file;
 }
 
-bool bake(FT_Library library, const FontSpec& spec, const std::string& folder) {
+bool bake(FT_Library library, const FontEntry& entry, const std::string& folder) {
   FT_Face face = nullptr;
-  if (FT_New_Face(library, spec.file, 0, &face) != 0) {
-    std::fprintf(stderr, "fontbaker: cannot open %s for %s\n", spec.file, spec.name);
+  if (FT_New_Face(library, entry.file, 0, &face) != 0) {
+    std::fprintf(stderr, "fontbaker: cannot open %s for %s\n", entry.file, entry.name);
     return false;
   }
-  FT_Set_Pixel_Sizes(face, 0, (FT_UInt)spec.pixels);
+  FT_Set_Pixel_Sizes(face, 0, (FT_UInt)entry.pixels);
   const int ascender = (int)((face->size->metrics.ascender + 32) >> 6);
-  const int lineHeight = (int)((face->size->metrics.height + 32) >> 6) + 2 * spec.outline;
+  const int lineHeight = (int)((face->size->metrics.height + 32) >> 6) + 2 * entry.outline;
 
   std::vector<Baked> glyphs;
   for (int code = kFirst; code <= kLast; ++code) {
     Baked g;
-    if (bakeGlyph(face, code, spec.outline, ascender + spec.outline, g)) glyphs.push_back(std::move(g));
+    if (bakeGlyph(face, code, entry.outline, ascender + entry.outline, g)) glyphs.push_back(std::move(g));
   }
   int pageW = 0, pageH = 0;
   pack(glyphs, pageW, pageH);
@@ -179,20 +179,20 @@ bool bake(FT_Library library, const FontSpec& spec, const std::string& folder) {
     for (int y = 0; y < g.height; ++y)
       for (int x = 0; x < g.width; ++x) {
         const uint32_t a = g.coverage[y * g.width + x];
-        const uint32_t inside = spec.outline > 0 ? g.inside[y * g.width + x] : 0xFF;
+        const uint32_t inside = entry.outline > 0 ? g.inside[y * g.width + x] : 0xFF;
         page[(size_t)(g.y + y) * pageW + g.x + x] = a << 24 | inside << 16 | inside << 8 | inside;
       }
 
   std::ostringstream fnt;
-  fnt << "info face=\"" << face->family_name << "\" size=" << spec.pixels
+  fnt << "info face=\"" << face->family_name << "\" size=" << entry.pixels
       << " bold=0 italic=0 charset=\"\" unicode=1 stretchH=100 smooth=1 aa=1 padding=0,0,0,0 spacing=1,1 outline="
-      << spec.outline << "\n";
+      << entry.outline << "\n";
   // Channels as BMFont counts them: 0 the glyph, 2 glyph and outline, 4 one.
-  const int colourChannels = spec.outline ? 0 : 4;
-  fnt << "common lineHeight=" << lineHeight << " base=" << ascender + spec.outline << " scaleW=" << pageW
-      << " scaleH=" << pageH << " pages=1 packed=0 alphaChnl=" << (spec.outline ? 2 : 0)
+  const int colourChannels = entry.outline ? 0 : 4;
+  fnt << "common lineHeight=" << lineHeight << " base=" << ascender + entry.outline << " scaleW=" << pageW
+      << " scaleH=" << pageH << " pages=1 packed=0 alphaChnl=" << (entry.outline ? 2 : 0)
       << " redChnl=" << colourChannels << " greenChnl=" << colourChannels << " blueChnl=" << colourChannels << "\n";
-  fnt << "page id=0 file=\"" << spec.name << ".dds\"\n";
+  fnt << "page id=0 file=\"" << entry.name << ".dds\"\n";
   fnt << "chars count=" << glyphs.size() << "\n";
   for (const Baked& g : glyphs)
     fnt << "char id=" << g.code << " x=" << g.x << " y=" << g.y << " width=" << g.width << " height=" << g.height
@@ -216,14 +216,14 @@ bool bake(FT_Library library, const FontSpec& spec, const std::string& folder) {
   for (const std::string& k : kernings) fnt << k << "\n";
   FT_Done_Face(face);
 
-  const std::string base = folder + "/" + spec.name;
+  const std::string base = folder + "/" + entry.name;
   std::ofstream file(base + ".fnt", std::ios::binary);
   file << fnt.str();
   if (!file || !writeDds(base + ".dds", pageW, pageH, page)) {
     std::fprintf(stderr, "fontbaker: cannot write %s.fnt or .dds\n", base.c_str());
     return false;
   }
-  std::printf("%s: %s %dpx, page %dx%d, %zu glyphs, %zu kerning pairs\n", spec.name, spec.file, spec.pixels, pageW,
+  std::printf("%s: %s %dpx, page %dx%d, %zu glyphs, %zu kerning pairs\n", entry.name, entry.file, entry.pixels, pageW,
               pageH, glyphs.size(), kernings.size());
   return true;
 }
@@ -241,7 +241,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   bool ok = true;
-  for (const FontSpec& spec : kFonts) ok = bake(library, spec, argv[1]) && ok;
+  for (const FontEntry& entry : kFonts) ok = bake(library, entry, argv[1]) && ok;
   FT_Done_FreeType(library);
   return ok ? 0 : 1;
 }
