@@ -16,9 +16,9 @@ xvfb_game_require() {
 }
 
 dir=$(mktemp -d)
-xvfb="" pid=""
+xvfb="" pid="" wm=""
 xvfb_game_cleanup() {
-  for p in $pid $xvfb; do kill "$p" 2>/dev/null; done
+  for p in $pid $wm $xvfb; do kill "$p" 2>/dev/null; done
   wait 2>/dev/null
   rm -rf "$dir"
 }
@@ -29,9 +29,17 @@ fail() { echo "$*"; [ -s "$dir/game.log" ] && sed 's/^/  game: /' "$dir/game.log
 xvfb_game_start_display() {
   Xvfb -displayfd 5 -screen 0 1920x1080x24 -nolisten tcp 5>"$dir/display" 2>"$dir/xvfb.log" &
   xvfb=$!
-  for _ in $(seq 100); do [ -s "$dir/display" ] && break; sleep 0.05; done
+  for _ in $(seq 400); do [ -s "$dir/display" ] && break; sleep 0.05; done
   [ -s "$dir/display" ] || fail "Xvfb did not start: $(cat "$dir/xvfb.log")"
   export DISPLAY=:$(cat "$dir/display")
+}
+
+# Starts a window manager (openbox) on the display and waits for it.
+xvfb_game_start_wm() {
+  openbox --sm-disable >/dev/null 2>&1 &
+  wm=$!
+  for _ in $(seq 400); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.05; done
+  wmctrl -m >/dev/null 2>&1 || fail "the window manager did not start"
 }
 
 # Starts the game (the path in $1) in $dir and waits up to 20 seconds for
