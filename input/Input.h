@@ -1,8 +1,9 @@
 #pragma once
 // The input system: the view layer's second system (after the window). It
 // turns keyboard and mouse window messages, the cursor and the pad into one
-// state per key name (InputState), sends the bound actions, and gives the
-// input focus to whoever claims it (the developer console).
+// state per key name (InputState), sends the bound actions, drives the pad's
+// motors from the vibration envelopes (telling the engine as "Vibration"),
+// and gives the input focus to whoever claims it (the developer console).
 //
 // Every message of a frame has set its key state (translateWindowMessage,
 // called by the window procedure) before `update` runs in that frame; update
