@@ -29,12 +29,14 @@ void eraseAll(std::vector<T*>& list, T* item) {
 Physics::Physics(const Physics&) : ISystem(), IListener() {}
 
 Physics::~Physics() {
+  clearConstraints();
   unpublish();
   if (instance == this) instance = nullptr;
 }
 
 void Physics::init() {
   integrator = std::make_unique<Integrate_RK4>();
+  detector = std::make_unique<CollisionDetector>(*this);
   EventHandler& router = Core::instance().eventHandler;
   router.registerListener(*this);
   router.subscribe(handle, "PHYS_NEWBDY");
@@ -51,8 +53,7 @@ void Physics::update() {
   if (Core::instance().gamePaused) return;
   const float dt = averagedFrameTime();
   for (Body* body : bodies) body->contactBits = 0;
-  // Collision detection runs here, on the positions of the previous step's
-  // end, once the broad and narrow phases exist.
+  if (detector) detector->detect();
   for (Body* body : bodies) {
     if (integrator) integrator->integrate(body, dt);
     body->updateVolumes();
@@ -88,6 +89,7 @@ void Physics::unregisterComponent(uint32_t typeId, Component* component) {
   eraseFirst(bodies, body);
   eraseFirst(broadPhaseBodies, body);
   eraseFirst(removedBodies, body);
+  if (detector) detector->forgetBody(body);
 }
 
 void Physics::forgetBody(Body* body) {
@@ -96,6 +98,17 @@ void Physics::forgetBody(Body* body) {
   eraseAll(bodies, body);
   eraseAll(broadPhaseBodies, body);
   eraseAll(removedBodies, body);
+  if (detector) detector->forgetBody(body);
+  std::erase_if(constraints, [&](Constraint* c) {
+    if (c->bodyA != body && c->bodyB != body) return false;
+    delete c;
+    return true;
+  });
+}
+
+void Physics::clearConstraints() {
+  for (Constraint* c : constraints) delete c;
+  constraints.clear();
 }
 
 void Physics::deleteAllBodies() {

@@ -10,6 +10,9 @@
 //   (detach, the body's destructor, "PHYS_DELBDYS") removes it from every
 //   list and map here, so no pointer outlives its body.
 // - While the game is paused a step does nothing at all.
+// - Contacts are detected on the positions the previous step left, so the
+//   collision messages and contact bits of a contact come one step after
+//   it (see CollisionDetector).
 //
 // Its copy constructor is the real system (the game layer adds systems by
 // copying prototypes): the copy takes nothing from the prototype. Scripts
@@ -23,6 +26,8 @@
 #include "core/IListener.h"
 #include "core/ISystem.h"
 #include "core/math/Vector.h"
+#include "physics/CollisionDetector.h"
+#include "physics/Constraint.h"
 #include "physics/Integrator.h"
 #include "squirrel/include/squirrel.h"
 
@@ -45,8 +50,8 @@ class Physics : public ISystem, public IListener {
   Physics& operator=(const Physics&) = delete;
   ~Physics() override;
 
-  // The integrator, the subscriptions, the script class "Physics" and
-  // "gPhysics"; then `instance`.
+  // The integrator and the detector, the subscriptions, the script class
+  // "Physics" and "gPhysics"; then `instance`.
   void init() override;
   void update() override;
   // Deletes the integrator and any body still listed; clears `instance`.
@@ -59,6 +64,8 @@ class Physics : public ISystem, public IListener {
   bool handleMessage(const std::string& message, const RawStore& args, uint8_t flags, float sendTime) override;
 
   void addBody(Body* body);
+  // Deletes the contact manifolds held in `constraints`.
+  void clearConstraints();
   // Takes a body that is being destroyed out of every list and map, every
   // time it is listed.
   void forgetBody(Body* body);
@@ -79,7 +86,9 @@ class Physics : public ISystem, public IListener {
   std::vector<Body*> bodies;
   std::vector<Body*> broadPhaseBodies;
   std::vector<Body*> removedBodies;  // nothing adds to it
+  std::vector<Constraint*> constraints;  // owned: the latest step's contact manifolds
   std::unique_ptr<Integrator> integrator;
+  std::unique_ptr<CollisionDetector> detector;
   std::string name = "Physics";
   std::map<uint32_t, Body*> bodiesById;
 
