@@ -38,8 +38,8 @@ DX9RenderTarget::~DX9RenderTarget() {
 DX9Device::DX9Device(Direct3DFactory createDirect3D, DX9DeviceWindow* windowCalls)
     : createDirect3D(std::move(createDirect3D)), windowCalls(windowCalls) {
   if (!this->windowCalls) {
-    trackedWindow = std::make_unique<TrackedDeviceWindow>();
-    this->windowCalls = trackedWindow.get();
+    ownWindowCalls = std::make_unique<WindowLayerCalls>();
+    this->windowCalls = ownWindowCalls.get();
   }
 }
 
@@ -82,8 +82,6 @@ void DX9Device::init(HWND windowHandle) {
     device = nullptr;
     throw Exception(ErrorGraphicsDevice, kNoDevice);
   }
-  // The device settled a size of 0 on the window's client size.
-  if (trackedWindow) trackedWindow->startFrom((int)presentParams.BackBufferWidth, (int)presentParams.BackBufferHeight);
 
   if (!createVertexDeclarations(device)) throw Exception(ErrorGraphicsDevice, kNoDevice);
   resourceCache = new DX9ResourceCache(device);
@@ -167,19 +165,19 @@ void DX9Device::setDisplayMode(int32_t width, int32_t height) {
     presentParams.Windowed = FALSE;
     s.savedStyle = windowCalls->setWindowLong(window, GWL_STYLE, WS_POPUP);
     s.saved = true;
-    windowCalls->setWindowPos(window, InsertAfter::None, 0, 0, s.fullscreenWidth, s.fullscreenHeight,
+    windowCalls->setWindowPos(window, InsertAfter::Top, 0, 0, s.fullscreenWidth, s.fullscreenHeight,
                               SWP_SHOWWINDOW | SWP_NOZORDER);
   } else if (!fullscreen) {
     if (!s.saved) {
       // Never full screen yet, so nothing was put aside: the window keeps
       // its current size (a zero-sized client area is what the saved values
-      // would give) and its style, unless a size was just asked for.
+      // would give) and its style, unless this call asks for a size.
       windowCalls->getClientRect(window, s.clientRect);
       windowCalls->getWindowRect(window, s.windowRect);
       s.clientWidth = s.clientRect.right - s.clientRect.left;
       s.clientHeight = s.clientRect.bottom - s.clientRect.top;
-      if (s.windowWidth == 0) s.windowWidth = s.windowRect.right - s.windowRect.left;
-      if (s.windowHeight == 0) s.windowHeight = s.windowRect.bottom - s.windowRect.top;
+      if (width == 0) s.windowWidth = s.windowRect.right - s.windowRect.left;
+      if (height == 0) s.windowHeight = s.windowRect.bottom - s.windowRect.top;
     }
     // The back buffer takes the client size saved on the way into full
     // screen; the window its outer size, which a windowed call may change.

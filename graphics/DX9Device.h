@@ -64,8 +64,8 @@ class DX9Device {
   using Direct3DFactory = std::function<IDirect3D9*(UINT sdkVersion)>;
 
   // Tests hand in another Direct3D (headless or null) and window calls of
-  // their own; by default the device uses Direct3DCreate9 and the tracked
-  // window calls.
+  // their own; by default the device uses Direct3DCreate9 and the window
+  // layer's calls on the real window.
   explicit DX9Device(Direct3DFactory createDirect3D = Direct3DCreate9, DX9DeviceWindow* windowCalls = nullptr);
   ~DX9Device();
   DX9Device(const DX9Device&) = delete;
@@ -106,7 +106,7 @@ class DX9Device {
  private:
   Direct3DFactory createDirect3D;
   DX9DeviceWindow* windowCalls;
-  std::unique_ptr<TrackedDeviceWindow> trackedWindow;  // when none was handed in
+  std::unique_ptr<WindowLayerCalls> ownWindowCalls;  // when none was handed in
 };
 
 // The sizes behind modeFlags, in their order.

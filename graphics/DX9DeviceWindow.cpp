@@ -1,43 +1,26 @@
 #include "graphics/DX9DeviceWindow.h"
 
 #include "platform/os/Clock.h"
-#include "platform/window/MainWindow.h"
 
 namespace Thornwick {
 
-void TrackedDeviceWindow::startFrom(int clientWidth, int clientHeight) {
-  windowRect = {windowRect.left, windowRect.top, windowRect.left + clientWidth, windowRect.top + clientHeight};
+int WindowLayerCalls::getSystemMetrics(int index) { return win::getSystemMetrics(index); }
+
+void WindowLayerCalls::getClientRect(HWND window, RECT& rect) { win::getClientRect(window, rect); }
+
+void WindowLayerCalls::getWindowRect(HWND window, RECT& rect) { win::getWindowRect(window, rect); }
+
+uint32_t WindowLayerCalls::setWindowLong(HWND window, int index, uint32_t value) {
+  return win::setWindowLong(window, index, value);
 }
 
-int TrackedDeviceWindow::getSystemMetrics(int index) {
-  int width = 0, height = 0;
-  if (!win::desktopSize(width, height)) return 0;
-  if (index == SM_CXSCREEN) return width;
-  if (index == SM_CYSCREEN) return height;
-  return 0;
+void WindowLayerCalls::setWindowPos(HWND window, InsertAfter after, int x, int y, int width, int height,
+                                    uint32_t flags) {
+  win::setWindowPos(window, after, x, y, width, height, flags);
 }
 
-// The game window has no frame of its own on this platform, so its client
-// area is the whole window.
-void TrackedDeviceWindow::getClientRect(HWND, RECT& rect) {
-  rect = {0, 0, windowRect.right - windowRect.left, windowRect.bottom - windowRect.top};
-}
+int WindowLayerCalls::showCursor(bool show) { return win::showCursor(show); }
 
-void TrackedDeviceWindow::getWindowRect(HWND, RECT& rect) { rect = windowRect; }
-
-uint32_t TrackedDeviceWindow::setWindowLong(HWND, int index, uint32_t value) {
-  if (index != GWL_STYLE) return 0;
-  uint32_t previous = style;
-  style = value;
-  return previous;
-}
-
-void TrackedDeviceWindow::setWindowPos(HWND, InsertAfter, int x, int y, int width, int height, uint32_t) {
-  windowRect = {x, y, x + width, y + height};
-}
-
-int TrackedDeviceWindow::showCursor(bool show) { return show ? ++cursorCount : --cursorCount; }
-
-void TrackedDeviceWindow::sleep(uint32_t milliseconds) { os::sleepMilliseconds(milliseconds); }
+void WindowLayerCalls::sleep(uint32_t milliseconds) { os::sleepMilliseconds(milliseconds); }
 
 }  // namespace Thornwick

@@ -5,29 +5,25 @@
 // window's place and size, the cursor and a short sleep.
 //
 // The device reaches the window only through this interface, so that tests
-// can watch every size and style it hands over. The built-in implementation
-// (deviceWindowCalls) keeps the window's geometry itself: the window layer
-// offers no rectangle, style or cursor calls, and on this platform the
-// visible switch to and from full screen is made by the GPU layer's Reset
-// from the presentation parameters. What it answers is therefore what the
-// device last set, starting from the client size the device was created on.
+// can watch every size and style it hands over. In the game it is
+// WindowLayerCalls, which hands each call to the window layer
+// (platform/window/WindowGeometry.h) on the real window, and the sleep to the
+// OS layer.
 #include <cstdint>
 
 #include "platform/gpu/d3d9.h"
+#include "platform/window/WindowGeometry.h"
 
 namespace Thornwick {
 
-// Win32's values for the calls below.
-constexpr int SM_CXSCREEN = 0;
-constexpr int SM_CYSCREEN = 1;
-constexpr int GWL_STYLE = -16;
-constexpr uint32_t WS_POPUP = 0x80000000u;
-constexpr uint32_t WS_OVERLAPPEDWINDOW = 0x00CF0000u;
-constexpr uint32_t SWP_NOZORDER = 0x0004;
-constexpr uint32_t SWP_SHOWWINDOW = 0x0040;
-
-// Where SetWindowPos puts the window in the stacking order.
-enum class InsertAfter { None, NotTopMost };
+using win::GWL_STYLE;
+using win::InsertAfter;
+using win::SM_CXSCREEN;
+using win::SM_CYSCREEN;
+using win::SWP_NOZORDER;
+using win::SWP_SHOWWINDOW;
+using win::WS_OVERLAPPEDWINDOW;
+using win::WS_POPUP;
 
 class DX9DeviceWindow {
  public:
@@ -44,12 +40,9 @@ class DX9DeviceWindow {
   virtual void sleep(uint32_t milliseconds) = 0;
 };
 
-// The window calls of the running game (see above). The client size it
-// starts from is given once the device knows it.
-class TrackedDeviceWindow : public DX9DeviceWindow {
+// The window calls of the running game (see above).
+class WindowLayerCalls : public DX9DeviceWindow {
  public:
-  void startFrom(int clientWidth, int clientHeight);
-
   int getSystemMetrics(int index) override;
   void getClientRect(HWND window, RECT& rect) override;
   void getWindowRect(HWND window, RECT& rect) override;
@@ -58,11 +51,6 @@ class TrackedDeviceWindow : public DX9DeviceWindow {
                     uint32_t flags) override;
   int showCursor(bool show) override;
   void sleep(uint32_t milliseconds) override;
-
- private:
-  RECT windowRect{0, 0, 0, 0};
-  uint32_t style = WS_OVERLAPPEDWINDOW;
-  int cursorCount = 0;
 };
 
 }  // namespace Thornwick

@@ -1,16 +1,19 @@
 #include "objects/Factory.h"
 
 #include <ctime>
+#include <fstream>
 
 #include "core/Core.h"
 #include "core/Random.h"
 #include "core/RawStore.h"
+#include "core/TextStream.h"
 #include "objects/DataComponent.h"
 #include "objects/DataReader.h"
 #include "objects/Level.h"
 #include "objects/Object.h"
 #include "objects/Transform.h"
 #include "platform/os/Debug.h"
+#include "platform/os/Files.h"
 
 namespace Thornwick {
 namespace {
@@ -38,6 +41,14 @@ const CreatorEntry kCreators[] = {
 };
 
 EventHandler& router() { return Core::instance().eventHandler; }
+
+constexpr const char* kLevelFolder = "./assets/levels/";
+constexpr const char* kLevelList = "./assets/levels/_levels";
+constexpr const char* kLevelTemplate = "./assets/levels/_lsBase";
+
+void reportLevelName(const std::string& levelName) {
+  os::debugOutput("Level \"" + levelName + "\" is not in the level list; nothing is loaded\n");
+}
 
 void reportArchetype(const std::string& fileName, const std::string& what) {
   os::debugOutput("Archetype file \"" + fileName + "\": " + what + "\n");
@@ -351,27 +362,96 @@ Object* Factory::getObjectByID(int32_t id) const {
   return it == objects.end() ? nullptr : it->second;
 }
 
-void Factory::loadLevelList() { currentLevel = -1; }
+void Factory::loadLevelList() {
+  currentLevel = -1;
+  TextInput list = openInputFile(kLevelList);
+  int first = -1;
+  while (list.good()) {
+    skipBlanks(list);
+    if (!list.good()) break;
+    const std::string levelName = readLine(list);
+    auto* level = new Level(levelName, kLevelFolder + levelName);
+    level->loadScript();
+    // The record's own place: a list read a second time maps its names to
+    // the records made now, not to those of the first reading.
+    const int index = static_cast<int>(levels.size());
+    levels.push_back(level);
+    levelIndex[level->name] = index;
+    if (first == -1) first = index;
+  }
+  if (first == -1) return;  // no list, or an empty one: nothing is loaded
+
+  Level& level = *levels[first];
+  level.unload();
+  level.load(*this);
+  currentLevel = first;
+  for (int i = 0; i < static_cast<int>(levels.size()); ++i)
+    if (i != first) levels[i]->unload();
+}
 
 void Factory::loadLevel(const std::string& levelName) {
   auto it = levelIndex.find(levelName);
-  if (it == levelIndex.end()) return;  // a level that is not listed is ignored
+  if (it == levelIndex.end()) {
+    reportLevelName(levelName);
+    return;
+  }
   currentLevel = it->second;
+  levels[currentLevel]->load(*this);
 }
 
 void Factory::unloadLevel() {
   pendingDestroy.clear();
-  if (currentLevel >= 0 && currentLevel < static_cast<int>(levels.size())) levels[currentLevel]->loaded = false;
+  if (currentLevel >= 0 && currentLevel < static_cast<int>(levels.size())) levels[currentLevel]->unload();
   deleteEverything();
   currentLevel = -1;
 }
 
 void Factory::switchLevel(const std::string& levelName) {
+  // An unknown name is refused before anything is unloaded.
+  if (!levelIndex.count(levelName)) {
+    reportLevelName(levelName);
+    return;
+  }
   if (currentLevel != -1) unloadLevel();
   loadLevel(levelName);
 }
 
 void Factory::loadObjectLibrary() { switchLevel("intro"); }
+
+void Factory::saveLevelAs(const std::string& requestedName) {
+  const std::string levelName = requestedName.empty() ? "level" + std::to_string(levels.size()) : requestedName;
+  const std::string path = kLevelFolder + levelName;
+
+  // A level that cannot be written is not listed: the list never names a
+  // level that has no file.
+  {
+    std::ofstream file = os::openOutput(path, /*binary=*/true);
+    if (!file || !(file << levelFileText(*this)).flush()) {
+      os::debugOutput("Level file \"" + path + "\": cannot be written; the level is not saved\n");
+      return;
+    }
+  }
+  {
+    TextInput base = openInputFile(kLevelTemplate);
+    std::ofstream script = os::openOutput(path + ".nut", /*binary=*/true);
+    if (base.is_open()) script << levelScriptFromTemplate(base.str());
+    if (!script.flush()) os::debugOutput("Level script \"" + path + ".nut\": cannot be written\n");
+  }
+  {
+    // A list whose last line has no line end gets one first, so that the
+    // new name is a line of its own.
+    const std::string listed = openInputFile(kLevelList).str();
+    std::ofstream list = os::openOutput(kLevelList, /*binary=*/true, /*append=*/true);
+    if (!listed.empty() && listed.back() != '\n' && static_cast<unsigned char>(listed.back()) != kLineEndByte)
+      list << "\r\n";
+    list << levelName << "\r\n";
+  }
+
+  auto* level = new Level(levelName, path);
+  level->loadScript();
+  levels.push_back(level);
+  levelIndex[levelName] = static_cast<int>(levels.size()) - 1;  // a name saved again: its newest record
+}
 
 void Factory::attachObjectToBone(Object& object, const std::string& boneName, bool destroyWithOwner) {
   if (!findBone) return;

@@ -114,15 +114,25 @@ class Factory : public ISystem, public IListener {
   // The live object of that id, or null (also for 0, the archetypes' id).
   Object* getObjectByID(int32_t id) const;
 
-  // The level operations the frame and the messages rely on. Levels are read
-  // from their list by the level loader; until a level is listed, loading
-  // one by name does nothing and no level is current.
+  // Levels (see objects/Level.h). The level list "./assets/levels/_levels"
+  // is read on "EventsReady": every listed level's script runs then, and
+  // the first level is loaded. A name that is not listed is refused with
+  // one line on the debugger output and changes nothing.
   void loadLevelList();
+  // Loads the named level on top of whatever is live (no unload first).
   void loadLevel(const std::string& levelName);
-  // Deletes every live object, archetype and behaviour, without hooks.
+  // Calls the current level's unload function, then deletes every live
+  // object, archetype and behaviour, without hooks.
   void unloadLevel();
+  // Unloads the current level when there is one, then loads the named one.
   void switchLevel(const std::string& levelName);
+  // switchLevel("intro").
   void loadObjectLibrary();
+  // Writes the live objects as the level file "./assets/levels/<name>",
+  // its script from the template "_lsBase", appends the name to the list
+  // and makes its record (not loaded). An empty name becomes "level" and
+  // the number of levels listed.
+  void saveLevelAs(const std::string& levelName);
 
   // "attachObjectToBone": the object follows the bone of that name from the
   // next update on; nothing happens when no model has such a bone.

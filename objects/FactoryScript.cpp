@@ -27,8 +27,7 @@ void loadLevel(Factory* factory, std::string levelName) { factory->loadLevel(lev
 void unloadLevel(Factory* factory) { factory->unloadLevel(); }
 void switchLevel(Factory* factory, std::string levelName) { factory->switchLevel(levelName); }
 void loadObjectLibrary(Factory* factory) { factory->loadObjectLibrary(); }
-// Saving a level writes the level list and files, which the level loader owns.
-void saveLevelAs(Factory*, std::string) {}
+void saveLevelAs(Factory* factory, std::string levelName) { factory->saveLevelAs(levelName); }
 
 Transform* getTransform(Factory*, Object* object) { return object->getComponent<Transform>(); }
 Data* getData(Factory*, Object* object) { return object->getComponent<Data>(); }

@@ -150,7 +150,7 @@ int SQVM::get(const Value &self, const Value &key, Value &out, bool meta, bool d
     break;
   case OT_ARRAY:
     if (key._type & SQOBJECT_NUMERIC) {
-      SQInteger i = key._type == OT_INTEGER ? key._unVal.nInteger : (SQInteger)key._unVal.fFloat;
+      SQInteger i = key._type == OT_INTEGER ? key._unVal.nInteger : floatToInt(key._unVal.fFloat);
       auto &items = self._unVal.pArray->items;
       if (i >= 0 && (size_t)i < items.size()) {
         out = deref(items[(size_t)i]);
@@ -161,7 +161,7 @@ int SQVM::get(const Value &self, const Value &key, Value &out, bool meta, bool d
     break;
   case OT_STRING:
     if (key._type & SQOBJECT_NUMERIC) {
-      SQInteger i = key._type == OT_INTEGER ? key._unVal.nInteger : (SQInteger)key._unVal.fFloat;
+      SQInteger i = key._type == OT_INTEGER ? key._unVal.nInteger : floatToInt(key._unVal.fFloat);
       SQString *s = toStr(self);
       if (i >= 0 && i < s->len) {
         out = Value((SQInteger)(SQChar)s->data[i]);
@@ -205,7 +205,7 @@ int SQVM::set(const Value &self, const Value &key, const Value &val, bool meta) 
   }
   case OT_ARRAY:
     if (key._type & SQOBJECT_NUMERIC) {
-      SQInteger i = key._type == OT_INTEGER ? key._unVal.nInteger : (SQInteger)key._unVal.fFloat;
+      SQInteger i = key._type == OT_INTEGER ? key._unVal.nInteger : floatToInt(key._unVal.fFloat);
       auto &items = self._unVal.pArray->items;
       if (i >= 0 && (size_t)i < items.size()) {
         items[(size_t)i] = val;
@@ -485,7 +485,7 @@ bool SQVM::exists(const Value &self, const Value &key, bool &res) {
   case OT_CLASS: res = self._unVal.pClass->members->find(key) != nullptr; return true;
   case OT_ARRAY:
     if (key._type & SQOBJECT_NUMERIC) {
-      SQInteger i = key._type == OT_INTEGER ? key._unVal.nInteger : (SQInteger)key._unVal.fFloat;
+      SQInteger i = key._type == OT_INTEGER ? key._unVal.nInteger : floatToInt(key._unVal.fFloat);
       res = i >= 0 && (size_t)i < self._unVal.pArray->items.size();
     } else {
       res = false;

@@ -18,15 +18,6 @@ void registerBaseLib(SQVM *v);
 }
 
 
-SharedState::SharedState() {
-  static const char *names[MM_COUNT] = {"_add", "_sub", "_mul", "_div", "_modulo", "_unm", "_typeof", "_get",
-                                        "_set", "_newslot", "_delslot", "_cmp", "_call", "_cloned", "_nexti",
-                                        "_tostring", "_inherited", "_newmember"};
-  for (int i = 0; i < MM_COUNT; i++) metaNames[i] = str(names[i]);
-  constructorName = str("constructor");
-  emptyString = str("");
-}
-
 static inline Value &stk(HSQUIRRELVM v, SQInteger idx) { return v->at(idx); }
 static inline bool validIndex(HSQUIRRELVM v, SQInteger idx) {
   int abs = idx > 0 ? v->apiBase() + (int)idx - 1 : v->top + (int)idx;
@@ -113,7 +104,10 @@ SQInteger sq_getvmstate(HSQUIRRELVM v) { return v->state; }
 
 // ---- compiling
 
-static SQRESULT compileText(HSQUIRRELVM v, const std::string &src, const SQChar *sourcename, SQBool raiseerror) {
+static SQRESULT compileText(HSQUIRRELVM v, std::string src, const SQChar *sourcename, SQBool raiseerror) {
+  // A zero byte ends the source, as it ends a character feed.
+  size_t nul = src.find('\0');
+  if (nul != std::string::npos) src.resize(nul);
   try {
     SQTable *consts = v->ss->constTable._type == OT_TABLE ? v->ss->constTable._unVal.pTable : nullptr;
     Value proto = compileSource(v->ss, src, sourcename, consts);
@@ -338,7 +332,7 @@ SQRESULT sq_getstring(HSQUIRRELVM v, SQInteger idx, const SQChar **c) {
 SQRESULT sq_getinteger(HSQUIRRELVM v, SQInteger idx, SQInteger *i) {
   Value &o = stk(v, idx);
   if (o._type == OT_INTEGER) *i = o._unVal.nInteger;
-  else if (o._type == OT_FLOAT) *i = (SQInteger)o._unVal.fFloat;
+  else if (o._type == OT_FLOAT) *i = floatToInt(o._unVal.fFloat);
   else return SQ_ERROR;
   return SQ_OK;
 }
@@ -912,7 +906,7 @@ void sq_resetobject(HSQOBJECT *po) {
 const SQChar *sq_objtostring(const HSQOBJECT *o) { return o->_type == OT_STRING ? o->_unVal.pString->data : nullptr; }
 SQBool sq_objtobool(const HSQOBJECT *o) { return truthy(*o) ? SQTrue : SQFalse; }
 SQInteger sq_objtointeger(const HSQOBJECT *o) {
-  return o->_type == OT_INTEGER ? o->_unVal.nInteger : o->_type == OT_FLOAT ? (SQInteger)o->_unVal.fFloat : 0;
+  return o->_type == OT_INTEGER ? o->_unVal.nInteger : o->_type == OT_FLOAT ? floatToInt(o->_unVal.fFloat) : 0;
 }
 SQFloat sq_objtofloat(const HSQOBJECT *o) {
   return o->_type == OT_FLOAT ? o->_unVal.fFloat : o->_type == OT_INTEGER ? (SQFloat)o->_unVal.nInteger : 0;

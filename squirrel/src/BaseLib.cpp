@@ -112,9 +112,13 @@ SQInteger base_suspend(HSQUIRRELVM v) {
   else sq_pushnull(v);
   return sq_suspendvm(v);
 }
+// Larger arrays are refused as a script error rather than left to fail allocation.
+constexpr SQInteger MAX_ARRAY_SIZE = 1 << 26;
+
 SQInteger base_array(HSQUIRRELVM v) {
   SQInteger n;
   if (SQ_FAILED(sq_getinteger(v, 2, &n)) || n < 0) return sq_throwerror(v, "invalid array size");
+  if (n > MAX_ARRAY_SIZE) return sq_throwerror(v, "array size too big");
   SQArray *a = new SQArray(v->ss, n);
   Value av(a);
   if (sq_gettop(v) > 2)
@@ -172,13 +176,13 @@ SQInteger num_tofloat(HSQUIRRELVM v) {
 }
 SQInteger num_tointeger(HSQUIRRELVM v) {
   Value &o = arg(v, 1);
-  SQInteger i = o._type == OT_FLOAT ? (SQInteger)o._unVal.fFloat : o._unVal.nInteger;
+  SQInteger i = o._type == OT_FLOAT ? floatToInt(o._unVal.fFloat) : o._unVal.nInteger;
   if (o._type == OT_BOOL) i = o._unVal.nInteger ? 1 : 0;
   return ret(v, Value(i));
 }
 SQInteger num_tochar(HSQUIRRELVM v) {
   Value &o = arg(v, 1);
-  char c = (char)(o._type == OT_FLOAT ? (SQInteger)o._unVal.fFloat : o._unVal.nInteger);
+  char c = (char)(o._type == OT_FLOAT ? floatToInt(o._unVal.fFloat) : o._unVal.nInteger);
   return ret(v, v->ss->str(&c, 1));
 }
 const Reg numberDelegate[] = {{"tofloat", num_tofloat, 1, "n|b"},   {"tointeger", num_tointeger, 1, "n|b"},
@@ -291,6 +295,7 @@ SQInteger arr_resize(HSQUIRRELVM v) {
   SQInteger n;
   sq_getinteger(v, 2, &n);
   if (n < 0) return sq_throwerror(v, "negative size");
+  if (n > MAX_ARRAY_SIZE) return sq_throwerror(v, "array size too big");
   Value fill = sq_gettop(v) > 2 ? arg(v, 3) : Value();
   items(v).resize((size_t)n, fill);
   return 0;
@@ -432,7 +437,15 @@ SQInteger thread_call(HSQUIRRELVM v) {
   t->push(v->roottable);
   for (int i = 2; i <= sq_gettop(v); i++) t->push(arg(v, i));
   t->state = SQ_VMSTATE_RUNNING;
-  bool ok = t->callValue(fn, sq_gettop(v), base, out, false);
+  bool ok;
+  try {
+    ok = t->callValue(fn, sq_gettop(v), base, out, false);
+  } catch (...) {
+    // A C++ exception ends the thread's run; it can be called again.
+    t->state = SQ_VMSTATE_IDLE;
+    t->popTo(1);
+    throw;
+  }
   if (t->state == SQ_VMSTATE_SUSPENDED) return ret(v, out);
   t->state = SQ_VMSTATE_IDLE;
   t->popTo(1);

@@ -1060,6 +1060,15 @@ private:
     fs_->markTarget();
   }
 
+  // Compiles a loop's body as a breakable statement; returns where it starts.
+  int loopBody() {
+    int body = fs_->pc();
+    fs_->markTarget();
+    beginLoop(true);
+    statement();
+    return body;
+  }
+
   // Loops test their condition at the bottom, so one iteration costs one jump:
   //   jump cond; body: ...; cond: if (condition) jump body
   void whileStatement() {
@@ -1069,10 +1078,7 @@ private:
     int r = condition();
     Snippet cond = cut(condStart);
     setFree(fs_->nactive());
-    int body = fs_->pc();
-    fs_->markTarget();
-    beginLoop(true);
-    statement();
+    int body = loopBody();
     int condPc = fs_->pc();
     fs_->patchHere(jcond);
     paste(cond);
@@ -1126,10 +1132,27 @@ private:
     setFree(fs_->nactive());
     Snippet inc = cut(incStart);
     expect(')');
-    int body = fs_->pc();
-    fs_->markTarget();
-    beginLoop(true);
-    statement();
+    // `for (...; i < n; i++)`: the step and the test become one instruction at
+    // the bottom, and the test is done once before the first iteration.
+    Instr step;
+    if (r >= 0 && countingLoop(cond, inc, r, step)) {
+      fs_->proto->code.pop_back();  // the jump to the bottom test
+      fs_->proto->lines.pop_back();
+      paste(cond);
+      int jexit = jumpIfFalse(r);
+      setFree(fs_->nactive());
+      int body = loopBody();
+      int contPc = fs_->pc();
+      fs_->markTarget();
+      int j = fs_->emit(OP_FORSTEP, step.a, step.b, step.c);
+      fs_->patchTo(j, body);
+      fs_->patchHere(jexit);
+      setFree(fs_->nactive());
+      endLoop(contPc);
+      fs_->popLocals(n);
+      return;
+    }
+    int body = loopBody();
     int contPc = fs_->pc();
     fs_->markTarget();
     paste(inc);
@@ -1140,6 +1163,31 @@ private:
     setFree(fs_->nactive());
     endLoop(contPc);
     fs_->popLocals(n);
+  }
+
+  // A loop whose increment is `i++`/`i--` of a local and whose condition is one
+  // comparison of that local with a local or a small literal. Fills the
+  // OP_FORSTEP operands.
+  bool countingLoop(const Snippet &cond, const Snippet &inc, int r, Instr &step) {
+    if (inc.code.size() != 1 || cond.endsAtLabel || cond.code.empty() || cond.code.size() > 2) return false;
+    const Instr &i = inc.code[0];
+    int delta = (int8_t)i.c;
+    if (i.op != OP_INC || i.a != i.b || (delta != 1 && delta != -1) || i.a >= fs_->nactive()) return false;
+    const Instr &cmp = cond.code.back();
+    if (cmp.op < OP_LT || cmp.op > OP_GE || cmp.a != r || cmp.b != i.a) return false;
+    int kind = CMP_LT + (cmp.op - OP_LT), b;
+    bool imm = false;
+    if (cond.code.size() == 2) {
+      const Instr &k = cond.code[0];
+      if (k.op != OP_LOADINT || k.a != cmp.c || k.arg < -128 || k.arg > 127) return false;
+      b = (uint8_t)(int8_t)k.arg;
+      imm = true;
+    } else {
+      if (cmp.c >= fs_->nactive()) return false;  // the limit must be a local
+      b = cmp.c;
+    }
+    step = Instr{OP_FORSTEP, i.a, (uint8_t)b, (uint8_t)(kind | (imm ? 0x08 : 0) | (delta < 0 ? 0x10 : 0)), 0};
+    return true;
   }
 
   void foreachStatement() {

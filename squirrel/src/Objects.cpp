@@ -1,9 +1,9 @@
-// Construction, release and the reference graph of every heap object.
+// Construction of every heap object and the references each one holds.
 //
-// Each object is linked into its shared state's list when created and unlinked
-// when freed. An object dies in three steps, always in this order: finalize()
-// runs its release hook, clearRefs() drops what it references (which may queue
-// more dying objects), and destroyMemory() frees it.
+// Each object is linked into its shared state's list when created (GC.cpp
+// frees it). clearRefs() drops every reference an object holds and leaves it
+// safe to free; traverse() reports the same references to the cycle collector.
+// Destructors touch no other object: sq_close frees objects in any order.
 #include "squirrel/src/Objects.h"
 #include <cstdlib>
 
@@ -12,8 +12,19 @@ SQRefCounted::~SQRefCounted() {}
 
 namespace sq {
 
+// A raw type bit (as parameter type masks use them) stands for its full type.
+static SQObjectType fullType(SQObjectType t) {
+  static const SQObjectType full[] = {OT_NULL, OT_INTEGER, OT_FLOAT, OT_BOOL, OT_STRING, OT_TABLE, OT_ARRAY,
+                                      OT_USERDATA, OT_CLOSURE, OT_NATIVECLOSURE, OT_GENERATOR, OT_USERPOINTER,
+                                      OT_THREAD, OT_FUNCPROTO, OT_CLASS, OT_INSTANCE, OT_WEAKREF};
+  if ((unsigned)_RAW_TYPE(t) != (unsigned)t) return t;  // already a full type
+  for (SQObjectType f : full)
+    if ((unsigned)_RAW_TYPE(f) == (unsigned)t) return f;
+  return t;
+}
+
 const char *typeName(SQObjectType t) {
-  switch (t) {
+  switch (fullType(t)) {
   case OT_NULL: return "null";
   case OT_INTEGER: return "integer";
   case OT_FLOAT: return "float";
@@ -33,104 +44,6 @@ const char *typeName(SQObjectType t) {
   case OT_WEAKREF: return "weakref";
   default: return "unknown";
   }
-}
-
-void SharedState::link(SQRefCounted *o) {
-  o->next = objects;
-  if (objects) objects->prev = o;
-  objects = o;
-}
-
-void SharedState::unlink(SQRefCounted *o) {
-  if (o->prev) o->prev->next = o->next;
-  else objects = o->next;
-  if (o->next) o->next->prev = o->prev;
-  o->prev = o->next = nullptr;
-}
-
-static void killOne(SQRefCounted *o) {
-  o->finalize();
-  if (o->weak) {
-    o->weak->target = nullptr;
-    o->weak = nullptr;
-  }
-  o->clearRefs();
-  o->ss->unlink(o);
-  o->destroyMemory();
-}
-
-void scheduleFree(SQRefCounted *o) {
-  SharedState *ss = o->ss;
-  if (ss->closing) return;  // sq_close frees everything itself
-  ss->dying.push_back(o);
-  if (ss->draining) return;
-  ss->draining = true;
-  while (!ss->dying.empty()) {
-    SQRefCounted *d = ss->dying.back();
-    ss->dying.pop_back();
-    killOne(d);
-  }
-  ss->draining = false;
-}
-
-// Trial deletion: an object whose count is not explained by references from
-// other collectable objects is held from outside (a VM stack, a C handle, the
-// VM's own tables) and is a root. Everything not reachable from a root is
-// garbage: it is kept alive while its references are dropped, then released.
-static void decRef(SQRefCounted *o, void *) { o->gcRefs--; }
-static void pushMark(SQRefCounted *o, void *ctx) {
-  if (!o->gcMark) {
-    o->gcMark = 1;
-    static_cast<std::vector<SQRefCounted *> *>(ctx)->push_back(o);
-  }
-}
-
-SQInteger SharedState::collectCycles() {
-  for (SQRefCounted *o = objects; o; o = o->next) {
-    o->gcRefs = (int32_t)o->refs;
-    o->gcMark = 0;
-  }
-  for (SQRefCounted *o = objects; o; o = o->next)
-    if (o->collectable) o->traverse(decRef, nullptr);
-  std::vector<SQRefCounted *> work;
-  for (SQRefCounted *o = objects; o; o = o->next)
-    if (o->gcRefs > 0 && !o->gcMark) {
-      o->gcMark = 1;
-      work.push_back(o);
-    }
-  while (!work.empty()) {
-    SQRefCounted *o = work.back();
-    work.pop_back();
-    if (o->collectable) o->traverse(pushMark, &work);
-  }
-  std::vector<SQRefCounted *> garbage;
-  for (SQRefCounted *o = objects; o; o = o->next)
-    if (!o->gcMark && o->collectable) garbage.push_back(o);
-  for (SQRefCounted *o : garbage) addRef(o);
-  for (SQRefCounted *o : garbage) o->clearRefs();
-  for (SQRefCounted *o : garbage) releaseRef(o);
-  return (SQInteger)garbage.size();
-}
-
-void SharedState::freeEverything() {
-  // Hooks first, while every object still exists; then references; then memory.
-  closing = true;
-  std::vector<SQRefCounted *> all;
-  for (SQRefCounted *o = objects; o; o = o->next) all.push_back(o);
-  for (SQRefCounted *o : all) addRef(o);
-  for (SQRefCounted *o : all) o->finalize();
-  for (SQRefCounted *o : all) {
-    if (o->weak) {
-      o->weak->target = nullptr;
-      o->weak = nullptr;
-    }
-    o->clearRefs();
-  }
-  for (SQRefCounted *o : all) {
-    unlink(o);
-    o->destroyMemory();
-  }
-  buckets.clear();
 }
 
 }  // namespace sq

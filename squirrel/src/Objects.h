@@ -228,6 +228,7 @@ struct SharedState {
   SQPRINTFUNCTION printFunc = nullptr;
   bool debugInfo = true;
   bool notifyAll = false;
+  bool inDebugHook = false;
   std::vector<char> scratch;
   struct SQVM *mainVM = nullptr;
 

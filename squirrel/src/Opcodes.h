@@ -63,6 +63,9 @@ enum Op : unsigned char {
   // compares register a with the immediate (signed char)b.
   OP_JCMP, OP_JCMPI,
   OP_PREPNAME,    // a = the name literal[arg] (as GETNAME), a+1 = this: a call of a bare name
+  // A counting loop's step: a += (c & 0x10 ? -1 : 1), then if (a cmp b) pc += arg.
+  // c & 7 is the CmpKind; with c & 0x08, b is the immediate (signed char)b.
+  OP_FORSTEP,
   OP_COUNT
 };
 

@@ -139,36 +139,99 @@ struct Reader {
     if (ok && !validate(p)) ok = false;
     return ok ? pv : Value();
   }
-  // Every register, constant, prototype and jump an instruction names must be in range.
+  // Every register, constant, free variable, prototype and jump an instruction
+  // names must be in range, so that no stream, however damaged, makes the VM
+  // read or write outside a frame or a table of the prototype.
   static bool validate(SQFunctionProto *p) {
-    if (p->stackSize < 1 || p->stackSize > 256 || p->nparams < 1 || p->nparams > p->stackSize ||
-        p->ndefaults < 0 || p->ndefaults >= p->nparams || p->code.empty() ||
-        (int)p->paramNames.size() != p->nparams)
+    const int ss = p->stackSize;
+    if (ss < 1 || ss > 256 || p->nparams < 1 || p->nparams > ss || p->ndefaults < 0 ||
+        p->ndefaults >= p->nparams || p->code.empty() || (int)p->paramNames.size() != p->nparams)
       return false;
-    int n = (int)p->code.size();
+    auto isName = [](const Value &v) { return v._type == OT_STRING; };
+    auto nameOrNull = [](const Value &v) { return v._type == OT_STRING || v._type == OT_NULL; };
+    if (!nameOrNull(p->name) || !nameOrNull(p->source)) return false;
+    for (auto &n : p->paramNames)
+      if (!isName(n)) return false;
+    for (auto &n : p->outerNames)
+      if (!isName(n)) return false;
+    for (auto &l : p->locals)
+      if (!isName(l.name) || l.reg < 0 || l.reg >= ss) return false;
+    const int n = (int)p->code.size();
     if (p->code.back().op != OP_RETURN) return false;
+    auto reg = [ss](int r) { return r >= 0 && r < ss; };
+    auto jumpOk = [n](int pc, int32_t off) {
+      long long to = (long long)pc + 1 + off;
+      return to >= 0 && to < n;
+    };
     for (int pc = 0; pc < n; pc++) {
       const Instr &in = p->code[(size_t)pc];
-      if (in.op >= OP_COUNT || in.a >= p->stackSize) return false;
+      if (in.op >= OP_COUNT || !reg(in.a)) return false;
+      bool regB = false, regC = false;
       switch (in.op) {
-      case OP_LOADK: case OP_GETNAME: case OP_SETNAME: case OP_GETK: case OP_SETK: case OP_PREPCALLK: case OP_PREPNAME:
+      case OP_LOADK: case OP_GETNAME: case OP_SETNAME:
         if (in.arg < 0 || (size_t)in.arg >= p->literals.size()) return false;
         break;
-      case OP_CLOSURE:
-        if (in.arg < 0 || (size_t)in.arg >= p->protos.size()) return false;
+      case OP_GETK: case OP_SETK: case OP_PREPCALLK: case OP_PREPNAME:
+        if (in.arg < 0 || (size_t)in.arg >= p->literals.size()) return false;
+        regB = in.op != OP_PREPNAME;
+        regC = in.op == OP_SETK;
+        if ((in.op == OP_PREPCALLK || in.op == OP_PREPNAME) && !reg(in.a + 1)) return false;
         break;
-      case OP_JMP: case OP_JZ: case OP_JNZ: case OP_PUSHTRAP: case OP_FOREACH: case OP_JCMP: case OP_JCMPI:
-        if (pc + 1 + in.arg < 0 || pc + 1 + in.arg >= n) return false;
+      case OP_GETOUTER: case OP_SETOUTER:
+        if (in.arg < 0 || (size_t)in.arg >= p->outerNames.size()) return false;
+        break;
+      case OP_CLOSURE: {
+        if (in.arg < 0 || (size_t)in.arg >= p->protos.size()) return false;
+        SQFunctionProto *c = p->protos[(size_t)in.arg]._unVal.pFunctionProto;
+        if (in.b + c->ndefaults + (int)c->outerNames.size() > ss) return false;
+        regB = true;
+        break;
+      }
+      case OP_JMP: case OP_JZ: case OP_JNZ: case OP_PUSHTRAP:
+        if (!jumpOk(pc, in.arg)) return false;
+        break;
+      case OP_FOREACH:
+        if (!jumpOk(pc, in.arg) || !reg(in.b + 2)) return false;
+        regB = true;
+        break;
+      case OP_JCMP: case OP_JCMPI:
+        if (!jumpOk(pc, in.arg) || (in.c & 0x7F) > CMP_NE) return false;
+        regB = in.op == OP_JCMP;
+        break;
+      case OP_FORSTEP:
+        if (!jumpOk(pc, in.arg) || (in.c & 7) > CMP_GE) return false;
+        regB = (in.c & 0x08) == 0;
+        break;
+      case OP_LOADNULLS: if (in.a + in.b > ss) return false; break;
+      case OP_CALL: case OP_TAILCALL: if (in.b < 1 || in.a + in.b >= ss) return false; break;
+      case OP_MOVE: case OP_GETPARENT: case OP_INC: case OP_NEG: case OP_NOT: case OP_BNOT: case OP_TYPEOF:
+      case OP_CLONE: case OP_RESUME: case OP_APPEND: case OP_VARGV:
+        regB = true;
+        break;
+      case OP_ADDI: case OP_SUBI: case OP_MULI: case OP_DIVI: case OP_MODI: case OP_BANDI: case OP_BORI:
+      case OP_BXORI: case OP_SHLI: case OP_SHRI: case OP_USHRI:
+        regB = true;
+        break;
+      case OP_NEWSLOTA:
+        if ((in.arg & 2) && !reg((in.arg >> 8) & 0xFF)) return false;
+        regB = regC = true;
+        break;
+      case OP_CLASS:
+        if ((in.b != NO_REG && !reg(in.b)) || (in.c != NO_REG && !reg(in.c))) return false;
+        break;
+      case OP_PREPCALL:
+        if (!reg(in.a + 1)) return false;
+        regB = regC = true;
+        break;
+      case OP_GET: case OP_SET: case OP_NEWSLOT: case OP_DELETE: case OP_ADD: case OP_SUB: case OP_MUL:
+      case OP_DIV: case OP_MOD: case OP_BAND: case OP_BOR: case OP_BXOR: case OP_SHL: case OP_SHR: case OP_USHR:
+      case OP_EQ: case OP_NE: case OP_LT: case OP_LE: case OP_GT: case OP_GE: case OP_INSTANCEOF: case OP_IN:
+      case OP_DELEGATE:
+        regB = regC = true;
         break;
       default: break;
       }
-      if (in.op != OP_CLASS && (in.b >= p->stackSize + 1 || in.c >= 256)) {
-        if (in.op != OP_LOADNULLS && in.op != OP_CALL && in.op != OP_TAILCALL && in.op != OP_RETURN &&
-            in.op != OP_YIELD && in.op != OP_INC && in.op != OP_JCMPI)
-          return false;
-      }
-      if ((in.op == OP_CALL || in.op == OP_TAILCALL) && in.a + in.b >= p->stackSize) return false;
-      if (in.op == OP_LOADNULLS && in.a + in.b > p->stackSize) return false;
+      if ((regB && !reg(in.b)) || (regC && !reg(in.c))) return false;
     }
     return true;
   }
@@ -197,6 +260,9 @@ SQRESULT sq_readclosure(HSQUIRRELVM v, SQREADFUNC readf, SQUserPointer up) {
   if (r.u32() != FORMAT) return sq_throwerror(v, "invalid stream format");
   Value p = r.proto(0);
   if (!r.ok || p.isNull()) return sq_throwerror(v, "invalid or truncated compiled code");
+  // The closure made here has no free variables or defaults to give.
+  SQFunctionProto *fp = p._unVal.pFunctionProto;
+  if (!fp->outerNames.empty() || fp->ndefaults != 0) return sq_throwerror(v, "invalid compiled code");
   v->push(Value(new SQClosure(v->ss, p._unVal.pFunctionProto)));
   return SQ_OK;
 }

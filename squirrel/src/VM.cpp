@@ -12,6 +12,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <set>
+#include <string>
 
 using namespace sq;
 
@@ -80,6 +81,16 @@ void SQVM::callErrorHandler() {
   callWith(h, roottable, &err, 1, dummy, false);
   lastError = err;
   errorHandled = true;
+}
+
+void SQVM::debugEvent(int event, SQFunctionProto *p, int line) {
+  if (ss->inDebugHook) return;
+  ss->inDebugHook = true;
+  Value args[4] = {Value((SQInteger)event), p->source, Value((SQInteger)line), p->name}, ignored;
+  Value hook = ss->debugHook, err = lastError;
+  callWith(hook, roottable, args, 4, ignored, false);
+  lastError = err;
+  ss->inDebugHook = false;
 }
 
 bool SQVM::callWith(const Value &fn, const Value &self, const Value *args, int nargs, Value &out, bool raiseError) {
@@ -177,8 +188,16 @@ bool SQVM::callNative(SQNativeClosure *nc, int base, int nargs, Value &out) {
   for (size_t k = 0; k < nc->typecheck.size() && (int)k < nargs; k++) {
     int mask = nc->typecheck[k];
     const Value &a = stack[(size_t)(base + (int)k)];
-    if (mask != -1 && !(mask & _RAW_TYPE(a._type)))
-      return fail("parameter %d has an invalid type '%s' ; expected: '%s'", (int)k, typeName(a._type), "");
+    if (mask != -1 && !(mask & _RAW_TYPE(a._type))) {
+      std::string expected;
+      for (int bit = 0; bit < 17; bit++)
+        if (mask & (1 << bit)) {
+          if (!expected.empty()) expected += "|";
+          expected += typeName((SQObjectType)(1 << bit)) ;
+        }
+      return fail("parameter %d has an invalid type '%s' ; expected: '%s'", (int)k, typeName(a._type),
+                  expected.c_str());
+    }
   }
   int savedTop = top;
   int nouters = (int)nc->outers.size();
@@ -210,8 +229,10 @@ bool SQVM::callNative(SQNativeClosure *nc, int base, int nargs, Value &out) {
   if (ret > 0 && top > base) out = stack[(size_t)(top - 1)];
   else out.setNull();
   frames.pop_back();
-  int keep = std::max(savedTop, base + nargs);
-  popTo(keep);
+  // The arguments and whatever the function pushed die now, not when the
+  // slots are next overwritten: release hooks run when the last reference goes.
+  for (Value *x = stack.data() + base, *e = stack.data() + top; x < e; x++)
+    if (ISREFCOUNTED(x->_type)) x->setNull();
   top = savedTop;
   if (ret < 0) {
     if (lastError.isNull()) lastError = ss->str("unknown error");
@@ -321,10 +342,11 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
     K = proto->literals.data();                       \
     R = stack.data() + f->base;                       \
   } while (0)
-#define REFRESH()                  \
-  do {                             \
-    f = &frames.back();            \
-    R = stack.data() + f->base;    \
+#define REFRESH()                          \
+  do {                                     \
+    f = &frames.back();                    \
+    R = stack.data() + f->base;            \
+    hooked = ss->debugHook._type != OT_NULL; \
   } while (0)
 // The frame's ip is stored only before something that can look at it (a call
 // out, an error), not on every instruction.
@@ -337,8 +359,28 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
     }                \
   } while (0)
 
+  // With a debug hook set, every instruction checks for a new line; without
+  // one the check is a register test.
+  bool hooked = ss->debugHook._type != OT_NULL;
+  int hookLine = -1;
+  size_t hookDepth = frames.size() - 1;  // a frame above this depth is a new call
   LOADFRAME();
   for (;;) {
+    if (hooked) {
+      int pc = (int)(ip - code);
+      int line = proto->lines[(size_t)pc];
+      if (frames.size() > hookDepth && pc == 0) {
+        hookLine = -1;
+        debugEvent('c', proto, line);
+      }
+      hookDepth = frames.size();
+      if (line != hookLine && ss->debugInfo) {
+        hookLine = line;
+        f->ip = ip + 1;
+        debugEvent('l', proto, line);
+      }
+      REFRESH();
+    }
     const Instr &in = *ip++;
     switch (in.op) {
     case OP_LOADK: R[in.a] = K[in.arg]; continue;
@@ -367,6 +409,18 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
           if (in.op == OP_PREPNAME) R[in.a + 1] = R[0];
           continue;
         }
+      } else if (R[0]._type == OT_INSTANCE) {
+        // A member named bare inside a method.
+        SQInstance *inst = R[0]._unVal.pInstance;
+        if (SQTable::Node *n = inst->cls->members->find(key)) {
+          SQInteger m = n->val._unVal.nInteger;
+          const Value &v = (m & 1) ? inst->fields[(size_t)(m >> 1)] : inst->cls->methods[(size_t)(m >> 1)];
+          if (v._type != OT_WEAKREF) {
+            R[in.a] = v;
+            if (in.op == OP_PREPNAME) R[in.a + 1] = R[0];
+            continue;
+          }
+        }
       }
       Value v;
       CHECK(getName(K[in.arg], v));
@@ -376,6 +430,19 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
       continue;
     }
     case OP_SETNAME: {
+      if (R[0]._type == OT_INSTANCE) {
+        SQInstance *inst = R[0]._unVal.pInstance;
+        SQTable::Node *n = inst->cls->members->find(K[in.arg]);
+        if (n && (n->val._unVal.nInteger & 1)) {
+          inst->fields[(size_t)(n->val._unVal.nInteger >> 1)] = R[in.a];
+          continue;
+        }
+      } else if (R[0]._type == OT_TABLE) {
+        if (SQTable::Node *n = R[0]._unVal.pTable->find(K[in.arg])) {
+          n->val = R[in.a];
+          continue;
+        }
+      }
       Value v = R[in.a];
       CHECK(setName(K[in.arg], v));
       REFRESH();
@@ -718,6 +785,12 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
       continue;
     }
     case OP_RETURN: {
+      if (hooked) {
+        f->ip = ip;
+        debugEvent('r', proto, proto->lines[(size_t)(ip - code - 1)]);
+        REFRESH();
+        hookLine = -1;
+      }
       Value v;
       if (in.b) v = std::move(R[in.a]);
       int fi = (int)frames.size() - 1;
@@ -787,7 +860,7 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
     case OP_VARGV: {
       const Value &i = R[in.b];
       if (!(i._type & SQOBJECT_NUMERIC)) CHECK(fail("indexing 'vargv' with %s", typeName(i._type)));
-      SQInteger idx = i._type == OT_INTEGER ? i._unVal.nInteger : (SQInteger)i._unVal.fFloat;
+      SQInteger idx = i._type == OT_INTEGER ? i._unVal.nInteger : floatToInt(i._unVal.fFloat);
       if (idx < 0 || idx >= f->vargc) CHECK(fail("vargv index out of range"));
       R[in.a] = stack[(size_t)(f->vargsBase + idx)];
       continue;
@@ -836,6 +909,11 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
     case OP_MODI: ARITH_CALL(immediateBase(in.op), Value((SQInteger)in.arg))
 #undef ARITH_CALL
     case OP_BANDI:
+      if (R[in.b]._type == OT_INTEGER) {
+        R[in.a].setInt(R[in.b]._unVal.nInteger & in.arg);
+        continue;
+      }
+      [[fallthrough]];
     case OP_BORI:
     case OP_BXORI:
     case OP_SHLI:
@@ -862,6 +940,20 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
     case OP_JCMP:
     case OP_JCMPI: {
       const Value &a = R[in.a];
+      if (a._type == OT_INTEGER && (in.op == OP_JCMPI || R[in.b]._type == OT_INTEGER)) {
+        SQInteger x = a._unVal.nInteger, y = in.op == OP_JCMPI ? (SQInteger)(int8_t)in.b : R[in.b]._unVal.nInteger;
+        bool res;
+        switch (in.c & 0x7F) {
+        case CMP_LT: res = x < y; break;
+        case CMP_LE: res = x <= y; break;
+        case CMP_GT: res = x > y; break;
+        case CMP_GE: res = x >= y; break;
+        case CMP_EQ: res = x == y; break;
+        default: res = x != y; break;
+        }
+        if (res == (in.c >= 0x80)) ip += in.arg;
+        continue;
+      }
       Value imm;
       if (in.op == OP_JCMPI) imm.setInt((int8_t)in.b);
       const Value &b = in.op == OP_JCMPI ? imm : R[in.b];
@@ -885,7 +977,33 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
       if (res == ((in.c & 0x80) != 0)) ip += in.arg;
       continue;
     }
-    default: CHECK(fail("invalid instruction"));
+    case OP_FORSTEP: {
+      Value &x = R[in.a];
+      const int d = (in.c & 0x10) ? -1 : 1, kind = in.c & 7;
+      const bool imm = (in.c & 0x08) != 0;
+      if (x._type == OT_INTEGER && (imm || R[in.b]._type == OT_INTEGER)) {
+        SQInteger nv = wrapAdd(x._unVal.nInteger, d), y = imm ? (SQInteger)(int8_t)in.b : R[in.b]._unVal.nInteger;
+        x.setInt(nv);
+        bool res = kind == CMP_LT ? nv < y : kind == CMP_LE ? nv <= y : kind == CMP_GT ? nv > y : nv >= y;
+        if (res) ip += in.arg;
+        continue;
+      }
+      // Anything but integers: the step and the test in general form.
+      Value a = x, one((SQInteger)d), v;
+      CHECK(arith(OP_ADD, a, one, v));
+      REFRESH();
+      R[in.a] = v;
+      Value lim = imm ? Value((SQInteger)(int8_t)in.b) : R[in.b];
+      int c;
+      CHECK(compare(v, lim, c));
+      REFRESH();
+      bool res = kind == CMP_LT ? c < 0 : kind == CMP_LE ? c <= 0 : kind == CMP_GT ? c > 0 : c >= 0;
+      if (res) ip += in.arg;
+      continue;
+    }
+    default:
+      // The compiler and the compiled-code reader emit only valid opcodes.
+      __builtin_unreachable();
     }
   error:
     if (ss->notifyAll && raiseError && !errorHandled) callErrorHandler();

@@ -72,6 +72,7 @@ struct SQVM : SQRefCounted {
   bool fail(const char *fmt, ...);
   bool failValue(const sq::Value &v);
   void callErrorHandler();
+  void debugEvent(int event, SQFunctionProto *p, int line);  // 'c', 'l' or 'r' to the debug hook
 
   // calls
   bool callValue(const sq::Value &fn, int nargs, int base, sq::Value &out, bool raiseError);

@@ -189,6 +189,13 @@ inline bool truthy(const SQObject &o) {
   }
 }
 
+// Float to integer as the x86 the language ran on converts: toward zero, and
+// NaN or a value out of range gives INT_MIN (never undefined behaviour).
+inline SQInteger floatToInt(SQFloat f) {
+  if (!(f >= -2147483648.0f && f < 2147483648.0f)) return (SQInteger)0x80000000u;
+  return (SQInteger)f;
+}
+
 inline SQFloat toFloat(const SQObject &o) {
   return o._type == OT_INTEGER ? (SQFloat)o._unVal.nInteger : o._unVal.fFloat;
 }

@@ -16,8 +16,15 @@ using namespace sqstd;
 
 namespace {
 
-// Taken during static initialisation, before main runs.
-const std::chrono::steady_clock::time_point kProcessStart = std::chrono::steady_clock::now();
+// The start is taken on first use, and at the latest while this file's
+// static objects are built: the engine opens its VM (and may run scripts
+// that read the clock) while other files' static objects are built, in an
+// order nobody controls.
+std::chrono::steady_clock::time_point processStart() {
+  static const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+  return start;
+}
+const std::chrono::steady_clock::time_point kStartTaken = processStart();
 
 const SQChar* stringArg(HSQUIRRELVM v, SQInteger idx) {
   const SQChar* s = "";
@@ -38,7 +45,7 @@ SQInteger system(HSQUIRRELVM v) {
 }
 
 SQInteger clock(HSQUIRRELVM v) {
-  std::chrono::duration<double> since = std::chrono::steady_clock::now() - kProcessStart;
+  std::chrono::duration<double> since = std::chrono::steady_clock::now() - processStart();
   sq_pushfloat(v, static_cast<SQFloat>(since.count()));
   return 1;
 }
@@ -106,6 +113,7 @@ const SQRegFunction kSystemGlobals[] = {
 }  // namespace
 
 extern "C" SQInteger sqstd_register_systemlib(HSQUIRRELVM v) {
+  processStart();  // no later than the first VM
   registerFunctions(v, kSystemGlobals);
   return SQ_OK;
 }

@@ -229,6 +229,16 @@ TEST_F(NullDeviceTest, WindowedBeforeAnyFullScreenKeepsTheCurrentWindow) {
   EXPECT_EQ(dx->presentParams.BackBufferWidth, 1280u);
   EXPECT_EQ(window.calls.back(), "SetWindowPos notopmost 100 100 800 600 64");
   EXPECT_EQ(resets(), 2);
+
+  // The player drags the window larger: a later switch without a size keeps
+  // that size, not the one last asked for.
+  window.frame = {120, 90, 1120, 790};
+  window.clientWidth = 984;
+  window.clientHeight = 661;
+  dx->setDisplayMode(0, 0);
+  EXPECT_EQ(window.calls.back(), "SetWindowPos notopmost 120 90 1000 700 64");
+  EXPECT_EQ(dx->presentParams.BackBufferWidth, 984u);
+  EXPECT_EQ(dx->presentParams.BackBufferHeight, 661u);
 }
 
 TEST_F(NullDeviceTest, ModeFlagsFollowTheAdapterModes) {
@@ -352,22 +362,4 @@ TEST_F(NullDeviceTest, TheRenderTargetIsMadeOnDemandAndAgainAfterAReset) {
   toggle(*dx);
   EXPECT_EQ(dx->renderTarget, nullptr);
   EXPECT_EQ(dx->getRenderTarget()->width, 1920u);
-}
-
-TEST(TrackedDeviceWindow, AnswersWhatTheDeviceLastSet) {
-  TrackedDeviceWindow window;
-  window.startFrom(1280, 720);
-  RECT client, frame;
-  window.getClientRect(nullptr, client);
-  EXPECT_EQ(client.right, 1280);
-  EXPECT_EQ(client.bottom, 720);
-  EXPECT_EQ(window.setWindowLong(nullptr, GWL_STYLE, WS_POPUP), WS_OVERLAPPEDWINDOW);
-  EXPECT_EQ(window.setWindowLong(nullptr, GWL_STYLE, WS_OVERLAPPEDWINDOW), WS_POPUP);
-  window.setWindowPos(nullptr, InsertAfter::NotTopMost, 100, 50, 800, 600, SWP_SHOWWINDOW);
-  window.getWindowRect(nullptr, frame);
-  window.getClientRect(nullptr, client);
-  EXPECT_EQ(frame.left, 100);
-  EXPECT_EQ(frame.bottom, 650);
-  EXPECT_EQ(client.right, 800);
-  EXPECT_EQ(window.showCursor(false), -1);
 }

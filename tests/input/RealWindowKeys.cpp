@@ -5,10 +5,6 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <functional>
@@ -18,8 +14,7 @@
 #include "core/Window.h"
 #include "InputFixture.h"
 #include "platform/window/sdl_window.h"
-
-extern char** environ;
+#include "support/VirtualDisplay.h"
 
 extern "C" const char* __lsan_default_options() {
   return "suppressions=" OSTREL_LSAN_SUPPRESSIONS;
@@ -29,35 +24,7 @@ namespace Thornwick {
 namespace {
 
 using testing::stateOf;
-
-// An X server on a display number it picks itself, for the life of the test.
-class VirtualDisplay {
- public:
-  VirtualDisplay() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    std::string fd = std::to_string(fds[1]);
-    const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
-                          "-nolisten", "tcp", nullptr};
-    if (posix_spawnp(&pid, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
-      pid = 0;
-    close(fds[1]);
-    char buffer[16] = {};
-    ssize_t n = pid ? read(fds[0], buffer, sizeof buffer - 1) : 0;
-    close(fds[0]);
-    if (n > 0) display = ":" + std::string(buffer, buffer + n - (buffer[n - 1] == '\n'));
-  }
-  ~VirtualDisplay() {
-    if (pid) {
-      kill(pid, SIGTERM);
-      waitpid(pid, nullptr, 0);
-    }
-  }
-  std::string display;  // empty when the server did not start
-
- private:
-  pid_t pid = 0;
-};
+using testing::VirtualDisplay;
 
 int xdotool(const std::string& display, const std::string& arguments) {
   return std::system(("DISPLAY=" + display + " xdotool " + arguments + " >/dev/null 2>&1").c_str());
@@ -69,9 +36,7 @@ class RealWindowKeys : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     xserver = new VirtualDisplay;
-    if (xserver->display.empty()) return;
-    setenv("DISPLAY", xserver->display.c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
+    if (!xserver->selectForVideo()) return;
     window = new Window(0, 0, 1);
     window->init();
     if (!windowHandle) return;

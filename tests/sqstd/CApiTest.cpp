@@ -120,3 +120,27 @@ TEST(StringApi, RegexAndFormatForCCallers) {
   EXPECT_TRUE(SQ_FAILED(sqstd_format(v, -3, &length, &out)));
   sq_pop(v, 6);
 }
+
+namespace {
+
+SQFloat scriptClock() {
+  ScriptRunner r;
+  HSQUIRRELVM v = r.vm();
+  SQFloat seconds = -1;
+  if (SQ_SUCCEEDED(sq_compilebuffer(v, "return clock()", 14, "clock", SQTrue))) {
+    sq_pushroottable(v);
+    if (SQ_SUCCEEDED(sq_call(v, 1, SQTrue, SQTrue))) sq_getfloat(v, -1, &seconds);
+  }
+  return seconds;
+}
+
+// The engine builds its VM while the program's static objects are built, and
+// the setup script may ask for the clock then; this asks at that time too.
+const SQFloat kClockDuringStaticInitialisation = scriptClock();
+
+}  // namespace
+
+TEST(SystemApi, ClockCountsFromTheStartEvenDuringStaticInitialisation) {
+  EXPECT_GE(kClockDuringStaticInitialisation, 0);
+  EXPECT_LE(kClockDuringStaticInitialisation, scriptClock());
+}

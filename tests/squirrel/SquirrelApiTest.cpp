@@ -1,5 +1,6 @@
 // The C API as a host uses it: calls, errors, handles, release hooks, closing.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -326,6 +327,152 @@ TEST(SquirrelApi, LocalsOfAFailingFrameListFreeVariablesFirstAndThisLast) {
   EXPECT_EQ(SQ_ERROR, vm.run("local k = 3\nlocal f = function(a) : (k) { local b = \"txt\"; throw \"x\" }\nf(1)\n"));
   std::vector<std::string> expected = {"k=3", "b=txt", "a=1", "this=TABLE"};
   EXPECT_EQ(expected, localNames);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SquirrelApi, DamagedCompiledCodeIsRefusedOrReadSafely) {
+  VM vm;
+  const char *src =
+      "class P { x = 1; function f(a, b = 2) { return a + b + x } }\n"
+      "local t = { k = [1, 2.5, \"s\"] }\n"
+      "foreach (i, v in t.k) { try { ::print(P().f(i)) } catch (e) {} }\n";
+  ASSERT_EQ(SQ_OK, sq_compilebuffer(vm.v, src, (SQInteger)strlen(src), "m", SQFalse));
+  Buffer good;
+  ASSERT_EQ(SQ_OK, sq_writeclosure(vm.v, writeBuf, &good));
+  sq_settop(vm.v, 0);
+  uint32_t state = 7;
+  int accepted = 0;
+  for (int i = 0; i < 3000; i++) {
+    Buffer bad;
+    bad.bytes = good.bytes;
+    for (int k = 0; k < 1 + i % 4; k++) {
+      state = state * 1103515245u + 12345u;
+      size_t pos = 2 + (state >> 8) % (bad.bytes.size() - 2);
+      bad.bytes[pos] = (char)(state >> 3);
+    }
+    if (SQ_SUCCEEDED(sq_readclosure(vm.v, readBuf, &bad))) accepted++;
+    sq_settop(vm.v, 0);
+  }
+  EXPECT_LT(accepted, 3000) << "most damage is detected";
+}
+
+SQInteger callFailing(HSQUIRRELVM v) {
+  sq_pushroottable(v);
+  sq_pushstring(v, "failing", -1);
+  sq_get(v, -2);
+  sq_pushroottable(v);
+  SQRESULT r = sq_call(v, 1, SQFalse, SQTrue);
+  sq_pop(v, 2);
+  return r;
+}
+
+TEST(SquirrelApi, HandlerFiresForANestedCallEvenUnderAnOuterTry) {
+  VM vm;
+  seenStack.clear();
+  sq_newclosure(vm.v, recordingHandler, 0);
+  sq_seterrorhandler(vm.v);
+  registerFn(vm.v, "callFailing", callFailing);
+  ASSERT_EQ(SQ_OK, vm.run("function failing() { throw \"inner failure\" }\n"
+                          "try { callFailing() } catch (e) { ::print(\"caught \" + e) }\n"));
+  EXPECT_EQ("caught inner failure", printed);
+  ASSERT_FALSE(seenStack.empty());
+  EXPECT_EQ("inner failure", seenStack.back()) << "reported once, by the inner call";
+  EXPECT_EQ(1, std::count(seenStack.begin(), seenStack.end(), std::string("inner failure")));
+}
+
+}  // namespace
+
+namespace {
+
+// A value class bound the way the binding layer binds one: the C++ object in
+// the instance's user pointer, properties through native _get/_set,
+// operators as native metamethods.
+struct Vec2 {
+  float x = 0, y = 0;
+};
+SQInteger vecRelease(SQUserPointer p, SQInteger) {
+  delete static_cast<Vec2 *>(p);
+  return 0;
+}
+Vec2 *self(HSQUIRRELVM v, SQInteger idx = 1) {
+  SQUserPointer p = nullptr;
+  if (SQ_FAILED(sq_getinstanceup(v, idx, &p, (SQUserPointer)&vecRelease)) || !p) return nullptr;
+  return static_cast<Vec2 *>(p);
+}
+SQInteger pushVec(HSQUIRRELVM v, const Vec2 &value) {
+  sq_pushroottable(v);
+  sq_pushstring(v, "Vec2", -1);
+  sq_get(v, -2);
+  sq_createinstance(v, -1);
+  sq_setinstanceup(v, -1, new Vec2(value));
+  sq_setreleasehook(v, -1, vecRelease);
+  return 1;
+}
+SQInteger vecCtor(HSQUIRRELVM v) {
+  sq_setinstanceup(v, 1, new Vec2());
+  sq_setreleasehook(v, 1, vecRelease);
+  return 0;
+}
+SQInteger vecGet(HSQUIRRELVM v) {
+  Vec2 *p = self(v);
+  const SQChar *k;
+  if (!p) return sq_throwerror(v, "the object is not a class instance");
+  sq_getstring(v, 2, &k);
+  if (!strcmp(k, "x")) sq_pushfloat(v, p->x);
+  else if (!strcmp(k, "y")) sq_pushfloat(v, p->y);
+  else return sq_throwerror(v, (std::string("the index '") + k + "' does not exist").c_str());
+  return 1;
+}
+SQInteger vecSet(HSQUIRRELVM v) {
+  Vec2 *p = self(v);
+  const SQChar *k;
+  SQFloat f;
+  if (!p) return sq_throwerror(v, "the object is not a class instance");
+  sq_getstring(v, 2, &k);
+  sq_getfloat(v, 3, &f);
+  if (!strcmp(k, "x")) p->x = f;
+  else if (!strcmp(k, "y")) p->y = f;
+  else return sq_throwerror(v, (std::string("the index '") + k + "' does not exist").c_str());
+  return 0;
+}
+SQInteger vecMul(HSQUIRRELVM v) {
+  Vec2 *p = self(v);
+  SQFloat f;
+  if (!p || SQ_FAILED(sq_getfloat(v, 2, &f))) return sq_throwerror(v, "the object is not a class instance");
+  return pushVec(v, Vec2{p->x * f, p->y * f});
+}
+
+TEST(SquirrelApi, NativeValueClassWithPropertiesAndOperators) {
+  VM vm;
+  sq_pushroottable(vm.v);
+  sq_pushstring(vm.v, "Vec2", -1);
+  sq_newclass(vm.v, SQFalse);
+  sq_settypetag(vm.v, -1, (SQUserPointer)&vecRelease);
+  struct {
+    const char *name;
+    SQFUNCTION f;
+    SQInteger n;
+  } methods[] = {{"constructor", vecCtor, -1}, {"_get", vecGet, 2}, {"_set", vecSet, 3}, {"_mul", vecMul, 2}};
+  for (auto &m : methods) {
+    sq_pushstring(vm.v, m.name, -1);
+    sq_newclosure(vm.v, m.f, 0);
+    sq_setparamscheck(vm.v, m.n, nullptr);
+    sq_newslot(vm.v, -3, SQFalse);
+  }
+  sq_newslot(vm.v, -3, SQFalse);
+  sq_pop(vm.v, 1);
+  ASSERT_EQ(SQ_OK, vm.run("local v = Vec2(1, 2, 3)\nv.x = 1.5\nv.y = 2\nlocal w = v * 2.0\n"
+                          "::print(w.x + \",\" + w.y + \" \" + v.x)\n"
+                          "try { v.z } catch (e) { ::print(\" \" + e) }\n"
+                          "try { v.z = 1 } catch (e) { ::print(\" \" + e) }\n"
+                          "try { 2.0 * v } catch (e) { ::print(\" \" + e) }\n"
+                          "try { Vec2._get.call(null, \"x\") } catch (e) { ::print(\" \" + e) }\n"));
+  EXPECT_EQ("3,4 1.5 the index 'z' does not exist the index 'z' does not exist "
+            "arith op * on between 'float' and 'instance' the object is not a class instance",
+            printed);
 }
 
 }  // namespace

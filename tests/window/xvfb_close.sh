@@ -6,58 +6,32 @@
 # status 0. The configuration has no "exit", so only the close can end it.
 set -u
 game=$(realpath "$1")
-for tool in Xvfb openbox wmctrl xdotool; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "skipped: $tool is not installed (tools/setup.sh installs it)"
-    exit 77
-  fi
-done
-
-dir=$(mktemp -d)
-xvfb="" wm="" pid=""
-cleanup() {
-  for p in $pid $wm $xvfb; do kill "$p" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$dir"
-}
-trap cleanup EXIT
-fail() { echo "$*"; [ -s "$dir/game.log" ] && sed 's/^/  game: /' "$dir/game.log"; exit 1; }
+source "$(dirname "$0")/../support/xvfb_game.sh"
+xvfb_game_require Xvfb openbox wmctrl xdotool
 
 mkdir -p "$dir/assets"
 : > "$dir/assets/userconfig.cfg"
 
-# Xvfb picks a free display and writes its number.
-Xvfb -displayfd 5 -screen 0 1920x1080x24 -nolisten tcp 5>"$dir/display" 2>"$dir/xvfb.log" &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$dir/display" ] && break; sleep 0.05; done
-[ -s "$dir/display" ] || fail "Xvfb did not start: $(cat "$dir/xvfb.log")"
-export DISPLAY=:$(cat "$dir/display")
+xvfb_game_start_display
+xvfb_game_start_wm
+xvfb_game_start "$game"
 
-openbox --sm-disable >/dev/null 2>&1 &
-wm=$!
-for _ in $(seq 100); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.05; done
-wmctrl -m >/dev/null 2>&1 || fail "the window manager did not start"
-
-(cd "$dir" && SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy OSTREL_NO_MODAL_BOX=1 exec "$game") >"$dir/game.log" 2>&1 &
-pid=$!
-
-window=""
-for _ in $(seq 400); do
-  window=$(xdotool search --onlyvisible --name '^Quarrymoor$' 2>/dev/null | head -n 1)
-  [ -n "$window" ] && break
-  kill -0 "$pid" 2>/dev/null || fail "the game ended before its window appeared"
+# The window manager may still be framing the window when it first shows,
+# so its size is read until it settles (a loaded machine is slow here).
+geometry=""
+for _ in $(seq 100); do
+  geometry=$(xdotool getwindowgeometry "$window" 2>/dev/null | sed -n 's/.*Geometry: //p')
+  [ "$geometry" = "1280x720" ] && break
   sleep 0.05
 done
-[ -n "$window" ] || fail "no visible window titled Quarrymoor appeared within 20 seconds"
-geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
 [ "$geometry" = "1280x720" ] || fail "the client area is $geometry, not 1280x720"
 kill -0 "$pid" 2>/dev/null || fail "the game ended before it was closed"
 
-wmctrl -c Quarrymoor
-for _ in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
-if kill -0 "$pid" 2>/dev/null; then fail "the game was still running 10 seconds after the close request"; fi
-wait "$pid"
-status=$?
-pid=""
-[ "$status" -eq 0 ] || fail "the game ended with status $status"
+# A close request sent before the window manager has taken the window is
+# lost, so it is repeated until the game ends or ten seconds pass.
+for _ in $(seq 10); do
+  wmctrl -c Quarrymoor 2>/dev/null
+  for _ in $(seq 20); do kill -0 "$pid" 2>/dev/null || break 2; sleep 0.05; done
+done
+xvfb_game_expect_exit "the close request"
 echo "closed through the window manager; status 0"

@@ -34,3 +34,4 @@ m[1][0] = count += 10
 print(m[1][0] + " " + count + "\n")
 foreach (i, ch in "ab") print(i + "=" + ch + " ")
 print("\n")
+try { array(2000000000) } catch (e) { print(e + "\n") }

@@ -38,3 +38,4 @@ class Recursive { function _get(k) { return this[k] } }
 try { Recursive().foo } catch (e) { print(e + "\n") }
 function sortRec(n) { [3, 1, 2].sort(function(x, y) : (n) { sortRec(n + 1); return x - y }) }
 try { sortRec(0) } catch (e) { print(e + "\n") }
+try { "abc".slice("x") } catch (e) { print(e + "\n") }

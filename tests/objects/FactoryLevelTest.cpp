@@ -1,0 +1,366 @@
+// Levels: the level list, level files placing objects from archetypes,
+// level scripts, switching, unloading and saving. Level files, scripts and
+// lists are written by each case into the scratch folder's assets/levels.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "FactoryFixture.h"
+#include "core/RawStore.h"
+#include "objects/Level.h"
+
+using namespace Thornwick;
+using namespace Thornwick::testing;
+
+namespace {
+
+class FactoryLevelTest : public FactoryFixture {
+ protected:
+  void SetUp() override {
+    FactoryFixture::SetUp();
+    vm->runString("::level <- {};");
+    std::filesystem::create_directories(dir / "assets" / "levels");
+  }
+
+  void writeLevelFile(const std::string& name, const std::string& text) const {
+    std::ofstream(dir / "assets" / "levels" / name, std::ios::binary) << text;
+  }
+
+  // A level script whose load and unload note "<name> load" and
+  // "<name> unload", and whose run notes "<name> script".
+  void writeNotingLevelScript(const std::string& name) const {
+    writeLevelFile(name + ".nut", "note(\"" + name + " script\");\n"
+                                  "level.load <- function() { note(\"" + name + " load\"); }\n"
+                                  "level.unload <- function() { note(\"" + name + " unload\"); }\n");
+  }
+
+  std::string readFile(const std::string& name) const {
+    std::ifstream in(dir / "assets" / "levels" / name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  void eventsReady() { EXPECT_TRUE(factory->handleMessage("EventsReady", RawStore(), 0, 0)); }
+
+  std::vector<std::string> instanceNames() const {
+    std::vector<std::string> names;
+    for (const auto& [id, object] : factory->objects) names.push_back(object->instanceName);
+    return names;
+  }
+
+  static std::string crateNode(const std::string& instance, const std::string& position) {
+    return "crate\r\n{\r\n  Text:instance=" + instance + "\r\n  vec3:position=" + position +
+           "\r\n  vec3:scale=1,1,1\r\n  Quat:orient=1,0,0,0\r\n}\r\n";
+  }
+};
+
+TEST_F(FactoryLevelTest, EventsReadyRunsEveryScriptAndLoadsTheFirstLevel) {
+  writeLevelFile("_levels", "a\r\n\r\n  b\r\n");
+  writeNotingLevelScript("a");
+  writeNotingLevelScript("b");
+  writeLevelFile("a", crateNode("boxA", "1,2,3"));
+  writeLevelFile("b", crateNode("boxB", "4,5,6"));
+  Core::instance().gamePaused = true;
+  Core::instance().levelLoaded = false;
+
+  eventsReady();
+  // Both scripts ran when the list was read; then a's objects, complete
+  // with their hooks, and then a's load function.
+  EXPECT_EQ(notes, (Notes{"a script", "b script", "boxA create", "boxA attach", "a load"}));
+  ASSERT_EQ(factory->levels.size(), 2u);
+  EXPECT_EQ(factory->levels[0]->name, "a");
+  EXPECT_EQ(factory->levels[1]->path, "./assets/levels/b");
+  EXPECT_EQ(factory->levelIndex, (std::map<std::string, int>{{"a", 0}, {"b", 1}}));
+  EXPECT_EQ(factory->currentLevel, 0);
+  EXPECT_TRUE(factory->levels[0]->loaded);
+  EXPECT_FALSE(factory->levels[1]->loaded);
+  EXPECT_FALSE(Core::instance().gamePaused);
+  EXPECT_TRUE(Core::instance().levelLoaded);
+  EXPECT_EQ(instanceNames(), (std::vector<std::string>{"boxA"}));
+  EXPECT_EQ(factory->objects.begin()->second->position, (Vec3{1, 2, 3}));
+
+  // "loadLevel" does not unload: b's objects join a's.
+  notes.clear();
+  ASSERT_TRUE(vm->runString("gFactory.loadLevel(\"b\");"));
+  EXPECT_EQ(notes, (Notes{"boxB create", "boxB attach", "b load"}));
+  EXPECT_EQ(instanceNames(), (std::vector<std::string>{"boxA", "boxB"}));
+  EXPECT_EQ(factory->currentLevel, 1);
+  EXPECT_TRUE(factory->levels[0]->loaded) << "nothing unloaded it";
+}
+
+TEST_F(FactoryLevelTest, ALevelNodeTakesItsEntriesByTypeAndPosition) {
+  writeLevelFile("_levels", "a");
+  writeLevelFile("a",
+                 "crate\n{\n"
+                 "  vec3:scale=1,2,3\n"
+                 "  Quat:spin=0.5,0.5,0.5,0.5\n"
+                 "  Text:label=named\n"
+                 "  vec3:position=4,5,6\n"
+                 "  Text:instance=second\n"
+                 "  Quat:orient=1,0,0,0\n"
+                 "  behaviors|Text\n  {\n    event_lamp\n  }\n"
+                 "}\n");
+  writeNotingBehavior("event_lamp", "lamp ");
+  eventsReady();
+  ASSERT_EQ(factory->objects.size(), 1u);
+  const Object& object = *factory->objects.begin()->second;
+  EXPECT_EQ(object.instanceName, "named");
+  EXPECT_EQ(object.position, (Vec3{1, 2, 3})) << "the first vec3 is the position, whatever its name";
+  EXPECT_EQ(object.scale, (Vec3{4, 5, 6}));
+  EXPECT_EQ(object.rotation, Quaternion(0.5f, 0.5f, 0.5f, 0.5f));
+  EXPECT_TRUE(object.hasBehavior("event_crate")) << "the archetype's behaviour";
+  EXPECT_TRUE(object.hasBehavior("event_lamp")) << "and the node's";
+  // Behaviours run their hooks in name order: create for all, then attach.
+  EXPECT_EQ(notes, (Notes{"named create", "named lamp create", "named attach", "named lamp attach"}));
+}
+
+TEST_F(FactoryLevelTest, MalformedNodesAreReportedAndNeverCrash) {
+  struct Case {
+    const char* what;
+    const char* node;
+    const char* report;  // the debugger line, "" for none
+    const char* instance;  // the placed object's name, "" when none is placed
+  };
+  const Case cases[] = {
+      {"complete", "crate\n{\n  Text:i=ok\n  vec3:p=1,1,1\n  vec3:s=2,2,2\n  Quat:q=1,0,0,0\n}\n", "", "ok"},
+      {"unknown archetype", "nowhere\n{\n  Text:i=x\n}\n",
+       "Level file \"./assets/levels/a\": the archetype \"nowhere\" cannot be read; its object is not placed\n", ""},
+      {"file without the archetype's node", "decoy\n{\n  Text:i=x\n}\n",
+       "Level file \"./assets/levels/a\": the archetype \"decoy\" cannot be read; its object is not placed\n", ""},
+      {"no entries", "crate\n{}\n",
+       "Level file \"./assets/levels/a\": the object \"crate\" lacks an instance name (Text), a position (first "
+       "vec3), a scale (second vec3), an orientation (Quat); the archetype's values stand\n",
+       "crate_cpy2"},
+      {"one vec3", "crate\n{\n  Text:i=half\n  vec3:p=1,1,1\n  Quat:q=1,0,0,0\n}\n",
+       "Level file \"./assets/levels/a\": the object \"crate\" lacks a scale (second vec3); the archetype's values "
+       "stand\n",
+       "half"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    factory->unloadLevel();
+    for (Level* level : factory->levels) delete level;
+    factory->levels.clear();
+    factory->levelIndex.clear();
+    writeLevelFile("_levels", "a\n");
+    writeLevelFile("a", c.node);
+    ::testing::internal::CaptureStderr();
+    eventsReady();
+    const std::string output = ::testing::internal::GetCapturedStderr();
+    // The crate's own archetype file reports its skipped component nodes.
+    std::string levelLines;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);)
+      if (line.rfind("Level file", 0) == 0) levelLines += line + "\n";
+    EXPECT_EQ(levelLines, c.report);
+    EXPECT_EQ(factory->currentLevel, 0) << "the level counts as loaded";
+    if (*c.instance) {
+      ASSERT_EQ(factory->objects.size(), 1u);
+      EXPECT_EQ(factory->objects.rbegin()->second->instanceName, c.instance);
+    } else {
+      EXPECT_TRUE(factory->objects.empty());
+    }
+  }
+}
+
+TEST_F(FactoryLevelTest, MissingAndBrokenPartsLoadWhatThereIs) {
+  // No list: nothing at all.
+  eventsReady();
+  EXPECT_TRUE(factory->levels.empty());
+  EXPECT_EQ(factory->currentLevel, -1);
+
+  // A level without a file still loads and runs its load function; scripts
+  // that do not compile or define no functions simply have none.
+  writeLevelFile("_levels", "empty\nbroken\nplain\n");
+  writeNotingLevelScript("empty");
+  writeLevelFile("broken.nut", "level.load <- function( {\n");
+  writeLevelFile("plain.nut", "note(\"plain script\");\n");
+  ::testing::internal::CaptureStderr();
+  eventsReady();
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(notes, (Notes{"empty script", "plain script", "empty load"}));
+  EXPECT_TRUE(factory->levels[0]->loaded);
+  EXPECT_EQ(factory->levels[1]->script, nullptr);
+  EXPECT_TRUE(factory->levels[1]->loadFunction.IsNull());
+  EXPECT_NE(factory->levels[2]->script, nullptr);
+  EXPECT_TRUE(factory->levels[2]->unloadFunction.IsNull());
+
+  notes.clear();
+  factory->switchLevel("broken");
+  factory->switchLevel("plain");
+  EXPECT_EQ(notes, (Notes{"empty unload"}));
+  EXPECT_EQ(factory->currentLevel, 2);
+}
+
+TEST_F(FactoryLevelTest, UnloadingCallsTheUnloadFunctionOnceAndDeletesWithoutHooks) {
+  writeLevelFile("_levels", "a\n");
+  writeLevelFile("a.nut",
+                 "level.load <- function() { note(\"load\"); }\n"
+                 "level.unload <- function() { note(\"unload\"); gFactory.unloadLevel(); }\n");
+  writeLevelFile("a", crateNode("one", "0,0,0") + crateNode("two", "0,0,0"));
+  eventsReady();
+  ASSERT_EQ(factory->objects.size(), 2u);
+  factory->getObjectByID(1)->destroy();
+  notes.clear();
+
+  ASSERT_TRUE(vm->runString("gFactory.unloadLevel();"));
+  EXPECT_EQ(notes, (Notes{"unload"})) << "no destroy hook runs, and the unload function runs once";
+  EXPECT_TRUE(factory->objects.empty());
+  EXPECT_TRUE(factory->archetypes.empty());
+  EXPECT_TRUE(factory->behaviors.empty());
+  EXPECT_TRUE(factory->pendingDestroy.empty());
+  EXPECT_EQ(factory->currentLevel, -1);
+  EXPECT_FALSE(factory->levels[0]->loaded);
+
+  notes.clear();
+  factory->unloadLevel();
+  EXPECT_TRUE(notes.empty());
+}
+
+TEST_F(FactoryLevelTest, SwitchingUnloadsOnlyWhenALevelIsCurrent) {
+  writeLevelFile("_levels", "a\nb\nintro\n");
+  for (const char* name : {"a", "b", "intro"}) {
+    writeNotingLevelScript(name);
+    writeLevelFile(name, crateNode(std::string("in_") + name, "0,0,0"));
+  }
+  eventsReady();
+  factory->unloadLevel();
+  Object* loose = factory->createFromArchetype("crate");
+  ASSERT_NE(loose, nullptr);
+  notes.clear();
+
+  // No level is current: the named one loads beside what is live.
+  ASSERT_TRUE(vm->runString("gFactory.switchLevel(\"b\");"));
+  EXPECT_EQ(instanceNames(), (std::vector<std::string>{"crate_cpy2", "in_b"}));
+
+  // A name that is not listed changes nothing.
+  notes.clear();
+  ::testing::internal::CaptureStderr();
+  factory->switchLevel("nowhere");
+  factory->loadLevel("");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "Level \"nowhere\" is not in the level list; nothing is loaded\n"
+            "Level \"\" is not in the level list; nothing is loaded\n");
+  EXPECT_EQ(factory->currentLevel, 1);
+  EXPECT_EQ(factory->objects.size(), 2u);
+  EXPECT_TRUE(notes.empty());
+
+  // "loadObjectLibrary" is a switch to "intro".
+  ASSERT_TRUE(vm->runString("gFactory.loadObjectLibrary();"));
+  EXPECT_EQ(notes, (Notes{"b unload", "in_intro create", "in_intro attach", "intro load"}));
+  EXPECT_EQ(instanceNames(), (std::vector<std::string>{"in_intro"}));
+  EXPECT_EQ(factory->currentLevel, 2);
+
+  // The message defers to the next update: "intro" first, then the level.
+  notes.clear();
+  RawStore level;
+  level.setT("level", "a");
+  EXPECT_TRUE(factory->handleMessage("switchLevel", level, 0, 0));
+  EXPECT_TRUE(notes.empty());
+  factory->update();
+  EXPECT_EQ(notes, (Notes{"intro unload", "in_intro create", "in_intro attach", "intro load", "intro unload",
+                          "in_a create", "in_a attach", "a load"}));
+  EXPECT_EQ(instanceNames(), (std::vector<std::string>{"in_a"}));
+}
+
+TEST_F(FactoryLevelTest, ReadingTheListAgainMapsNamesToTheNewRecords) {
+  writeLevelFile("_levels", "a\nb\n");
+  eventsReady();
+  writeLevelFile("_levels", "c\n");
+  writeNotingLevelScript("c");
+  eventsReady();
+  ASSERT_EQ(factory->levels.size(), 3u);
+  EXPECT_EQ(factory->levelIndex.at("c"), 2) << "not the first reading's record of a";
+  EXPECT_EQ(factory->currentLevel, 2);
+  EXPECT_TRUE(factory->levels[2]->loaded);
+  EXPECT_FALSE(factory->levels[0]->loaded) << "the other loaded levels are unloaded";
+  EXPECT_EQ(notes, (Notes{"c script", "c load"}));
+}
+
+TEST_F(FactoryLevelTest, SavingWritesTheLevelItsScriptAndItsListEntry) {
+  writeLevelFile("_levels", "a\nb\r\nc");  // the last name has no line end
+  writeLevelFile("_lsBase", "// saved\r\nlevel.load <- function() { note(\"saved load\"); }\n");
+  eventsReady();
+  Object* first = factory->createFromArchetype("crate");
+  Object* second = factory->createFromArchetype("lamp");
+  ASSERT_TRUE(first && second);
+  first->instanceName = "box";
+  first->setPosition({0.1f, -2.5f, 123456789.0f});
+  first->scale = {1, 1e-7f, 2};
+  first->rotation = Quaternion(1, 0, 0, 0);
+  second->insertBehavior(factory->getBehavior("event_crate"));
+
+  ASSERT_TRUE(vm->runString("gFactory.saveLevelAs(\"\");"));
+  EXPECT_EQ(readFile("level3"),
+            "crate\r\n{\r\n"
+            "  Text:instance=box\r\n"
+            "  vec3:position=0.1,-2.5,1.23457e+08\r\n"
+            "  vec3:scale=1,1e-07,2\r\n"
+            "  Quat:orient=1,0,0,0\r\n"
+            "  behaviors|Text\r\n  {\r\n    event_crate\r\n  }\r\n"
+            "}\r\n"
+            "lamp\r\n{\r\n"
+            "  Text:instance=lamp_cpy2\r\n"
+            "  vec3:position=0,0,0\r\n"
+            "  vec3:scale=0,0,0\r\n"
+            "  Quat:orient=0,0,0,0\r\n"
+            "  behaviors|Text\r\n  {\r\n    event_crate\r\n    event_lamp\r\n  }\r\n"
+            "}\r\n");
+  EXPECT_EQ(readFile("level3.nut"), "// saved\r\nlevel.load <- function() { note(\"saved load\"); }\r\n\r\n");
+  EXPECT_EQ(readFile("_levels"), "a\nb\r\nc\r\nlevel3\r\n");
+  ASSERT_EQ(factory->levels.size(), 4u);
+  EXPECT_EQ(factory->levelIndex.at("level3"), 3);
+  EXPECT_FALSE(factory->levels[3]->loaded) << "a saved level is not loaded";
+  EXPECT_FALSE(factory->levels[3]->loadFunction.IsNull()) << "its script ran";
+
+  // Loaded again, it places the same objects; each lists its behaviours
+  // twice over, once from its archetype and once from the level.
+  factory->unloadLevel();
+  notes.clear();
+  factory->loadLevel("level3");
+  EXPECT_EQ(instanceNames(), (std::vector<std::string>{"box", "lamp_cpy2"}));
+  const Object& box = *factory->objects.begin()->second;
+  EXPECT_FLOAT_EQ(box.position.x, 0.1f);
+  EXPECT_EQ(box.scale, (Vec3{1, 1e-7f, 2}));
+  EXPECT_EQ(box.messageBehaviors.at("jump").size(), 2u);
+  EXPECT_EQ(notes.back(), "saved load");
+
+  // Saved again under its name: the name maps to the newest record, and a
+  // missing template gives an empty script.
+  std::filesystem::remove(dir / "assets" / "levels" / "_lsBase");
+  factory->saveLevelAs("level3");
+  EXPECT_EQ(factory->levels.size(), 5u);
+  EXPECT_EQ(factory->levelIndex.at("level3"), 4);
+  EXPECT_EQ(readFile("level3.nut"), "");
+  EXPECT_EQ(readFile("_levels"), "a\nb\r\nc\r\nlevel3\r\nlevel3\r\n");
+}
+
+TEST_F(FactoryLevelTest, ALevelThatCannotBeWrittenIsNotListed) {
+  writeLevelFile("_levels", "a\n");
+  eventsReady();
+  ::testing::internal::CaptureStderr();
+  factory->saveLevelAs("missing/folder");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "Level file \"./assets/levels/missing/folder\": cannot be written; the level is not saved\n");
+  EXPECT_EQ(readFile("_levels"), "a\n");
+  EXPECT_EQ(factory->levels.size(), 1u);
+}
+
+TEST(LevelScriptTemplate, EveryLineIsWrittenWithALineEnd) {
+  const struct {
+    std::string base, script;
+  } cases[] = {
+      {"", "\r\n"},
+      {"a", "a\r\n"},
+      {"a\n", "a\r\n\r\n"},
+      {"a\nb", "a\r\nb\r\n"},
+      {"a\xff" "b", "a\r\nb\r\n"},
+      {"\n\n", "\r\n\r\n\r\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(levelScriptFromTemplate(c.base), c.script) << c.base;
+}
+
+}  // namespace

@@ -1,0 +1,69 @@
+# Shared steps of the end-to-end runs of the real game in a real window,
+# sourced by their scripts: a scratch working directory ($dir), a virtual X
+# display of its own (Xvfb), the game started in $dir on it ($pid, its
+# output in $dir/game.log), and its window found by title ($window).
+# Everything started here is ended, and $dir removed, when the script exits.
+
+# Skips the run (status 77) unless every named tool is installed.
+xvfb_game_require() {
+  local tool
+  for tool in "$@"; do
+    if ! command -v "$tool" >/dev/null; then
+      echo "skipped: $tool is not installed (tools/setup.sh installs it)"
+      exit 77
+    fi
+  done
+}
+
+dir=$(mktemp -d)
+xvfb="" pid="" wm=""
+xvfb_game_cleanup() {
+  for p in $pid $wm $xvfb; do kill "$p" 2>/dev/null; done
+  wait 2>/dev/null
+  rm -rf "$dir"
+}
+trap xvfb_game_cleanup EXIT
+fail() { echo "$*"; [ -s "$dir/game.log" ] && sed 's/^/  game: /' "$dir/game.log"; exit 1; }
+
+# Xvfb picks a free display and writes its number; DISPLAY names it.
+xvfb_game_start_display() {
+  Xvfb -displayfd 5 -screen 0 1920x1080x24 -nolisten tcp 5>"$dir/display" 2>"$dir/xvfb.log" &
+  xvfb=$!
+  for _ in $(seq 400); do [ -s "$dir/display" ] && break; sleep 0.05; done
+  [ -s "$dir/display" ] || fail "Xvfb did not start: $(cat "$dir/xvfb.log")"
+  export DISPLAY=:$(cat "$dir/display")
+}
+
+# Starts a window manager (openbox) on the display and waits for it.
+xvfb_game_start_wm() {
+  openbox --sm-disable >/dev/null 2>&1 &
+  wm=$!
+  for _ in $(seq 400); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.05; done
+  wmctrl -m >/dev/null 2>&1 || fail "the window manager did not start"
+}
+
+# Starts the game (the path in $1) in $dir and waits up to 20 seconds for
+# its visible window titled "Quarrymoor".
+xvfb_game_start() {
+  (cd "$dir" && SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy OSTREL_NO_MODAL_BOX=1 exec "$1") >"$dir/game.log" 2>&1 &
+  pid=$!
+  window=""
+  for _ in $(seq 400); do
+    window=$(xdotool search --onlyvisible --name '^Quarrymoor$' 2>/dev/null | head -n 1)
+    [ -n "$window" ] && break
+    kill -0 "$pid" 2>/dev/null || fail "the game ended before its window appeared"
+    sleep 0.05
+  done
+  [ -n "$window" ] || fail "no visible window titled Quarrymoor appeared within 20 seconds"
+}
+
+# Waits up to 10 seconds for the game to end (after $1, said on failure)
+# and fails unless it ended with status 0.
+xvfb_game_expect_exit() {
+  for _ in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+  if kill -0 "$pid" 2>/dev/null; then fail "the game was still running 10 seconds after $1"; fi
+  wait "$pid"
+  local status=$?
+  pid=""
+  [ "$status" -eq 0 ] || fail "the game ended with status $status"
+}
