@@ -83,27 +83,26 @@ void Physics::addBody(Body* body) {
 
 void Physics::unregisterComponent(uint32_t typeId, Component* component) {
   if (typeId != static_cast<uint32_t>(componentTypeId<Body>()) || !component) return;
-  auto* body = static_cast<Body*>(component);
-  auto it = bodiesById.find(body->id);
-  if (it != bodiesById.end() && it->second == body) bodiesById.erase(it);
-  eraseFirst(bodies, body);
-  eraseFirst(broadPhaseBodies, body);
-  eraseFirst(removedBodies, body);
-  if (detector) detector->forgetBody(body);
+  unlist(static_cast<Body*>(component), /*everyListing=*/false);
 }
 
 void Physics::forgetBody(Body* body) {
-  auto it = bodiesById.find(body->id);
-  if (it != bodiesById.end() && it->second == body) bodiesById.erase(it);
-  eraseAll(bodies, body);
-  eraseAll(broadPhaseBodies, body);
-  eraseAll(removedBodies, body);
-  if (detector) detector->forgetBody(body);
+  unlist(body, /*everyListing=*/true);
   std::erase_if(constraints, [&](Constraint* c) {
     if (c->bodyA != body && c->bodyB != body) return false;
     delete c;
     return true;
   });
+}
+
+void Physics::unlist(Body* body, bool everyListing) {
+  auto it = bodiesById.find(body->id);
+  if (it != bodiesById.end() && it->second == body) bodiesById.erase(it);
+  for (std::vector<Body*>* list : {&bodies, &broadPhaseBodies, &removedBodies}) {
+    if (everyListing) eraseAll(*list, body);
+    else eraseFirst(*list, body);
+  }
+  if (detector) detector->forgetBody(body);
 }
 
 void Physics::clearConstraints() {

@@ -93,6 +93,9 @@ class Physics : public ISystem, public IListener {
   std::map<uint32_t, Body*> bodiesById;
 
  private:
+  // Out of the id map, the three lists (the first listing or every one) and
+  // the detector's contact records.
+  void unlist(Body* body, bool everyListing);
   void unpublish();
   bool published = false;
 };
