@@ -184,6 +184,43 @@ TEST(SeparatingAxis, ACornerIntoAFaceGivesThatCorner) {
   EXPECT_LT(points[0].x, 1.0f) << "inside a";
 }
 
+TEST(SeparatingAxis, CrossingEdgesMeetAtTheMidpointOfTheirClosestPoints) {
+  // a's edge along z at x = y = 1; b's edge runs across it, just inside.
+  const float r = 0.70710678f;
+  const Vec3 n{r, r, 0};
+  OBB a({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, 1, 1, 1);
+  OBB b(n * 2.8f, {0.5f, 0.5f, r}, {-r, r, 0}, {-0.5f, -0.5f, r}, 1, 1, 1);
+  SAT sat;
+  std::unique_ptr<ContactInfo> contact = sat.testOBBs(a, b);
+  ASSERT_NE(contact, nullptr);
+  EXPECT_NEAR(contact->axis.x, r, 1e-5) << "the edge axis separates least";
+  EXPECT_NEAR(contact->depth, 2 * std::sqrt(2.0f) - 2.8f, 1e-4);
+  bool made = false;
+  const std::vector<Vec3> points = contactPoints(a, b, contact->axis, contact->depth, made);
+  ASSERT_EQ(points.size(), 1u);
+  const float mid = 0.5f * (1.0f + 2.8f * r - 1.0f);
+  EXPECT_NEAR(points[0].x, mid, 1e-4);
+  EXPECT_NEAR(points[0].y, mid, 1e-4);
+  EXPECT_NEAR(points[0].z, 0.0f, 1e-4);
+}
+
+TEST(SeparatingAxis, EdgesSideBySideGiveTheEndsOfTheirSharedStretch) {
+  // Two upright edges 0.02 apart across the diagonal, b's from z = -0.5 to 1.5.
+  const float r = 0.70710678f;
+  OBB a({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, 1, 1, 1);
+  OBB b({1.98f, 1.98f, 0.5f}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, 1, 1, 1);
+  bool made = false;
+  std::vector<Vec3> points = contactPoints(a, b, {r, r, 0}, 0.02f, made);
+  ASSERT_EQ(points.size(), 2u);
+  std::sort(points.begin(), points.end(), [](const Vec3& l, const Vec3& h) { return l.z < h.z; });
+  const float zs[2] = {-0.5f, 1.0f};
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_NEAR(points[i].x, 0.99f, 1e-5) << "midway between the edges";
+    EXPECT_NEAR(points[i].y, 0.99f, 1e-5);
+    EXPECT_NEAR(points[i].z, zs[i], 1e-5);
+  }
+}
+
 TEST(SeparatingAxis, FaceAgainstFaceBuildsNoManifold) {
   auto a = looseBody({0, 0, 0}), b = looseBody({1.9f, 0, 0});
   bool made = true;
