@@ -164,7 +164,7 @@ TEST_F(InputTest, FocusLostForgetsKeysAndStopsReadingTheCursor) {
   EXPECT_EQ(inputState().mouseX, 0);
   EXPECT_EQ(inputState().ltrigger, 0.0f);
   EXPECT_EQ(inputState().lstickX, 0.5f);  // the sticks keep their values
-  EXPECT_EQ(platform.padSwitches, (std::vector<bool>{true, false}));
+  EXPECT_EQ(pad.switches, (std::vector<bool>{true, false}));
 
   // A key held through the focus change needs a new press.
   int reads = platform.cursorReads;
@@ -177,7 +177,7 @@ TEST_F(InputTest, FocusLostForgetsKeysAndStopsReadingTheCursor) {
   Core::instance().eventHandler.send("focus_gained", 0x28);
   deliverQueued();
   EXPECT_TRUE(inputState().focused);
-  EXPECT_EQ(platform.padSwitches, (std::vector<bool>{true, false, true}));
+  EXPECT_EQ(pad.switches, (std::vector<bool>{true, false, true}));
   frame();
   EXPECT_EQ(inputState().mouseDx, 300);  // measured from the forgotten 0
   input.shutdown();
@@ -232,7 +232,7 @@ TEST_F(InputTest, TheProcessWidePointerLivesFromInitToShutdown) {
   EXPECT_EQ(Input::instance(), &input);
   input.shutdown();
   EXPECT_EQ(Input::instance(), nullptr);
-  EXPECT_EQ(platform.padSwitches, (std::vector<bool>{true, false}));
+  EXPECT_EQ(pad.switches, (std::vector<bool>{true, false}));
 }
 
 }  // namespace
