@@ -240,6 +240,7 @@ void Object::scriptCallSpecial(const std::string& name) { callEach(name, nullptr
 
 void Object::setPosition(const Vec3& v) {
   position = v;
+  // The body, when there is one, moves with the object.
   if (Factory::bodySupport.setPosition) Factory::bodySupport.setPosition(*this, v);
 }
 

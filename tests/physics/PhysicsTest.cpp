@@ -5,6 +5,7 @@
 #include "PhysicsFixture.h"
 #include "core/RawStore.h"
 #include "physics/Integrator.h"
+#include "physics/PhysicsInstall.h"
 
 using namespace Thornwick;
 using namespace Thornwick::testing;
@@ -160,6 +161,24 @@ TEST_F(PhysicsTest, ShutdownDeletesWhatIsLeftAndClearsTheInstance) {
   Body loose;
   loose.attach();
   loose.detach();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PhysicsTest, SettingAnObjectsPositionMovesItsBodyButScaleAndRotationDoNot) {
+  installPhysics();
+  Body* body = makeBody({0, 0, 0});
+  Object& object = *objects.back();
+  object.setPosition({1, 2, 3});
+  EXPECT_EQ(body->current.position.x, 1);
+  EXPECT_EQ(body->current.position.y, 2);
+  EXPECT_EQ(body->current.position.z, 3);
+  object.scale = {4, 4, 4};
+  object.rotation = Quaternion(0, 1, 0, 0);
+  EXPECT_EQ(body->current.scale.x, 1);
+  EXPECT_EQ(body->current.orientation.w, 1);
 }
 
 }  // namespace
