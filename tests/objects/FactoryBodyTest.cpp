@@ -61,4 +61,25 @@ TEST_F(FactoryBodyTest, ALevelPlacesTheBodyWhereItPutsTheObject) {
   EXPECT_EQ(cart.getComponent<Body>()->current.position, (Vec3{7, 8, 9}));
 }
 
+TEST_F(FactoryBodyTest, ALevelGivesTheBodyItsScaleAndOrientationAndASaveReadsTheBody) {
+  write("levels/_levels", "a\n");
+  write("levels/a", "cart\n{\n  Text:instance=c\n  vec3:p=7,8,9\n  vec3:s=2,3,4\n  Quat:q=0,1,0,0\n}\n");
+  EXPECT_TRUE(factory->handleMessage("EventsReady", RawStore(), 0, 0));
+  ASSERT_EQ(factory->objects.size(), 1u);
+  Object& cart = *factory->objects.begin()->second;
+  Body* body = cart.getComponent<Body>();
+  ASSERT_NE(body, nullptr);
+  EXPECT_EQ(body->current.scale, (Vec3{2, 3, 4}));
+  EXPECT_EQ(body->current.orientation.w, 0);
+  EXPECT_EQ(body->current.orientation.x, 1);
+
+  // The body moves on its own; the saved level has where it is now.
+  body->current.position = {10, 11, 12};
+  factory->saveLevelAs("b");
+  std::ifstream saved(dir / "assets" / "levels" / "b", std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("vec3:position=10,11,12"), std::string::npos) << text;
+  EXPECT_NE(text.find("vec3:scale=2,3,4"), std::string::npos) << text;
+}
+
 }  // namespace
