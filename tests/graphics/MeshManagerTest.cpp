@@ -1,10 +1,14 @@
 // The mesh manager on a headless GL device: loading each kind of mesh file
 // into device buffers, refusing missing and damaged files, copies that share
-// their buffers, scrolling texture coordinates, and merging the animations of a
-// mesh list.
+// their buffers, scrolling texture coordinates, merging the animations of a
+// mesh list, and models handed to the mesh converter.
+#include <chrono>
+#include <thread>
+
 #include "graphics/DX9VertexDeclarations.h"
 #include "graphics/MeshFile.h"
 #include "graphics/MeshTest.h"
+#include "platform/process/Shell.h"
 
 using namespace meshtest;
 
@@ -179,4 +183,85 @@ TEST_F(MeshDeviceTest, MeshListTakesTheLastAnimationOfEachFurtherFile) {
   EXPECT_NE(printed.find("'missing_1.bin'"), std::string::npos) << printed;
   EXPECT_EQ(manager->meshes.size(), 1u);
   EXPECT_EQ(manager->mergeAnimations({}), nullptr);
+}
+
+TEST(MeshConverter, ConvertsItsCubeIntoAStaticMeshFile) {
+  const auto out = std::filesystem::temp_directory_path() / ("ostrel_cube_" + std::to_string(getpid()) + ".bin");
+  const std::string command = std::string("'") + FBXCONVERTER_PATH + "' '" + OSTREL_ROOT_DIR +
+                              "/tools/fbxconverter/cube.obj' '" + out.string() + "'";
+  ASSERT_EQ(Thornwick::process::runShellCommand(command), 0);
+  std::ifstream in(out, std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::filesystem::remove(out);
+  MeshFileData data;
+  ASSERT_EQ(parseMeshFile(bytes, "cube", data), "");
+  EXPECT_EQ(data.vertexType, 0u);
+  EXPECT_EQ(data.indexCount, 36u);  // six faces of two triangles
+  EXPECT_EQ(data.vertexCount, 24u);  // four corners a face, each with its own normal
+  for (uint32_t v = 0; v < data.vertexCount; ++v) {
+    const size_t at = v * 56;
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(std::abs(floatAt(data.vertices, at + 4 * k)), 0.5f);
+    // The normal points out through the face the vertex lies on.
+    float dot = 0;
+    for (int k = 0; k < 3; ++k) dot += floatAt(data.vertices, at + 4 * k) * floatAt(data.vertices, at + 12 + 4 * k);
+    EXPECT_FLOAT_EQ(dot, 0.5f);
+    // Tangent along +u on every face: unit length.
+    float t = 0;
+    for (int k = 0; k < 3; ++k) t += floatAt(data.vertices, at + 32 + 4 * k) * floatAt(data.vertices, at + 32 + 4 * k);
+    EXPECT_NEAR(t, 1.0f, 1e-4f);
+  }
+  // Front (+z) face: the texture's top (v = 0) at the top corners.
+  int frontTop = 0;
+  for (uint32_t v = 0; v < data.vertexCount; ++v) {
+    const size_t at = v * 56;
+    if (floatAt(data.vertices, at + 20) == 1.0f && floatAt(data.vertices, at + 4) == 0.5f) {
+      EXPECT_EQ(floatAt(data.vertices, at + 28), 0.0f);
+      ++frontTop;
+    }
+  }
+  EXPECT_EQ(frontTop, 2);
+}
+
+TEST(MeshConverter, RefusesWhatItCannotRead) {
+  const std::string command = std::string("'") + FBXCONVERTER_PATH + "' /nonexistent/model.obj /tmp/never.bin 2>/dev/null";
+  EXPECT_EQ(Thornwick::process::runShellCommand(command), 1);
+  EXPECT_FALSE(std::filesystem::exists("/tmp/never.bin"));
+}
+
+// A model name is one argument of the converter: whatever it holds, no
+// shell reads it. The converter's file is read at once (none yet, so no
+// mesh) and, once it is written, the next load finds the cube.
+TEST_F(MeshDeviceTest, ModelNamesGoToTheConverterUntouched) {
+  manager->converterPath = FBXCONVERTER_PATH;
+  const std::string model = "x$(touch pwned)'; touch pwned2 #_1.obj";
+  std::filesystem::copy_file(std::string(OSTREL_ROOT_DIR) + "/tools/fbxconverter/cube.obj", dir / "assets/mesh" / model);
+  const auto converted = dir / "assets/mesh" / "$(touch pwned)'; touch pwned2 #_1.bin";
+  // Read at once: usually nothing is there yet; a converter faster than
+  // this thread has written the whole cube.
+  if (Mesh* early = manager->loadMesh(model, false)) EXPECT_EQ(early->buffers->triangleCount, 12u);
+  // The converter runs on its own; its output appears whole, by a rename.
+  for (int i = 0; i < 600 && !std::filesystem::exists(converted); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(std::filesystem::exists(converted));
+  EXPECT_FALSE(std::filesystem::exists(dir / "pwned"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "pwned2"));
+  Mesh* mesh = manager->loadMesh(model, false);
+  ASSERT_NE(mesh, nullptr);
+  EXPECT_EQ(mesh->buffers->triangleCount, 12u);
+  EXPECT_EQ(mesh->name, "x$(touch pwned)'; touch pwned2 #");
+}
+
+TEST_F(MeshDeviceTest, AConverterThatCannotStartIsReported) {
+  manager->converterPath = (dir / "no_such_converter").string();
+  Bytes model;
+  model.text("v 0 0 0\n");
+  write("xwall_1.obj", model);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(manager->loadMesh("xwall_1.obj", false), nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "The mesh converter '" + manager->converterPath +
+                                                        "' could not be started for './assets/mesh/xwall_1.obj'\n");
+  // A model that is not there starts nothing.
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(manager->loadMesh("xgone_1.obj", false), nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
