@@ -30,13 +30,9 @@ class MeshDeviceTest : public ::testing::Test {
     std::filesystem::create_directories(dir / "assets" / "mesh");
     std::filesystem::create_directory_symlink(SHADER_DIR, dir / "assets" / "shader");
     std::filesystem::current_path(dir);
-    DX9Device::windowState = DisplayWindowState{};
-    dx = std::make_unique<DX9Device>([](UINT) { return gpu::createHeadlessDirect3D9(kSize, kSize); }, &window);
-    try {
-      dx->init(nullptr);
-    } catch (Exception& e) {
-      GTEST_SKIP() << "no headless GL device here: " << e.getMessage();
-    }
+    std::string why;
+    dx = makeHeadlessDevice(kSize, window, why);
+    if (!dx) GTEST_SKIP() << "no headless GL device here: " << why;
     manager = std::make_unique<MeshManager>(dx.get(), &scene);
   }
 
