@@ -191,7 +191,8 @@ struct Trap {
 struct SQGenerator : SQRefCounted {
   enum State { Suspended, Running, Dead } state = Suspended;
   sq::Value closure;
-  std::vector<sq::Value> regs;
+  std::vector<sq::Value> regs;  // the extra (vararg) arguments first, then the frame's registers
+  int vargc = 0;
   std::vector<sq::Trap> traps;  // frame field holds 0
   int pc = 0;
   SQGenerator(sq::SharedState *s, const sq::Value &cl) : SQRefCounted(s, OT_GENERATOR), closure(cl) { collectable = true; }

@@ -135,13 +135,17 @@ bool SQVM::makeGenerator(const Value &fn, int base, int nargs, Value &out) {
   SQClosure *cl = fn._unVal.pClosure;
   SQFunctionProto *p = cl->proto;
   int np = p->nparams;
-  if (nargs > np || np - nargs > p->ndefaults) return fail("wrong number of parameters");
+  if ((nargs > np && !p->varargs) || np - nargs > p->ndefaults) return fail("wrong number of parameters");
   SQGenerator *g = new SQGenerator(ss, fn);
   Value gv(g);
-  g->regs.resize((size_t)p->stackSize);
+  int vargc = nargs > np ? nargs - np : 0;
+  g->vargc = vargc;
+  g->regs.resize((size_t)(vargc + p->stackSize));
+  for (int k = 0; k < vargc; k++) g->regs[(size_t)k] = stack[(size_t)(base + np + k)];
+  Value *regs = g->regs.data() + vargc;
   for (int k = 0; k < np; k++)
-    g->regs[(size_t)k] = k < nargs ? stack[(size_t)(base + k)] : cl->defaults[(size_t)(k - (np - p->ndefaults))];
-  if (!cl->env.isNull()) g->regs[0] = cl->env._unVal.pWeakRef->get();
+    regs[k] = k < nargs ? stack[(size_t)(base + k)] : cl->defaults[(size_t)(k - (np - p->ndefaults))];
+  if (!cl->env.isNull()) regs[0] = cl->env._unVal.pWeakRef->get();
   out = std::move(gv);
   return true;
 }
@@ -151,10 +155,10 @@ bool SQVM::resume(SQGenerator *g, Value &out) {
   if (g->state == SQGenerator::Running) return fail("resuming active generator");
   Value keep(g);
   SQFunctionProto *p = g->closure._unVal.pClosure->proto;
-  int savedTop = top, base = top;
+  int savedTop = top, vargsBase = top, base = top + g->vargc;
   ensureStack(base + p->stackSize + 8);
-  for (int k = 0; k < p->stackSize; k++) stack[(size_t)(base + k)] = std::move(g->regs[(size_t)k]);
-  frames.push_back(Frame{g->closure, p->code.data() + g->pc, base, -1, 0, 0, true, g});
+  for (int k = 0; k < g->vargc + p->stackSize; k++) stack[(size_t)(vargsBase + k)] = std::move(g->regs[(size_t)k]);
+  frames.push_back(Frame{g->closure, p->code.data() + g->pc, base, -1, vargsBase, g->vargc, true, g});
   int fi = (int)frames.size() - 1;
   for (auto &t : g->traps) traps.push_back(Trap{fi, t.pc, t.excReg});
   g->traps.clear();
@@ -165,9 +169,10 @@ bool SQVM::resume(SQGenerator *g, Value &out) {
   return r != 0;
 }
 
-bool SQVM::wakeup(const Value &v, Value &out, bool raiseError) {
+bool SQVM::wakeup(const Value &v, Value &out, bool raiseError, bool throwError) {
   if (state != SQ_VMSTATE_SUSPENDED) return fail("cannot wakeup a thread that is not suspended");
-  if (suspendTarget >= 0) stack[(size_t)suspendTarget] = v;
+  if (throwError) throwOnResume = true;
+  else if (suspendTarget >= 0) stack[(size_t)suspendTarget] = v;
   state = SQ_VMSTATE_RUNNING;
   int r = run(out, raiseError, 0);
   if (r == 2) return true;
@@ -365,7 +370,52 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
   int hookLine = -1;
   size_t hookDepth = frames.size() - 1;  // a frame above this depth is a new call
   LOADFRAME();
+  if (throwOnResume) {
+    // A thread woken with an error: it is raised at the suspend call.
+    throwOnResume = false;
+    errorHandled = false;
+    goto error;
+  }
   for (;;) {
+    // The error path sits before `in` is declared so that a jump to it from
+    // outside the loop (above) skips no initialisation.
+    if (false) {
+    error:
+      if (ss->notifyAll && raiseError && !errorHandled) callErrorHandler();
+      if (!traps.empty() && traps.back().frame >= entry) {
+        Trap t = traps.back();
+        traps.pop_back();
+        while ((int)frames.size() - 1 > t.frame) {
+          Frame &fr = frames.back();
+          if (fr.gen) fr.gen->state = SQGenerator::Dead;
+          if (fr.func._type == OT_CLOSURE) {
+            int low = fr.vargc ? fr.vargsBase : fr.base;
+            int end = fr.base + fr.func._unVal.pClosure->proto->stackSize;
+            for (int k = low; k < end && k < (int)stack.size(); k++) stack[(size_t)k].setNull();
+          }
+          frames.pop_back();
+        }
+        LOADFRAME();
+        top = f->base + proto->stackSize;
+        R[t.excReg] = lastError;
+        ip = code + t.pc;
+        continue;
+      }
+      if (raiseError && !errorHandled) callErrorHandler();
+      while ((int)frames.size() > entry) {
+        Frame &fr = frames.back();
+        if (fr.gen) fr.gen->state = SQGenerator::Dead;
+        if (fr.func._type == OT_CLOSURE) {
+          int low = fr.vargc ? fr.vargsBase : fr.base;
+          int end = fr.base + fr.func._unVal.pClosure->proto->stackSize;
+          for (int k = low; k < end && k < (int)stack.size(); k++) stack[(size_t)k].setNull();
+        }
+        frames.pop_back();
+      }
+      while (!traps.empty() && traps.back().frame >= entry) traps.pop_back();
+      runDepth--;
+      return 0;
+    }
     if (hooked) {
       int pc = (int)(ip - code);
       int line = proto->lines[(size_t)pc];
@@ -843,7 +893,7 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
       if (!g) CHECK(fail("yield outside a generator"));
       Value v;
       if (in.b) v = R[in.a];
-      for (int k = 0; k < proto->stackSize; k++) g->regs[(size_t)k] = std::move(R[k]);
+      for (int k = -f->vargc; k < proto->stackSize; k++) g->regs[(size_t)(k + f->vargc)] = std::move(R[k]);
       g->pc = (int)(ip - code);
       int fi = (int)frames.size() - 1;
       size_t firstTrap = traps.size();
@@ -1005,41 +1055,6 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
       // The compiler and the compiled-code reader emit only valid opcodes.
       __builtin_unreachable();
     }
-  error:
-    if (ss->notifyAll && raiseError && !errorHandled) callErrorHandler();
-    if (!traps.empty() && traps.back().frame >= entry) {
-      Trap t = traps.back();
-      traps.pop_back();
-      while ((int)frames.size() - 1 > t.frame) {
-        Frame &fr = frames.back();
-        if (fr.gen) fr.gen->state = SQGenerator::Dead;
-        if (fr.func._type == OT_CLOSURE) {
-          int low = fr.vargc ? fr.vargsBase : fr.base;
-          int end = fr.base + fr.func._unVal.pClosure->proto->stackSize;
-          for (int k = low; k < end && k < (int)stack.size(); k++) stack[(size_t)k].setNull();
-        }
-        frames.pop_back();
-      }
-      LOADFRAME();
-      top = f->base + proto->stackSize;
-      R[t.excReg] = lastError;
-      ip = code + t.pc;
-      continue;
-    }
-    if (raiseError && !errorHandled) callErrorHandler();
-    while ((int)frames.size() > entry) {
-      Frame &fr = frames.back();
-      if (fr.gen) fr.gen->state = SQGenerator::Dead;
-      if (fr.func._type == OT_CLOSURE) {
-        int low = fr.vargc ? fr.vargsBase : fr.base;
-        int end = fr.base + fr.func._unVal.pClosure->proto->stackSize;
-        for (int k = low; k < end && k < (int)stack.size(); k++) stack[(size_t)k].setNull();
-      }
-      frames.pop_back();
-    }
-    while (!traps.empty() && traps.back().frame >= entry) traps.pop_back();
-    runDepth--;
-    return 0;
   }
 #undef LOADFRAME
 #undef REFRESH

@@ -43,6 +43,7 @@ struct SQVM : SQRefCounted {
   int state = SQ_VMSTATE_IDLE;
   int suspendTarget = -1;
   bool suspendPending = false;
+  bool throwOnResume = false;  // the next run() starts by raising lastError
   sq::Value suspendValue;
   std::vector<sq::Value> handles;  // unused; handles count in the objects themselves
 
@@ -81,7 +82,8 @@ struct SQVM : SQRefCounted {
   int run(sq::Value &out, bool raiseError, int entry);
   bool makeGenerator(const sq::Value &fn, int base, int nargs, sq::Value &out);
   bool resume(SQGenerator *g, sq::Value &out);
-  bool wakeup(const sq::Value &v, sq::Value &out, bool raiseError);
+  // With throwError, the suspend call inside the thread raises lastError instead of returning v.
+  bool wakeup(const sq::Value &v, sq::Value &out, bool raiseError, bool throwError = false);
   // Calls fn with `self` as this and the given arguments.
   bool callWith(const sq::Value &fn, const sq::Value &self, const sq::Value *args, int nargs, sq::Value &out,
                 bool raiseError = false);
