@@ -34,7 +34,20 @@ struct SQTable : SQRefCounted {
 
   explicit SQTable(sq::SharedState *s, uint32_t hint = 0);
   ~SQTable() override;
-  Node *find(const SQObject &key) const;
+  // Names are interned strings, so a lookup by one compares pointers and is
+  // kept inline for the VM's name, member and call paths.
+  Node *find(const SQObject &key) const {
+    if (key._type != OT_STRING) return findOther(key);
+    if (!cap) return nullptr;
+    uint32_t mask = cap - 1, i = key._unVal.pString->hash & mask;
+    for (;;) {
+      Node &n = nodes[i];
+      if (n.key._unVal.pRefCounted == key._unVal.pRefCounted && n.key._type == OT_STRING) return &n;
+      if (n.key._type == OT_NULL) return nullptr;
+      i = (i + 1) & mask;
+    }
+  }
+  Node *findOther(const SQObject &key) const;
   bool get(const SQObject &key, sq::Value &out) const {
     Node *n = find(key);
     if (!n) return false;

@@ -126,7 +126,7 @@ bool SQVM::pushScriptFrame(Value fn, int base, int nargs, int target, bool root)
   }
   ensureStack(base + p->stackSize + 8);
   if (!cl->env.isNull()) stack[(size_t)base] = cl->env._unVal.pWeakRef->get();
-  frames.push_back(Frame{std::move(fn), p->code.data(), base, target, vargsBase, vargc, root, nullptr});
+  frames.push(std::move(fn), p->code.data(), base, target, vargsBase, vargc, root, nullptr);
   top = base + p->stackSize;
   return true;
 }
@@ -158,7 +158,7 @@ bool SQVM::resume(SQGenerator *g, Value &out) {
   int savedTop = top, vargsBase = top, base = top + g->vargc;
   ensureStack(base + p->stackSize + 8);
   for (int k = 0; k < g->vargc + p->stackSize; k++) stack[(size_t)(vargsBase + k)] = std::move(g->regs[(size_t)k]);
-  frames.push_back(Frame{g->closure, p->code.data() + g->pc, base, -1, vargsBase, g->vargc, true, g});
+  frames.push(g->closure, p->code.data() + g->pc, base, -1, vargsBase, g->vargc, true, g);
   int fi = (int)frames.size() - 1;
   for (auto &t : g->traps) traps.push_back(Trap{fi, t.pc, t.excReg});
   g->traps.clear();
@@ -187,30 +187,35 @@ bool SQVM::createInstance(SQClass *cls, Value &out) {
   return true;
 }
 
+// The failure of a native's type mask, out of the call path.
+static bool __attribute__((noinline)) badParamType(SQVM *vm, int k, const Value &a, int mask) {
+  std::string expected;
+  for (int bit = 0; bit < 17; bit++)
+    if (mask & (1 << bit)) {
+      if (!expected.empty()) expected += "|";
+      expected += typeName((SQObjectType)(1 << bit));
+    }
+  return vm->fail("parameter %d has an invalid type '%s' ; expected: '%s'", k, typeName(a._type), expected.c_str());
+}
+
 bool SQVM::callNative(SQNativeClosure *nc, int base, int nargs, Value &out) {
   if (nc->nparamscheck > 0 ? nargs != nc->nparamscheck : nc->nparamscheck < 0 && nargs < -nc->nparamscheck)
     return fail("wrong number of parameters");
-  for (size_t k = 0; k < nc->typecheck.size() && (int)k < nargs; k++) {
-    int mask = nc->typecheck[k];
-    const Value &a = stack[(size_t)(base + (int)k)];
-    if (mask != -1 && !(mask & _RAW_TYPE(a._type))) {
-      std::string expected;
-      for (int bit = 0; bit < 17; bit++)
-        if (mask & (1 << bit)) {
-          if (!expected.empty()) expected += "|";
-          expected += typeName((SQObjectType)(1 << bit)) ;
-        }
-      return fail("parameter %d has an invalid type '%s' ; expected: '%s'", (int)k, typeName(a._type),
-                  expected.c_str());
-    }
+  if (!nc->typecheck.empty()) {
+    const int *masks = nc->typecheck.data();
+    int nt = std::min((int)nc->typecheck.size(), nargs);
+    const Value *args = stack.data() + base;
+    for (int k = 0; k < nt; k++)
+      if (masks[k] != -1 && !(masks[k] & _RAW_TYPE(args[k]._type))) return badParamType(this, k, args[k], masks[k]);
   }
   int savedTop = top;
   int nouters = (int)nc->outers.size();
   ensureStack(base + nargs + nouters + 24);
   top = base + nargs;
-  if (!nc->env.isNull()) stack[(size_t)base] = nc->env._unVal.pWeakRef->get();
-  for (auto &o : nc->outers) stack[(size_t)top++] = o;
-  frames.push_back(Frame{Value(nc), nullptr, base, -1, 0, 0, false, nullptr});
+  if (nc->env._type != OT_NULL) stack[(size_t)base] = nc->env._unVal.pWeakRef->get();
+  if (nouters)
+    for (auto &o : nc->outers) stack[(size_t)top++] = o;
+  frames.push(Value(nc), nullptr, base, -1, 0, 0, false, nullptr);
   size_t myFrame = frames.size();
   int savedNativeBase = nativeBase;
   nativeBase = base;
@@ -231,12 +236,13 @@ bool SQVM::callNative(SQNativeClosure *nc, int base, int nargs, Value &out) {
     suspendPending = true;
     ret = 0;
   }
-  if (ret > 0 && top > base) out = stack[(size_t)(top - 1)];
+  Value *lo = stack.data() + base, *hi = stack.data() + top;
+  if (ret > 0 && hi > lo) out = std::move(hi[-1]);
   else out.setNull();
   frames.pop_back();
   // The arguments and whatever the function pushed die now, not when the
   // slots are next overwritten: release hooks run when the last reference goes.
-  for (Value *x = stack.data() + base, *e = stack.data() + top; x < e; x++)
+  for (Value *x = lo; x < hi; x++)
     if (ISREFCOUNTED(x->_type)) x->setNull();
   top = savedTop;
   if (ret < 0) {
@@ -800,7 +806,7 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
             (size_t)(base + p->stackSize + 8) <= stack.size()) {
           f->ip = ip;
           int target = f->base + in.a;
-          frames.push_back(Frame{fn, p->code.data(), base, target, 0, 0, false, nullptr});
+          frames.push(fn, p->code.data(), base, target, 0, 0, false, nullptr);
           top = base + p->stackSize;
           LOADFRAME();
           continue;

@@ -41,6 +41,10 @@ struct SQRefCounted {
   virtual void destroyMemory() { delete this; }
 };
 
+// The copy, assignment and release of a Value are on every instruction's path;
+// left to itself the compiler keeps out-of-line copies of them in the loop.
+#define SQ_HOT inline __attribute__((always_inline))
+
 namespace sq {
 
 void scheduleFree(SQRefCounted *o);
@@ -117,7 +121,7 @@ struct Value : SQObject {
   ~Value() {
     if (ISREFCOUNTED(_type)) releaseRef(_unVal.pRefCounted);
   }
-  Value &operator=(const Value &o) {
+  SQ_HOT Value &operator=(const Value &o) {
     if (ISREFCOUNTED(o._type)) ++o._unVal.pRefCounted->refs;
     SQObjectType ot = _type;
     SQRefCounted *old = _unVal.pRefCounted;
