@@ -205,8 +205,9 @@ bool SQVM::callNative(SQNativeClosure *nc, int base, int nargs, Value &out) {
     const int *masks = nc->typecheck.data();
     int nt = std::min((int)nc->typecheck.size(), nargs);
     const Value *args = stack.data() + base;
+    // Every raw type is one set bit, so the "any type" mask (-1) passes without a test of its own.
     for (int k = 0; k < nt; k++)
-      if (masks[k] != -1 && !(masks[k] & _RAW_TYPE(args[k]._type))) return badParamType(this, k, args[k], masks[k]);
+      if (!(masks[k] & _RAW_TYPE(args[k]._type))) return badParamType(this, k, args[k], masks[k]);
   }
   int savedTop = top;
   int nouters = (int)nc->outers.size();

@@ -49,7 +49,7 @@ struct SQVM : SQRefCounted {
               SQGenerator *gen) {
       if (n == cap) grow();
       Frame &f = slots[n++];
-      f.func = std::forward<F>(fn);
+      f.func.initFromNull(std::forward<F>(fn));
       f.ip = ip;
       f.base = base;
       f.target = target;

@@ -141,6 +141,18 @@ struct Value : SQObject {
     if (ISREFCOUNTED(ot)) releaseRef(old);
     return *this;
   }
+  // Stores into a value known to hold null (no old reference to drop).
+  void initFromNull(const Value &o) {
+    _type = o._type;
+    _unVal = o._unVal;
+    if (ISREFCOUNTED(_type)) ++_unVal.pRefCounted->refs;
+  }
+  void initFromNull(Value &&o) {
+    _type = o._type;
+    _unVal = o._unVal;
+    o._type = OT_NULL;
+    o._unVal.pRefCounted = nullptr;
+  }
   void setNull() {
     if (ISREFCOUNTED(_type)) {
       SQRefCounted *old = _unVal.pRefCounted;
