@@ -11,7 +11,9 @@
 // They are destroyed in the reverse order, all before the core.
 #include "core/ConVars.h"
 #include "core/Core.h"
+#include "core/CrashDumpWatcher.h"
 #include "core/PrintListener.h"
+#include "platform/crash/FaultHandler.h"
 
 namespace Thornwick {
 
@@ -45,8 +47,13 @@ Core* gEngine = &Core::instance();
 // this chain runs and are never destroyed. Nothing here needs to build them,
 // and no static object can see them unbuilt or gone.
 
-// ---- 5. The unhandled-exception filter goes here.
+// ---- 5. The unhandled-exception filter. Until the watcher below exists it
+// has nobody to hand a fault to and lets the system end the process alone.
+const bool unhandledExceptionFilterSet = crash::installFaultFilter(&unhandledExceptionFilter);
 
-// ---- 6. The crash-dump watcher goes here.
+// ---- 6. The crash-dump watcher: its thread sleeps until a crash or the
+// exit. Built last, so it is the first static object destroyed: the stop at
+// exit wakes and joins its thread before anything else goes away.
+CrashDumpWatcher crashDumpWatcher;
 
 }  // namespace Thornwick

@@ -171,13 +171,13 @@ void DX9Device::setDisplayMode(int32_t width, int32_t height) {
     if (!s.saved) {
       // Never full screen yet, so nothing was put aside: the window keeps
       // its current size (a zero-sized client area is what the saved values
-      // would give) and its style, unless a size was just asked for.
+      // would give) and its style, unless this call asks for a size.
       windowCalls->getClientRect(window, s.clientRect);
       windowCalls->getWindowRect(window, s.windowRect);
       s.clientWidth = s.clientRect.right - s.clientRect.left;
       s.clientHeight = s.clientRect.bottom - s.clientRect.top;
-      if (s.windowWidth == 0) s.windowWidth = s.windowRect.right - s.windowRect.left;
-      if (s.windowHeight == 0) s.windowHeight = s.windowRect.bottom - s.windowRect.top;
+      if (width == 0) s.windowWidth = s.windowRect.right - s.windowRect.left;
+      if (height == 0) s.windowHeight = s.windowRect.bottom - s.windowRect.top;
     }
     // The back buffer takes the client size saved on the way into full
     // screen; the window its outer size, which a windowed call may change.

@@ -5,9 +5,14 @@
 #include "core/Exception.h"
 #include "core/RawStore.h"
 #include "input/ActionBindings.h"
+#include "input/Gamepad.h"
 #include "input/InputState.h"
 #include "input/KeyNames.h"
+#include "objects/Object.h"
+#include "platform/pad/XInput.h"
 #include "platform/window/InputPlatform.h"
+#include "script/ScriptGlobal.h"
+#include "squirrel/bind/Bind.h"
 
 namespace Thornwick {
 
@@ -17,6 +22,18 @@ namespace {
 // the system from outside (gameplay adding a vibration, the window procedure
 // re-arming tracking) finds null outside that window and does nothing.
 Input* theInput = nullptr;
+
+// The system "gInput" names, if any.
+Input* published = nullptr;
+
+float now() { return static_cast<float>(Core::instance().timer.getElapsedTime()); }
+
+// Where the first player stands; the origin without one.
+Vec3 playerPosition() {
+  if (ScriptGlobal* g = ScriptGlobal::getInstance())
+    if (Object* player = g->getPlayer1()) return player->position;
+  return {};
+}
 
 // A key reads 2 (pressed) or 3 (released) for exactly one update.
 void age(std::int32_t& state) {
@@ -38,12 +55,25 @@ void setMoving(std::string_view name, bool moving) {
 
 }  // namespace
 
-Input::Input() : Input(win::systemInputPlatform()) {}
+Input::Input() : Input(win::systemInputPlatform(), pad::systemPad()) {}
 
-Input::Input(win::InputPlatform& platform) : platform(&platform) {}
+Input::Input(win::InputPlatform& platform) : Input(platform, pad::noPad()) {}
+
+Input::Input(win::InputPlatform& platform, pad::XInput& pads) : platform(&platform), pad(&pads) {}
 
 Input::~Input() {
   if (theInput == this) theInput = nullptr;
+  if (published == this) {
+    published = nullptr;
+    if (HSQUIRRELVM vm = bind::defaultVM()) bind::RootTable(vm).SetValue("gInput", nullptr);
+  }
+}
+
+void addVibration(const Vec3& source, float strength, float duration, float delay,
+                  float attackFraction, float releaseFraction) {
+  if (!theInput) return;
+  theInput->vibrations.add(now(), source, strength, duration, delay, attackFraction,
+                           releaseFraction);
 }
 
 Input* Input::instance() { return theInput; }
@@ -55,13 +85,14 @@ void Input::init() {
   events.subscribe(handle, "bind");
   events.subscribe(handle, "focus_lost");
   events.subscribe(handle, "focus_gained");
-  platform->padEnable(true);
+  pad->enable(true);
+  vibrations.clearPause();
   theInput = this;
   registerScriptClass();
 }
 
 void Input::shutdown() {
-  platform->padEnable(false);
+  pad->enable(false);
   if (theInput == this) theInput = nullptr;
 }
 
@@ -114,10 +145,26 @@ void Input::updateMouse() {
 }
 
 void Input::pollGamepad() {
-  // The pad and its vibration envelopes plug in here: vibration first, then
-  // pad 0's buttons, triggers and sticks (lastPacket names the last packet
-  // read).
+  updateVibration();
+  readGamepad(*pad, lastPacket, inputState());
 }
+
+void Input::updateVibration() {
+  MotorLevels levels;
+  if (!vibrations.update(now(), playerPosition(), levels)) return;
+  pad->setState(0, motorSpeeds(levels));  // no pad: nothing to drive, and that is fine
+  RawStore args;
+  args.setF("avg", (levels.hf + levels.lf) * 0.5f);
+  args.setF("hf", levels.hf);
+  args.setF("lf", levels.lf);
+  Core::instance().eventHandler.sendImmediateWith("Vibration", 0, args);
+}
+
+void Input::vibrateReset() { vibrations.reset(); }
+
+void Input::vibratePause() { vibrations.pause(now()); }
+
+void Input::vibrateUnpause() { vibrations.unpause(now()); }
 
 void Input::dispatchKeyActions(const std::string& key) {
   Thornwick::dispatchKeyActions(key, focusHolder);
@@ -134,13 +181,13 @@ bool Input::handleMessage(const std::string& name, const RawStore& args, std::ui
     return true;
   }
   if (name == "focus_lost") {
-    platform->padEnable(false);
+    pad->enable(false);
     inputState().resetKeys();
     inputState().focused = false;
     return false;  // others see the focus messages too
   }
   if (name == "focus_gained") {
-    platform->padEnable(true);
+    pad->enable(true);
     inputState().focused = true;
     return false;
   }
@@ -169,9 +216,14 @@ bool Input::handleRequest(const std::string& name, const RawStore& args) {
 }
 
 void Input::registerScriptClass() {
-  // The script class "Input" (no script constructor) with "vibrateReset",
-  // "vibratePause" and "vibrateUnpause", and the root-table global "gInput",
-  // are registered here once the script host and its binding library exist.
+  HSQUIRRELVM vm = bind::defaultVM();
+  if (!vm) return;  // no script machine (tests of the system alone)
+  bind::Class<Input, bind::NoConstructor>(vm, "Input")
+      .Func("vibrateReset", &Input::vibrateReset)
+      .Func("vibratePause", &Input::vibratePause)
+      .Func("vibrateUnpause", &Input::vibrateUnpause);
+  bind::RootTable(vm).SetInstance(("g" + getName()).c_str(), this);
+  published = this;
 }
 
 }  // namespace Thornwick

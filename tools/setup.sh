@@ -16,6 +16,7 @@ PACKAGES=(
   libopenal-dev libvorbis-dev
   libassimp-dev
   libsparsehash-dev
+  libfreetype-dev fonts-dejavu-core fonts-liberation fonts-comic-neue
   xvfb xdotool imagemagick x11-utils openbox wmctrl
   lua5.4
 )

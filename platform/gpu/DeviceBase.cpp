@@ -87,6 +87,14 @@ HRESULT BufferImpl<Interface>::Lock(UINT offset, UINT size, void** out, DWORD fl
   if (kVertices && (flags & D3DLOCK_DISCARD) && (data.usage & D3DUSAGE_WRITEONLY))
     mapped = d->mapDiscarded(data, offset, size);
   data.mapped = mapped != nullptr;
+  if (data.mapped) {
+    data.shadowStale = true;
+  } else if (data.shadowStale && !(flags & D3DLOCK_DISCARD)) {
+    // A lock that keeps the contents hands out the shadow, and its unlock
+    // uploads the whole range: what a mapped lock wrote must be in it.
+    d->readBack(data);
+    data.shadowStale = false;
+  }
   *out = mapped ? mapped : data.shadow.data() + offset;
   return D3D_OK;
 }

@@ -58,6 +58,7 @@ struct BufferData {
   unsigned gl = 0;
   bool locked = false;
   bool mapped = false;  // locked straight into the back end's storage
+  bool shadowStale = false;  // a mapped lock wrote past the shadow
   UINT lockOffset = 0, lockSize = 0;
   DWORD lockFlags = 0;
   // Index buffers: the largest index held, found again after every unlock.
@@ -263,6 +264,8 @@ class DeviceBase : public RefCounted<IDirect3DDevice9> {
   // unlock (the overlay locks 256 KB for a few glyphs). Null: use the shadow.
   virtual void* mapDiscarded(BufferData& data, UINT offset, UINT size) { return nullptr; }
   virtual void unmap(BufferData& data) {}
+  // Brings the shadow up to what the back end's storage holds.
+  virtual void readBack(BufferData& data) {}
   void bufferDestroyed(BufferData& data);
   void textureDestroyed(TextureData& data) { destroyTexture(data); }
   void shaderDestroyed(const void* shader, ShaderData& data) { destroyShader(shader, data); }

@@ -12,7 +12,7 @@
 //   the block is flattened into a vec4 array named per stage ("vs_c",
 //   "ps_c"), since GL uniforms are program-wide and two "_Global" arrays of
 //   different sizes would not link. Integers go the same way from the b1
-//   cbuffer ("vs_i", "ps_i").
+//   cbuffer ("ps_i"; pixel shaders only, as only they are given any).
 // - Samplers are renamed "ps_s<N>" after their register; the device sets
 //   each to its unit N after linking (no layout(binding) in GLSL 330).
 // - Direct3D's clip-space depth runs 0 to 1 (SPIRV-Cross's clip-space fix-up),
@@ -184,6 +184,11 @@ bool translate(std::vector<uint32_t>&& spirv, ShaderStage stage, ShaderCode& out
     bool global = blockName == "$Global" || typeName == "$Global";
     if (!global && binding != 1) {
       error = "cbuffer '" + typeName + "': only the integer constants' cbuffer at register(b1) is supported";
+      return false;
+    }
+    if (!global && vertex) {
+      // Nothing sets a vertex shader's integer registers: they would read 0.
+      error = "cbuffer '" + typeName + "': integer constants are for pixel shaders only";
       return false;
     }
     (void)type;

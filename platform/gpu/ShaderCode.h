@@ -14,7 +14,7 @@ enum class ShaderStage { Vertex, Pixel };
 struct ShaderCode {
   ShaderStage stage = ShaderStage::Vertex;
   int floatRegisters = 0;  // size of the "vs_c" / "ps_c" array
-  int intRegisters = 0;    // size of the "vs_i" / "ps_i" array
+  int intRegisters = 0;    // size of the "ps_i" array (pixel shaders only)
   std::vector<int> samplers;          // stages read, uniforms "ps_s<N>"
   std::vector<std::string> inputs;    // semantics read (attributes or varyings)
   std::vector<std::string> outputs;   // varyings written (vertex shaders)

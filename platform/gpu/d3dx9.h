@@ -27,7 +27,7 @@
 //   each, as Direct3D 9 packs it). Only floats may be globals.
 // - Integer constants live in `cbuffer <name> : register(b1) { int4 ...; }`,
 //   declared in register order (register iN at the Nth int4), because
-//   glslang does not accept register(iN).
+//   glslang does not accept register(iN); pixel shaders only.
 // - Samplers: sampler2D or samplerCUBE with register(sN), read with tex2D,
 //   tex2Dlod, texCUBE. Vertex shaders sample nothing.
 // - No bool registers, no #include, no macros from the caller.

@@ -212,6 +212,11 @@ class GlDevice final : public DeviceBase {
     glUnmapBuffer(GL_ARRAY_BUFFER);
   }
 
+  void readBack(BufferData& data) override {
+    glBindBuffer(GL_ARRAY_BUFFER, data.gl);
+    glGetBufferSubData(GL_ARRAY_BUFFER, 0, data.length, data.shadow.data());
+  }
+
   void destroyBuffer(BufferData& data) override {
     if (data.mapped) unmap(data);
     glDeleteBuffers(1, &data.gl);

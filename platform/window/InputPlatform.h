@@ -1,7 +1,7 @@
 #pragma once
 // What the input system asks of the platform besides window messages: where
-// the cursor is, whether Alt is down, mouse-leave tracking and switching the
-// pad on and off. One small interface, so that the input system never sees
+// the cursor is, whether Alt is down and mouse-leave tracking (the pad is
+// the pad layer's, platform/pad). One small interface, so that the input system never sees
 // SDL and a test can hand it a fake with a cursor and keys of its own.
 #include <cstdint>
 
@@ -21,9 +21,6 @@ class InputPlatform {
   virtual bool altDown() = 0;
   // Asks for one notification when the mouse next leaves the window.
   virtual void trackMouseEvents() = 0;
-  // Off: the pad reads as neutral and its motors stop; requests to the
-  // motors are kept and sent again when it is switched back on.
-  virtual void padEnable(bool enabled) = 0;
 };
 
 // The platform's own, on SDL. Valid for the whole process.

@@ -38,12 +38,6 @@ class SdlInputPlatform final : public InputPlatform {
   // to arm; the one-shot nature of the request is kept by the input system's
   // own tracking flag.
   void trackMouseEvents() override {}
-
-  // Pad 0 is read and driven by the pad layer, which honours this switch.
-  void padEnable(bool enabled) override { padEnabled = enabled; }
-
- private:
-  bool padEnabled = true;
 };
 
 }  // namespace

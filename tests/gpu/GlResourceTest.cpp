@@ -97,6 +97,14 @@ TEST_F(GlResources, UntouchedStageSamplesPointAndLinearBlends) {
   DWORD filter = 0;
   ASSERT_EQ(device->GetSamplerState(1, D3DSAMP_MAGFILTER, &filter), D3D_OK);
   EXPECT_EQ(filter, (DWORD)D3DTEXF_POINT);
+  IDirect3DPixelShader9* stage1 = pixelShader("stage1.ps");
+  ASSERT_NE(stage1, nullptr);
+  ASSERT_EQ(device->SetTexture(1, t), D3D_OK);
+  clear(argb(255, 0, 0, 0));
+  drawTriangles(vertices(screen()), 2, stage1);
+  EXPECT_TRUE(near(pixel(30, 8), argb(255, 0, 0, 0)));
+  EXPECT_TRUE(near(pixel(33, 8), argb(255, 255, 255, 255)));
+  stage1->Release();
 }
 
 TEST_F(GlResources, EmptyStageIsUntextured) {
@@ -335,6 +343,16 @@ TEST_F(GlResources, DiscardLockLeavesEarlierDrawsAlone) {
   setColour(0, 0, 1);
   drawTriangles(vb, 1, colourPs);
   EXPECT_TRUE(near(pixel(4, 4), argb(255, 0, 0, 255)));
+  // ...and a lock of the whole buffer without flags keeps what it does not
+  // write: the right half's lower triangle, written through a DISCARD lock.
+  clear(argb(255, 0, 0, 0));
+  ASSERT_EQ(vb->Lock(0, 0, &p, 0), D3D_OK);
+  std::memcpy(p, top.data(), 3 * sizeof(Vertex));
+  ASSERT_EQ(vb->Unlock(), D3D_OK);
+  drawTriangles(vb, 2, colourPs);
+  EXPECT_TRUE(near(pixel(4, 4), argb(255, 0, 0, 255)));
+  EXPECT_TRUE(near(pixel(60, 60), argb(255, 0, 0, 255)));
+  EXPECT_TRUE(near(pixel(4, 60), argb(255, 0, 0, 0)));
   // Misuse is refused: a lock past the end, an unlock of nothing, a draw
   // from a buffer still locked.
   EXPECT_EQ(vb->Lock(0, 7 * sizeof(Vertex), &p, 0), D3DERR_INVALIDCALL);

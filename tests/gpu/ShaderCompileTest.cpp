@@ -84,6 +84,7 @@ TEST(ShaderCompile, RefusalsNameTheirReason) {
       {fixture("position.vs"), "vs_3_0", "write the position as SV_Position"},
       {fixture("colour.ps"), "ps_2_0", "unsupported profile 'ps_2_0'"},
       {fixture("missing.ps"), "ps_3_0", "missing.ps: cannot open the shader source"},
+      {fixture("ints.vs"), "vs_3_0", "integer constants are for pixel shaders only"},
   };
   for (const Case& c : cases) {
     Result r = compile(c.file, c.profile);

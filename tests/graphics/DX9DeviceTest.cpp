@@ -229,6 +229,16 @@ TEST_F(NullDeviceTest, WindowedBeforeAnyFullScreenKeepsTheCurrentWindow) {
   EXPECT_EQ(dx->presentParams.BackBufferWidth, 1280u);
   EXPECT_EQ(window.calls.back(), "SetWindowPos notopmost 100 100 800 600 64");
   EXPECT_EQ(resets(), 2);
+
+  // The player drags the window larger: a later switch without a size keeps
+  // that size, not the one last asked for.
+  window.frame = {120, 90, 1120, 790};
+  window.clientWidth = 984;
+  window.clientHeight = 661;
+  dx->setDisplayMode(0, 0);
+  EXPECT_EQ(window.calls.back(), "SetWindowPos notopmost 120 90 1000 700 64");
+  EXPECT_EQ(dx->presentParams.BackBufferWidth, 984u);
+  EXPECT_EQ(dx->presentParams.BackBufferHeight, 661u);
 }
 
 TEST_F(NullDeviceTest, ModeFlagsFollowTheAdapterModes) {

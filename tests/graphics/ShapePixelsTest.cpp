@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "graphics/DX9DebugLine.h"
 #include "graphics/DX9VertexDeclarations.h"
 #include "graphics/GraphicsTest.h"
 #include "graphics/ShapeMeshes.h"
@@ -541,4 +542,40 @@ TEST_F(ShapePixelsTest, TheMeshShadersLightTheirTextureAndFollowTheirBones) {
                    std::string(c.what) + (count ? ", lit" : ", unlit"));
     }
   }
+}
+
+TEST_F(ShapePixelsTest, ShutDownInTheGraphicsOrderFreesEachObjectOnce) {
+  // Graphics shuts the device down first, then frees the particle buffer it
+  // made on the device itself, then the meshes (whose slots the cache has
+  // emptied), the debug lines and the device object. Every GL object goes
+  // while the context still exists, and nothing is released twice.
+  IDirect3DVertexBuffer9* particles = nullptr;
+  ASSERT_EQ(device->CreateVertexBuffer(3600000, D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED, &particles, nullptr), D3D_OK);
+  auto lines = std::make_unique<DX9DebugLine>(*dx);
+  VertexBufferRef meshBuffer = cache->createVertexBuffer(64, D3DUSAGE_WRITEONLY, D3DPOOL_MANAGED);
+  begin();
+  drawShape(ShapeCube, kFront, true, quadrants->object());
+  end();
+
+  dx->shutdown();
+  EXPECT_EQ(dx->device, nullptr);
+  EXPECT_EQ(meshBuffer->object(), nullptr);
+  EXPECT_EQ(quadrants->object(), nullptr);
+  void* data = nullptr;
+  ASSERT_EQ(particles->Lock(0, 0, &data, 0), D3D_OK);  // the device lives on for it
+  std::memset(data, 0, 64);
+  EXPECT_EQ(particles->Unlock(), D3D_OK);
+  EXPECT_EQ(particles->Release(), 0u);
+  meshBuffer.reset();
+  lines.reset();
+  dx.reset();
+
+  // The context went with the last object: a new device can be made.
+  IDirect3D9* d3d = gpu::createHeadlessDirect3D9(kSize, kSize);
+  D3DPRESENT_PARAMETERS pp{};
+  pp.Windowed = TRUE;
+  IDirect3DDevice9* next = nullptr;
+  EXPECT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &next), D3D_OK);
+  if (next) next->Release();
+  d3d->Release();
 }

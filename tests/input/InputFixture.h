@@ -14,6 +14,7 @@
 #include "core/RawStore.h"
 #include "input/Input.h"
 #include "input/InputState.h"
+#include "platform/pad/VirtualPad.h"
 #include "platform/window/InputPlatform.h"
 #include "platform/window/Messages.h"
 
@@ -24,7 +25,6 @@ struct FakeInputPlatform : win::InputPlatform {
   bool alt = false;
   int trackRequests = 0;
   int cursorReads = 0;
-  std::vector<bool> padSwitches;
 
   win::CursorPosition cursorPosition() override {
     ++cursorReads;
@@ -32,7 +32,6 @@ struct FakeInputPlatform : win::InputPlatform {
   }
   bool altDown() override { return alt; }
   void trackMouseEvents() override { ++trackRequests; }
-  void padEnable(bool enabled) override { padSwitches.push_back(enabled); }
 };
 
 // Records, for every key of the walk, its state at its turn and the order of
@@ -105,7 +104,8 @@ class InputTest : public ::testing::Test {
   }
 
   FakeInputPlatform platform;
-  RecordingInput input{platform};
+  pad::VirtualPad pad;
+  RecordingInput input{platform, pad};
 };
 
 }  // namespace Thornwick::testing

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "InputFixture.h"
+#include "support/MessageLog.h"
 #include "core/Core.h"
 #include "core/RawStore.h"
 
@@ -11,26 +12,7 @@ namespace {
 
 using namespace win;
 
-// Everything it is sent, with the flags it came with.
-struct Recorder : IListener {
-  struct Received {
-    std::string name;
-    RawStore args;
-    std::uint8_t flags;
-  };
-  std::vector<Received> received;
-
-  explicit Recorder(std::initializer_list<const char*> names) {
-    EventHandler& events = Core::instance().eventHandler;
-    events.registerListener(*this);
-    for (const char* n : names) events.subscribe(handle, n);
-  }
-  bool handleMessage(const std::string& name, const RawStore& args, std::uint8_t flags,
-                     float) override {
-    received.push_back({name, args, flags});
-    return false;
-  }
-};
+using Recorder = MessageLog;
 
 void deliverQueued() { Core::instance().eventHandler.update(); }
 
@@ -164,7 +146,7 @@ TEST_F(InputTest, FocusLostForgetsKeysAndStopsReadingTheCursor) {
   EXPECT_EQ(inputState().mouseX, 0);
   EXPECT_EQ(inputState().ltrigger, 0.0f);
   EXPECT_EQ(inputState().lstickX, 0.5f);  // the sticks keep their values
-  EXPECT_EQ(platform.padSwitches, (std::vector<bool>{true, false}));
+  EXPECT_EQ(pad.switches, (std::vector<bool>{true, false}));
 
   // A key held through the focus change needs a new press.
   int reads = platform.cursorReads;
@@ -177,7 +159,7 @@ TEST_F(InputTest, FocusLostForgetsKeysAndStopsReadingTheCursor) {
   Core::instance().eventHandler.send("focus_gained", 0x28);
   deliverQueued();
   EXPECT_TRUE(inputState().focused);
-  EXPECT_EQ(platform.padSwitches, (std::vector<bool>{true, false, true}));
+  EXPECT_EQ(pad.switches, (std::vector<bool>{true, false, true}));
   frame();
   EXPECT_EQ(inputState().mouseDx, 300);  // measured from the forgotten 0
   input.shutdown();
@@ -232,7 +214,7 @@ TEST_F(InputTest, TheProcessWidePointerLivesFromInitToShutdown) {
   EXPECT_EQ(Input::instance(), &input);
   input.shutdown();
   EXPECT_EQ(Input::instance(), nullptr);
-  EXPECT_EQ(platform.padSwitches, (std::vector<bool>{true, false}));
+  EXPECT_EQ(pad.switches, (std::vector<bool>{true, false}));
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ fail() { echo "$*"; [ -s "$dir/game.log" ] && sed 's/^/  game: /' "$dir/game.log
 xvfb_game_start_display() {
   Xvfb -displayfd 5 -screen 0 1920x1080x24 -nolisten tcp 5>"$dir/display" 2>"$dir/xvfb.log" &
   xvfb=$!
-  for _ in $(seq 100); do [ -s "$dir/display" ] && break; sleep 0.05; done
+  for _ in $(seq 400); do [ -s "$dir/display" ] && break; sleep 0.05; done
   [ -s "$dir/display" ] || fail "Xvfb did not start: $(cat "$dir/xvfb.log")"
   export DISPLAY=:$(cat "$dir/display")
 }
@@ -38,7 +38,7 @@ xvfb_game_start_display() {
 xvfb_game_start_wm() {
   openbox --sm-disable >/dev/null 2>&1 &
   wm=$!
-  for _ in $(seq 100); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.05; done
+  for _ in $(seq 400); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.05; done
   wmctrl -m >/dev/null 2>&1 || fail "the window manager did not start"
 }
 
