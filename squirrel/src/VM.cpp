@@ -181,6 +181,19 @@ bool SQVM::wakeup(const Value &v, Value &out, bool raiseError, bool throwError) 
   return r == 1;
 }
 
+void SQVM::unwindTo(int n) {
+  while ((int)frames.size() > n) {
+    Frame &fr = frames.back();
+    if (fr.gen) fr.gen->state = SQGenerator::Dead;
+    if (fr.func._type == OT_CLOSURE) {
+      int low = fr.vargc ? fr.vargsBase : fr.base;
+      int end = fr.base + fr.func._unVal.pClosure->proto->stackSize;
+      for (int k = low; k < end && k < (int)stack.size(); k++) stack[(size_t)k].setNull();
+    }
+    frames.pop_back();
+  }
+}
+
 bool SQVM::createInstance(SQClass *cls, Value &out) {
   SQInstance *inst = new SQInstance(ss, cls);
   out = Value(inst);
@@ -392,16 +405,7 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
       if (!traps.empty() && traps.back().frame >= entry) {
         Trap t = traps.back();
         traps.pop_back();
-        while ((int)frames.size() - 1 > t.frame) {
-          Frame &fr = frames.back();
-          if (fr.gen) fr.gen->state = SQGenerator::Dead;
-          if (fr.func._type == OT_CLOSURE) {
-            int low = fr.vargc ? fr.vargsBase : fr.base;
-            int end = fr.base + fr.func._unVal.pClosure->proto->stackSize;
-            for (int k = low; k < end && k < (int)stack.size(); k++) stack[(size_t)k].setNull();
-          }
-          frames.pop_back();
-        }
+        unwindTo(t.frame + 1);
         LOADFRAME();
         top = f->base + proto->stackSize;
         R[t.excReg] = lastError;
@@ -409,16 +413,7 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
         continue;
       }
       if (raiseError && !errorHandled) callErrorHandler();
-      while ((int)frames.size() > entry) {
-        Frame &fr = frames.back();
-        if (fr.gen) fr.gen->state = SQGenerator::Dead;
-        if (fr.func._type == OT_CLOSURE) {
-          int low = fr.vargc ? fr.vargsBase : fr.base;
-          int end = fr.base + fr.func._unVal.pClosure->proto->stackSize;
-          for (int k = low; k < end && k < (int)stack.size(); k++) stack[(size_t)k].setNull();
-        }
-        frames.pop_back();
-      }
+      unwindTo(entry);
       while (!traps.empty() && traps.back().frame >= entry) traps.pop_back();
       runDepth--;
       return 0;

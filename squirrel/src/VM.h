@@ -119,6 +119,8 @@ struct SQVM : SQRefCounted {
   bool callNative(SQNativeClosure *nc, int base, int nargs, sq::Value &out);
   bool pushScriptFrame(sq::Value fn, int base, int nargs, int target, bool root);
   int run(sq::Value &out, bool raiseError, int entry);
+  // Pops frames down to n, killing their generators and dropping their registers.
+  void unwindTo(int n);
   bool makeGenerator(const sq::Value &fn, int base, int nargs, sq::Value &out);
   bool resume(SQGenerator *g, sq::Value &out);
   // With throwError, the suspend call inside the thread raises lastError instead of returning v.
