@@ -502,6 +502,15 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
     }
     case OP_GET:
     case OP_GETK: {
+      if (in.op == OP_GET && R[in.b]._type == OT_ARRAY && R[in.c]._type == OT_INTEGER) {
+        // An array read by an integer register first: the loop-over-an-array case.
+        auto &items = R[in.b]._unVal.pArray->items;
+        uint32_t idx = (uint32_t)R[in.c]._unVal.nInteger;
+        if (idx < items.size() && items[idx]._type != OT_WEAKREF) {
+          R[in.a] = items[idx];
+          continue;
+        }
+      }
       const Value &obj = R[in.b];
       const Value &key = in.op == OP_GET ? R[in.c] : K[in.arg];
       if (obj._type == OT_TABLE) {
