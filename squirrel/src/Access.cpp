@@ -8,6 +8,7 @@
 // in their delegates, those of instances in their class.
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include "squirrel/src/VM.h"
 
@@ -31,11 +32,27 @@ Value makeWeakRef(const Value &v) {
   return Value(o->weak);
 }
 
+// "%d" without printf: numbers are formatted on every concatenation with a string.
+static size_t formatInt(char *buf, SQInteger i) {
+  char tmp[12];
+  size_t n = 0;
+  uint32_t u = i < 0 ? 0u - (uint32_t)i : (uint32_t)i;
+  do {
+    tmp[n++] = (char)('0' + u % 10);
+    u /= 10;
+  } while (u);
+  size_t len = 0;
+  if (i < 0) buf[len++] = '-';
+  while (n) buf[len++] = tmp[--n];
+  buf[len] = 0;
+  return len;
+}
+
 std::string defaultToString(const Value &v) {
   char buf[64];
   switch (v._type) {
   case OT_NULL: return "null";
-  case OT_INTEGER: snprintf(buf, sizeof buf, "%d", v._unVal.nInteger); return buf;
+  case OT_INTEGER: return std::string(buf, formatInt(buf, v._unVal.nInteger));
   case OT_FLOAT: snprintf(buf, sizeof buf, "%g", (double)v._unVal.fFloat); return buf;
   case OT_BOOL: return v._unVal.nInteger ? "true" : "false";
   case OT_STRING: return std::string(cstr(v), (size_t)toStr(v)->len);
@@ -339,14 +356,38 @@ bool SQVM::arith(int op, const Value &a, const Value &b, Value &out) {
     }
   }
   if (op == OP_ADD && (a._type == OT_STRING || b._type == OT_STRING)) {
-    Value sa, sb;
-    if (!toString(a, sa) || !toString(b, sb)) return false;
-    SQString *x = toStr(sa), *y = toStr(sb);
-    std::string s;
-    s.reserve((size_t)(x->len + y->len));
-    s.append(x->data, (size_t)x->len);
-    s.append(y->data, (size_t)y->len);
-    out = ss->str(s);
+    // Strings and integers are read in place; anything else goes through tostring.
+    Value hold[2];
+    char num[2][16];
+    const char *p[2];
+    size_t n[2];
+    const Value *operand[2] = {&a, &b};
+    for (int k = 0; k < 2; k++) {
+      const Value &x = *operand[k];
+      if (x._type == OT_INTEGER) {
+        n[k] = formatInt(num[k], x._unVal.nInteger);
+        p[k] = num[k];
+        continue;
+      }
+      if (x._type != OT_STRING) {
+        if (!toString(x, hold[k])) return false;
+      } else {
+        hold[k] = x;
+      }
+      p[k] = toStr(hold[k])->data;
+      n[k] = (size_t)toStr(hold[k])->len;
+    }
+    size_t len = n[0] + n[1];
+    char small[512];
+    std::string big;
+    char *buf = small;
+    if (len > sizeof small) {
+      big.resize(len);
+      buf = &big[0];
+    }
+    memcpy(buf, p[0], n[0]);
+    memcpy(buf + n[0], p[1], n[1]);
+    out = ss->str(buf, (SQInteger)len);
     return true;
   }
   Meta m = op == OP_ADD ? MM_ADD : op == OP_SUB ? MM_SUB : op == OP_MUL ? MM_MUL : op == OP_DIV ? MM_DIV : MM_MODULO;

@@ -91,11 +91,9 @@ SQRESULT sq_wakeupvm(HSQUIRRELVM v, SQBool resumedret, SQBool retval, SQBool rai
     in = stk(v, -1);
     v->popTo(v->top - 1);
   }
-  if (throwerror) {
-    // Resuming with an error: the suspended call fails with the last error.
-    return sq_throwerror(v, "wakeup with an error is not supported");
-  }
-  if (!v->wakeup(in, out, raiseerror)) return SQ_ERROR;
+  // With throwerror the suspend call inside the thread raises the last error
+  // (set with sq_throwerror beforehand); a try in the thread can catch it.
+  if (!v->wakeup(in, out, raiseerror, throwerror)) return SQ_ERROR;
   if (retval) v->push(out);
   return SQ_OK;
 }

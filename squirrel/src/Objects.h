@@ -34,7 +34,20 @@ struct SQTable : SQRefCounted {
 
   explicit SQTable(sq::SharedState *s, uint32_t hint = 0);
   ~SQTable() override;
-  Node *find(const SQObject &key) const;
+  // Names are interned strings, so a lookup by one compares pointers and is
+  // kept inline for the VM's name, member and call paths.
+  Node *find(const SQObject &key) const {
+    if (key._type != OT_STRING) return findOther(key);
+    if (!cap) return nullptr;
+    uint32_t mask = cap - 1, i = key._unVal.pString->hash & mask;
+    for (;;) {
+      Node &n = nodes[i];
+      if (n.key._unVal.pRefCounted == key._unVal.pRefCounted && n.key._type == OT_STRING) return &n;
+      if (n.key._type == OT_NULL) return nullptr;
+      i = (i + 1) & mask;
+    }
+  }
+  Node *findOther(const SQObject &key) const;
   bool get(const SQObject &key, sq::Value &out) const {
     Node *n = find(key);
     if (!n) return false;
@@ -191,7 +204,8 @@ struct Trap {
 struct SQGenerator : SQRefCounted {
   enum State { Suspended, Running, Dead } state = Suspended;
   sq::Value closure;
-  std::vector<sq::Value> regs;
+  std::vector<sq::Value> regs;  // the extra (vararg) arguments first, then the frame's registers
+  int vargc = 0;
   std::vector<sq::Trap> traps;  // frame field holds 0
   int pc = 0;
   SQGenerator(sq::SharedState *s, const sq::Value &cl) : SQRefCounted(s, OT_GENERATOR), closure(cl) { collectable = true; }

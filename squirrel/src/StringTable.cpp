@@ -8,9 +8,15 @@
 
 namespace sq {
 
+// Every byte of a short string counts; a long one is sampled at about 32
+// evenly spaced bytes (and its length), so concatenating long strings does not
+// pay a full pass for the hash. Strings that share the samples only share a
+// bucket: the lookup compares the bytes.
 static SQHash hashBytes(const char *s, SQInteger len) {
   uint32_t h = 2166136261u ^ (uint32_t)len;
-  for (SQInteger i = 0; i < len; i++) h = (h ^ (unsigned char)s[i]) * 16777619u;
+  SQInteger step = (len >> 5) + 1;
+  for (SQInteger i = 0; i < len; i += step) h = (h ^ (unsigned char)s[i]) * 16777619u;
+  if (step > 1) h = (h ^ (unsigned char)s[len - 1]) * 16777619u;
   return h;
 }
 

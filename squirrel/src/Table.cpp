@@ -31,7 +31,7 @@ SQTable::SQTable(sq::SharedState *s, uint32_t hint) : SQRefCounted(s, OT_TABLE) 
 
 SQTable::~SQTable() { delete[] nodes; }
 
-SQTable::Node *SQTable::find(const SQObject &key) const {
+SQTable::Node *SQTable::findOther(const SQObject &key) const {
   if (!cap) return nullptr;
   uint32_t mask = cap - 1, i = hashOf(key) & mask;
   for (;;) {

@@ -126,7 +126,7 @@ bool SQVM::pushScriptFrame(Value fn, int base, int nargs, int target, bool root)
   }
   ensureStack(base + p->stackSize + 8);
   if (!cl->env.isNull()) stack[(size_t)base] = cl->env._unVal.pWeakRef->get();
-  frames.push_back(Frame{std::move(fn), p->code.data(), base, target, vargsBase, vargc, root, nullptr});
+  frames.push(std::move(fn), p->code.data(), base, target, vargsBase, vargc, root, nullptr);
   top = base + p->stackSize;
   return true;
 }
@@ -135,13 +135,17 @@ bool SQVM::makeGenerator(const Value &fn, int base, int nargs, Value &out) {
   SQClosure *cl = fn._unVal.pClosure;
   SQFunctionProto *p = cl->proto;
   int np = p->nparams;
-  if (nargs > np || np - nargs > p->ndefaults) return fail("wrong number of parameters");
+  if ((nargs > np && !p->varargs) || np - nargs > p->ndefaults) return fail("wrong number of parameters");
   SQGenerator *g = new SQGenerator(ss, fn);
   Value gv(g);
-  g->regs.resize((size_t)p->stackSize);
+  int vargc = nargs > np ? nargs - np : 0;
+  g->vargc = vargc;
+  g->regs.resize((size_t)(vargc + p->stackSize));
+  for (int k = 0; k < vargc; k++) g->regs[(size_t)k] = stack[(size_t)(base + np + k)];
+  Value *regs = g->regs.data() + vargc;
   for (int k = 0; k < np; k++)
-    g->regs[(size_t)k] = k < nargs ? stack[(size_t)(base + k)] : cl->defaults[(size_t)(k - (np - p->ndefaults))];
-  if (!cl->env.isNull()) g->regs[0] = cl->env._unVal.pWeakRef->get();
+    regs[k] = k < nargs ? stack[(size_t)(base + k)] : cl->defaults[(size_t)(k - (np - p->ndefaults))];
+  if (!cl->env.isNull()) regs[0] = cl->env._unVal.pWeakRef->get();
   out = std::move(gv);
   return true;
 }
@@ -151,10 +155,10 @@ bool SQVM::resume(SQGenerator *g, Value &out) {
   if (g->state == SQGenerator::Running) return fail("resuming active generator");
   Value keep(g);
   SQFunctionProto *p = g->closure._unVal.pClosure->proto;
-  int savedTop = top, base = top;
+  int savedTop = top, vargsBase = top, base = top + g->vargc;
   ensureStack(base + p->stackSize + 8);
-  for (int k = 0; k < p->stackSize; k++) stack[(size_t)(base + k)] = std::move(g->regs[(size_t)k]);
-  frames.push_back(Frame{g->closure, p->code.data() + g->pc, base, -1, 0, 0, true, g});
+  for (int k = 0; k < g->vargc + p->stackSize; k++) stack[(size_t)(vargsBase + k)] = std::move(g->regs[(size_t)k]);
+  frames.push(g->closure, p->code.data() + g->pc, base, -1, vargsBase, g->vargc, true, g);
   int fi = (int)frames.size() - 1;
   for (auto &t : g->traps) traps.push_back(Trap{fi, t.pc, t.excReg});
   g->traps.clear();
@@ -165,9 +169,10 @@ bool SQVM::resume(SQGenerator *g, Value &out) {
   return r != 0;
 }
 
-bool SQVM::wakeup(const Value &v, Value &out, bool raiseError) {
+bool SQVM::wakeup(const Value &v, Value &out, bool raiseError, bool throwError) {
   if (state != SQ_VMSTATE_SUSPENDED) return fail("cannot wakeup a thread that is not suspended");
-  if (suspendTarget >= 0) stack[(size_t)suspendTarget] = v;
+  if (throwError) throwOnResume = true;
+  else if (suspendTarget >= 0) stack[(size_t)suspendTarget] = v;
   state = SQ_VMSTATE_RUNNING;
   int r = run(out, raiseError, 0);
   if (r == 2) return true;
@@ -176,36 +181,55 @@ bool SQVM::wakeup(const Value &v, Value &out, bool raiseError) {
   return r == 1;
 }
 
+void SQVM::unwindTo(int n) {
+  while ((int)frames.size() > n) {
+    Frame &fr = frames.back();
+    if (fr.gen) fr.gen->state = SQGenerator::Dead;
+    if (fr.func._type == OT_CLOSURE) {
+      int low = fr.vargc ? fr.vargsBase : fr.base;
+      int end = fr.base + fr.func._unVal.pClosure->proto->stackSize;
+      for (int k = low; k < end && k < (int)stack.size(); k++) stack[(size_t)k].setNull();
+    }
+    frames.pop_back();
+  }
+}
+
 bool SQVM::createInstance(SQClass *cls, Value &out) {
   SQInstance *inst = new SQInstance(ss, cls);
   out = Value(inst);
   return true;
 }
 
+// The failure of a native's type mask, out of the call path.
+static bool __attribute__((noinline)) badParamType(SQVM *vm, int k, const Value &a, int mask) {
+  std::string expected;
+  for (int bit = 0; bit < 17; bit++)
+    if (mask & (1 << bit)) {
+      if (!expected.empty()) expected += "|";
+      expected += typeName((SQObjectType)(1 << bit));
+    }
+  return vm->fail("parameter %d has an invalid type '%s' ; expected: '%s'", k, typeName(a._type), expected.c_str());
+}
+
 bool SQVM::callNative(SQNativeClosure *nc, int base, int nargs, Value &out) {
   if (nc->nparamscheck > 0 ? nargs != nc->nparamscheck : nc->nparamscheck < 0 && nargs < -nc->nparamscheck)
     return fail("wrong number of parameters");
-  for (size_t k = 0; k < nc->typecheck.size() && (int)k < nargs; k++) {
-    int mask = nc->typecheck[k];
-    const Value &a = stack[(size_t)(base + (int)k)];
-    if (mask != -1 && !(mask & _RAW_TYPE(a._type))) {
-      std::string expected;
-      for (int bit = 0; bit < 17; bit++)
-        if (mask & (1 << bit)) {
-          if (!expected.empty()) expected += "|";
-          expected += typeName((SQObjectType)(1 << bit)) ;
-        }
-      return fail("parameter %d has an invalid type '%s' ; expected: '%s'", (int)k, typeName(a._type),
-                  expected.c_str());
-    }
+  if (!nc->typecheck.empty()) {
+    const int *masks = nc->typecheck.data();
+    int nt = std::min((int)nc->typecheck.size(), nargs);
+    const Value *args = stack.data() + base;
+    // Every raw type is one set bit, so the "any type" mask (-1) passes without a test of its own.
+    for (int k = 0; k < nt; k++)
+      if (!(masks[k] & _RAW_TYPE(args[k]._type))) return badParamType(this, k, args[k], masks[k]);
   }
   int savedTop = top;
   int nouters = (int)nc->outers.size();
   ensureStack(base + nargs + nouters + 24);
   top = base + nargs;
-  if (!nc->env.isNull()) stack[(size_t)base] = nc->env._unVal.pWeakRef->get();
-  for (auto &o : nc->outers) stack[(size_t)top++] = o;
-  frames.push_back(Frame{Value(nc), nullptr, base, -1, 0, 0, false, nullptr});
+  if (nc->env._type != OT_NULL) stack[(size_t)base] = nc->env._unVal.pWeakRef->get();
+  if (nouters)
+    for (auto &o : nc->outers) stack[(size_t)top++] = o;
+  frames.push(Value(nc), nullptr, base, -1, 0, 0, false, nullptr);
   size_t myFrame = frames.size();
   int savedNativeBase = nativeBase;
   nativeBase = base;
@@ -226,12 +250,13 @@ bool SQVM::callNative(SQNativeClosure *nc, int base, int nargs, Value &out) {
     suspendPending = true;
     ret = 0;
   }
-  if (ret > 0 && top > base) out = stack[(size_t)(top - 1)];
+  Value *lo = stack.data() + base, *hi = stack.data() + top;
+  if (ret > 0 && hi > lo) out = std::move(hi[-1]);
   else out.setNull();
   frames.pop_back();
   // The arguments and whatever the function pushed die now, not when the
   // slots are next overwritten: release hooks run when the last reference goes.
-  for (Value *x = stack.data() + base, *e = stack.data() + top; x < e; x++)
+  for (Value *x = lo; x < hi; x++)
     if (ISREFCOUNTED(x->_type)) x->setNull();
   top = savedTop;
   if (ret < 0) {
@@ -365,7 +390,34 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
   int hookLine = -1;
   size_t hookDepth = frames.size() - 1;  // a frame above this depth is a new call
   LOADFRAME();
+  if (throwOnResume) {
+    // A thread woken with an error: it is raised at the suspend call.
+    throwOnResume = false;
+    errorHandled = false;
+    goto error;
+  }
   for (;;) {
+    // The error path sits before `in` is declared so that a jump to it from
+    // outside the loop (above) skips no initialisation.
+    if (false) {
+    error:
+      if (ss->notifyAll && raiseError && !errorHandled) callErrorHandler();
+      if (!traps.empty() && traps.back().frame >= entry) {
+        Trap t = traps.back();
+        traps.pop_back();
+        unwindTo(t.frame + 1);
+        LOADFRAME();
+        top = f->base + proto->stackSize;
+        R[t.excReg] = lastError;
+        ip = code + t.pc;
+        continue;
+      }
+      if (raiseError && !errorHandled) callErrorHandler();
+      unwindTo(entry);
+      while (!traps.empty() && traps.back().frame >= entry) traps.pop_back();
+      runDepth--;
+      return 0;
+    }
     if (hooked) {
       int pc = (int)(ip - code);
       int line = proto->lines[(size_t)pc];
@@ -450,6 +502,15 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
     }
     case OP_GET:
     case OP_GETK: {
+      if (in.op == OP_GET && R[in.b]._type == OT_ARRAY && R[in.c]._type == OT_INTEGER) {
+        // An array read by an integer register first: the loop-over-an-array case.
+        auto &items = R[in.b]._unVal.pArray->items;
+        uint32_t idx = (uint32_t)R[in.c]._unVal.nInteger;
+        if (idx < items.size() && items[idx]._type != OT_WEAKREF) {
+          R[in.a] = items[idx];
+          continue;
+        }
+      }
       const Value &obj = R[in.b];
       const Value &key = in.op == OP_GET ? R[in.c] : K[in.arg];
       if (obj._type == OT_TABLE) {
@@ -750,7 +811,7 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
             (size_t)(base + p->stackSize + 8) <= stack.size()) {
           f->ip = ip;
           int target = f->base + in.a;
-          frames.push_back(Frame{fn, p->code.data(), base, target, 0, 0, false, nullptr});
+          frames.push(fn, p->code.data(), base, target, 0, 0, false, nullptr);
           top = base + p->stackSize;
           LOADFRAME();
           continue;
@@ -843,7 +904,7 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
       if (!g) CHECK(fail("yield outside a generator"));
       Value v;
       if (in.b) v = R[in.a];
-      for (int k = 0; k < proto->stackSize; k++) g->regs[(size_t)k] = std::move(R[k]);
+      for (int k = -f->vargc; k < proto->stackSize; k++) g->regs[(size_t)(k + f->vargc)] = std::move(R[k]);
       g->pc = (int)(ip - code);
       int fi = (int)frames.size() - 1;
       size_t firstTrap = traps.size();
@@ -1005,41 +1066,6 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
       // The compiler and the compiled-code reader emit only valid opcodes.
       __builtin_unreachable();
     }
-  error:
-    if (ss->notifyAll && raiseError && !errorHandled) callErrorHandler();
-    if (!traps.empty() && traps.back().frame >= entry) {
-      Trap t = traps.back();
-      traps.pop_back();
-      while ((int)frames.size() - 1 > t.frame) {
-        Frame &fr = frames.back();
-        if (fr.gen) fr.gen->state = SQGenerator::Dead;
-        if (fr.func._type == OT_CLOSURE) {
-          int low = fr.vargc ? fr.vargsBase : fr.base;
-          int end = fr.base + fr.func._unVal.pClosure->proto->stackSize;
-          for (int k = low; k < end && k < (int)stack.size(); k++) stack[(size_t)k].setNull();
-        }
-        frames.pop_back();
-      }
-      LOADFRAME();
-      top = f->base + proto->stackSize;
-      R[t.excReg] = lastError;
-      ip = code + t.pc;
-      continue;
-    }
-    if (raiseError && !errorHandled) callErrorHandler();
-    while ((int)frames.size() > entry) {
-      Frame &fr = frames.back();
-      if (fr.gen) fr.gen->state = SQGenerator::Dead;
-      if (fr.func._type == OT_CLOSURE) {
-        int low = fr.vargc ? fr.vargsBase : fr.base;
-        int end = fr.base + fr.func._unVal.pClosure->proto->stackSize;
-        for (int k = low; k < end && k < (int)stack.size(); k++) stack[(size_t)k].setNull();
-      }
-      frames.pop_back();
-    }
-    while (!traps.empty() && traps.back().frame >= entry) traps.pop_back();
-    runDepth--;
-    return 0;
   }
 #undef LOADFRAME
 #undef REFRESH

@@ -22,17 +22,56 @@ enum GetResult { GET_OK, GET_MISSING, GET_ERROR };
 struct SQVM : SQRefCounted {
   struct Frame {
     sq::Value func;  // the closure or native closure running here
-    const sq::Instr *ip;
-    int base;
-    int target;  // absolute slot for the result; -1 when the result goes back to C
-    int vargsBase, vargc;
-    bool root;   // returning from this frame leaves run()
-    SQGenerator *gen;
+    const sq::Instr *ip = nullptr;
+    int base = 0;
+    int target = -1;  // absolute slot for the result; -1 when the result goes back to C
+    int vargsBase = 0, vargc = 0;
+    bool root = false;  // returning from this frame leaves run()
+    SQGenerator *gen = nullptr;
+  };
+  // The call frames. Slots past the count stay constructed and hold a null
+  // func, so pushing a frame is a few stores, not a vector's out-of-line
+  // emplace; popping one drops its func at once.
+  class FrameStack {
+   public:
+    size_t size() const { return n; }
+    bool empty() const { return n == 0; }
+    Frame &back() { return slots[n - 1]; }
+    Frame &operator[](size_t i) { return slots[i]; }
+    Frame *begin() { return slots.data(); }
+    Frame *end() { return slots.data() + n; }
+    void reserve(size_t c) {
+      if (c > cap) slots.resize(cap = c);
+    }
+    void grow() { reserve(cap ? cap * 2 : 16); }
+    template <class F>
+    void push(F &&fn, const sq::Instr *ip, int base, int target, int vargsBase, int vargc, bool root,
+              SQGenerator *gen) {
+      if (n == cap) grow();
+      Frame &f = slots[n++];
+      f.func.initFromNull(std::forward<F>(fn));
+      f.ip = ip;
+      f.base = base;
+      f.target = target;
+      f.vargsBase = vargsBase;
+      f.vargc = vargc;
+      f.root = root;
+      f.gen = gen;
+    }
+    void pop_back() { slots[--n].func.setNull(); }
+    void resize(size_t m) {
+      while (n > m) pop_back();
+    }
+    void clear() { std::vector<Frame>().swap(slots), n = cap = 0; }
+
+   private:
+    std::vector<Frame> slots;
+    size_t n = 0, cap = 0;
   };
 
   std::vector<sq::Value> stack;
   int top = 0;
-  std::vector<Frame> frames;
+  FrameStack frames;
   std::vector<sq::Trap> traps;
   sq::Value roottable;
   sq::Value lastError;
@@ -43,6 +82,7 @@ struct SQVM : SQRefCounted {
   int state = SQ_VMSTATE_IDLE;
   int suspendTarget = -1;
   bool suspendPending = false;
+  bool throwOnResume = false;  // the next run() starts by raising lastError
   sq::Value suspendValue;
   std::vector<sq::Value> handles;  // unused; handles count in the objects themselves
 
@@ -79,9 +119,12 @@ struct SQVM : SQRefCounted {
   bool callNative(SQNativeClosure *nc, int base, int nargs, sq::Value &out);
   bool pushScriptFrame(sq::Value fn, int base, int nargs, int target, bool root);
   int run(sq::Value &out, bool raiseError, int entry);
+  // Pops frames down to n, killing their generators and dropping their registers.
+  void unwindTo(int n);
   bool makeGenerator(const sq::Value &fn, int base, int nargs, sq::Value &out);
   bool resume(SQGenerator *g, sq::Value &out);
-  bool wakeup(const sq::Value &v, sq::Value &out, bool raiseError);
+  // With throwError, the suspend call inside the thread raises lastError instead of returning v.
+  bool wakeup(const sq::Value &v, sq::Value &out, bool raiseError, bool throwError = false);
   // Calls fn with `self` as this and the given arguments.
   bool callWith(const sq::Value &fn, const sq::Value &self, const sq::Value *args, int nargs, sq::Value &out,
                 bool raiseError = false);

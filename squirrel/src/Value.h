@@ -41,6 +41,10 @@ struct SQRefCounted {
   virtual void destroyMemory() { delete this; }
 };
 
+// The copy, assignment and release of a Value are on every instruction's path;
+// left to itself the compiler keeps out-of-line copies of them in the loop.
+#define SQ_HOT inline __attribute__((always_inline))
+
 namespace sq {
 
 void scheduleFree(SQRefCounted *o);
@@ -117,7 +121,7 @@ struct Value : SQObject {
   ~Value() {
     if (ISREFCOUNTED(_type)) releaseRef(_unVal.pRefCounted);
   }
-  Value &operator=(const Value &o) {
+  SQ_HOT Value &operator=(const Value &o) {
     if (ISREFCOUNTED(o._type)) ++o._unVal.pRefCounted->refs;
     SQObjectType ot = _type;
     SQRefCounted *old = _unVal.pRefCounted;
@@ -136,6 +140,18 @@ struct Value : SQObject {
     o._unVal.pRefCounted = nullptr;
     if (ISREFCOUNTED(ot)) releaseRef(old);
     return *this;
+  }
+  // Stores into a value known to hold null (no old reference to drop).
+  void initFromNull(const Value &o) {
+    _type = o._type;
+    _unVal = o._unVal;
+    if (ISREFCOUNTED(_type)) ++_unVal.pRefCounted->refs;
+  }
+  void initFromNull(Value &&o) {
+    _type = o._type;
+    _unVal = o._unVal;
+    o._type = OT_NULL;
+    o._unVal.pRefCounted = nullptr;
   }
   void setNull() {
     if (ISREFCOUNTED(_type)) {

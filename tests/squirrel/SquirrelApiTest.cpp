@@ -475,4 +475,50 @@ TEST(SquirrelApi, NativeValueClassWithPropertiesAndOperators) {
             printed);
 }
 
+// sq_wakeupvm with throwerror raises the last error at the suspend call inside
+// the thread: a try there catches it; without one the thread ends and the
+// wakeup fails with that error.
+TEST(SquirrelApi, WakeupWithThrowErrorRaisesInsideTheThread) {
+  VM vm;
+  ASSERT_EQ(SQ_OK, vm.run("function worker() {\n"
+                          "  try { suspend(\"s1\") } catch (e) { ::print(\"caught \" + e + \";\") }\n"
+                          "  local r = suspend(\"s2\")\n"
+                          "  ::print(\"not reached\")\n"
+                          "}\n"
+                          "t <- newthread(worker)\n"
+                          "::print(t.call() + \";\")\n"));
+  sq_pushroottable(vm.v);
+  sq_pushstring(vm.v, "t", -1);
+  ASSERT_EQ(SQ_OK, sq_get(vm.v, -2));
+  HSQUIRRELVM t = nullptr;
+  ASSERT_EQ(SQ_OK, sq_getthread(vm.v, -1, &t));
+  struct {
+    const char *error;
+    SQRESULT result;
+    const char *returned;
+    SQInteger state;
+  } cases[] = {{"first", SQ_OK, "s2", SQ_VMSTATE_SUSPENDED}, {"second", SQ_ERROR, nullptr, SQ_VMSTATE_IDLE}};
+  for (auto &c : cases) {
+    SQInteger top = sq_gettop(t);
+    sq_throwerror(t, c.error);
+    EXPECT_EQ(c.result, sq_wakeupvm(t, SQFalse, SQTrue, SQFalse, SQTrue)) << c.error;
+    EXPECT_EQ(c.state, sq_getvmstate(t)) << c.error;
+    if (c.returned) {
+      const SQChar *s = "";
+      ASSERT_EQ(SQ_OK, sq_getstring(t, -1, &s));
+      EXPECT_STREQ(c.returned, s);
+      sq_pop(t, 1);
+      EXPECT_EQ(top, sq_gettop(t));
+    } else {
+      sq_getlasterror(t);
+      const SQChar *s = "";
+      sq_getstring(t, -1, &s);
+      EXPECT_STREQ(c.error, s);
+      sq_pop(t, 1);
+    }
+  }
+  sq_pop(vm.v, 2);
+  EXPECT_EQ("s1;caught first;", printed);
+}
+
 }  // namespace

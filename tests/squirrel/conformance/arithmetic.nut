@@ -23,3 +23,6 @@ print(1 + 2 * 3 - 4 / 2 + " " + (1 + 2) * 3 + "\n")
 tryIt(function() { return 1 < "a" })
 print(typeof 1 + " " + typeof 1.0 + " " + typeof "s" + " " + typeof null + " " + typeof true + "\n")
 print((1.e30).tointeger() + " " + (-1.e30).tointeger() + " " + (0.0 / 0.0).tointeger() + " " + (-2.5).tointeger() + "\n")
+// concatenation formats integers itself; long strings built two ways are one key
+local a = ["x" + -2147483648, 0 + "", "" + 2147483647, "" + -0, 1.5 + "s", "n" + null, "b" + true]; foreach (x in a) print(x + "|"); local t = {}; local long = ""; for (local i = 0; i < 300; i++) long += "ab"; t[long] <- 1; t[long + "c"] <- 2; t[long.slice(0, 599) + "b"] <- 3; print(t.len() + " " + t[long] + " " + t[long + "c"] + "\n")
+

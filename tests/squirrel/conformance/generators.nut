@@ -18,3 +18,17 @@ function failing() { yield 1; throw "gen error" }
 local fg = failing()
 resume fg
 try { resume fg } catch (e) { print(e + " " + fg.getstatus() + "\n") }
+// a vararg generator keeps its extra arguments across yields
+function each(prefix, ...) { for (local i = 0; i < vargc; i++) yield prefix + vargv[i]; return vargc }
+foreach (v in each("a", 1, 2.5, "x")) print(v + " ")
+print("\n")
+local ve = each("b", 1)
+print((resume ve) + " " + (resume ve) + " " + ve.getstatus() + "\n")
+foreach (v in each("none")) print("unexpected ")
+function dflt(a, b = 5, ...) { yield a + b; yield vargc; yield vargc > 0 ? vargv[vargc - 1] : "-" }
+foreach (v in dflt(1)) print(v + " ")
+foreach (v in dflt(1, 2, 3, 4)) print(v + " ")
+print("\n")
+try { each() } catch (e) { print(e + "\n") }
+local vc = each.call(this, "c", 7, 8)
+print((resume vc) + (resume vc) + "\n")

@@ -20,3 +20,20 @@ local vals = [gen.call()]
 while (gen.getstatus() == "suspended") vals.append(gen.wakeup())
 foreach (v in vals) print(v + " ")
 print("\n")
+// suspend reaches through nested script calls (a tail call too) but not through
+// a native function, a metamethod or a generator, and the main VM cannot suspend
+function tc(x) { return suspend(x) }
+local t = newthread(function() { local r = tc("tail"); return "r=" + r })
+print(t.call() + "\n"); print(t.wakeup("w") + "\n")
+local cases = [
+  ["native", function() { return [1, 2].sort(function(a, b) { suspend(1); return 0 }) }],
+  ["call", function() { return (function() { return suspend("c") }).call(this) }],
+  ["meta", function() { local d = { _get = function(k) { return suspend("m") } }; local x = delegate d : {}; return x.foo }],
+  ["gen", function() { local g = (function() { yield suspend("g") })(); return resume g }],
+  ["main", null]
+]
+foreach (c in cases) {
+  if (c[1] == null) { try { suspend(1) } catch (e) { print(c[0] + ": " + e + "\n") } continue }
+  local th = newthread(c[1])
+  try { print(c[0] + ": " + th.call() + " " + th.getstatus() + "\n") } catch (e) { print(c[0] + ": " + e + " " + th.getstatus() + "\n") }
+}
