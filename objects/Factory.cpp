@@ -22,7 +22,9 @@ constexpr const char* kArchetypeInstanceName = "Archetype Base";
 
 // The component kinds by creator name, in the order init registers them.
 // The kinds whose classes come with the graphics, physics and sound
-// systems have no creator yet: their nodes are skipped when archetypes load.
+// systems have no creator here: "Body" takes the physics library's (see
+// BodySupport), the others have none yet and their nodes are skipped when
+// archetypes load.
 struct CreatorEntry {
   const char* name;
   ComponentCreator create;
@@ -87,8 +89,7 @@ void loadFromArchetype(Object& archetype, DataNode& node, Factory& factory, cons
     delete slot;  // a second node of one kind replaces the first
     slot = component;
     component->owner = &archetype;
-    // A "Body" copies its scale into the archetype's scale here, once
-    // bodies exist.
+    if (child->name == "Body" && Factory::bodySupport.scale) archetype.scale = Factory::bodySupport.scale(*component);
   }
 }
 
@@ -124,7 +125,9 @@ void Factory::init() {
   seedRandom(static_cast<uint32_t>(std::time(nullptr)));
   reloadRequested = false;
 
-  for (const CreatorEntry& entry : kCreators) {
+  for (CreatorEntry entry : kCreators) {
+    if (std::string_view(entry.name) == "Body" && bodySupport.create)
+      entry = {entry.name, bodySupport.create, bodySupport.typeId};
     creatorsByName[entry.name] = entry.create;
     if (entry.typeId) creatorsByType[entry.typeId()] = entry.create;
   }

@@ -57,6 +57,19 @@ struct BoneHit {
   const Vec3* position = nullptr;
 };
 
+// What the objects need of bodies, whose class comes with the physics
+// library above this one; that library fills Factory::bodySupport at
+// start-up. While it is empty no object has a body and "Body" nodes are
+// skipped.
+struct BodySupport {
+  ComponentCreator create = nullptr;  // the "Body" creator
+  int (*typeId)() = nullptr;
+  // The object's Body, when it has one, takes the position.
+  void (*setPosition)(Object& object, const Vec3& position) = nullptr;
+  // A body's scale, which an archetype takes from its "Body" node.
+  Vec3 (*scale)(const Component& body) = nullptr;
+};
+
 class Factory : public ISystem, public IListener {
  public:
   Factory();
@@ -140,6 +153,9 @@ class Factory : public ISystem, public IListener {
   // Finds a bone among the registered models. The graphics system installs
   // its own; without one no bone exists.
   static inline BoneHit (*findBone)(const std::string& boneName) = nullptr;
+
+  // Filled by the physics library (see BodySupport).
+  static inline constinit BodySupport bodySupport{};
 
   std::string name;
   std::map<std::string, Object*> archetypes;  // owned

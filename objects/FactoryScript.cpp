@@ -9,6 +9,7 @@
 #include "objects/Object.h"
 #include "objects/ObjectScriptBehavior.h"
 #include "objects/Transform.h"
+#include "physics/Body.h"
 #include "script/Behavior.h"
 #include "script/ScriptVec.h"
 #include "squirrel/bind/Bind.h"
@@ -30,9 +31,9 @@ void saveLevelAs(Factory* factory, std::string levelName) { factory->saveLevelAs
 
 Transform* getTransform(Factory*, Object* object) { return object->getComponent<Transform>(); }
 Data* getData(Factory*, Object* object) { return object->getComponent<Data>(); }
-// The bodies, drawables and speakers come with their systems; until then no
-// object has one.
-std::nullptr_t getBody(Factory*, Object*) { return nullptr; }
+Body* getBody(Factory*, Object* object) { return object->getComponent<Body>(); }
+// The drawables and speakers come with their systems; until then no object
+// has one.
 std::nullptr_t getgfxShape(Factory*, Object*) { return nullptr; }
 std::nullptr_t getgfxModel(Factory*, Object*) { return nullptr; }
 std::nullptr_t getSpeaker(Factory*, Object*) { return nullptr; }

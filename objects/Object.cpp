@@ -238,7 +238,11 @@ void Object::scriptCall(const std::string& name, const RawStore& args) { callEac
 
 void Object::scriptCallSpecial(const std::string& name) { callEach(name, nullptr); }
 
-void Object::setPosition(const Vec3& v) { position = v; }
+void Object::setPosition(const Vec3& v) {
+  position = v;
+  // The body, when there is one, moves with the object.
+  if (Factory::bodySupport.setPosition) Factory::bodySupport.setPosition(*this, v);
+}
 
 void Object::addBehavior(const std::string& name) {
   Factory* factory = Factory::instance;

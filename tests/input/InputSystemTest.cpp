@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "InputFixture.h"
+#include "support/MessageLog.h"
 #include "core/Core.h"
 #include "core/RawStore.h"
 
@@ -11,26 +12,7 @@ namespace {
 
 using namespace win;
 
-// Everything it is sent, with the flags it came with.
-struct Recorder : IListener {
-  struct Received {
-    std::string name;
-    RawStore args;
-    std::uint8_t flags;
-  };
-  std::vector<Received> received;
-
-  explicit Recorder(std::initializer_list<const char*> names) {
-    EventHandler& events = Core::instance().eventHandler;
-    events.registerListener(*this);
-    for (const char* n : names) events.subscribe(handle, n);
-  }
-  bool handleMessage(const std::string& name, const RawStore& args, std::uint8_t flags,
-                     float) override {
-    received.push_back({name, args, flags});
-    return false;
-  }
-};
+using Recorder = MessageLog;
 
 void deliverQueued() { Core::instance().eventHandler.update(); }
 

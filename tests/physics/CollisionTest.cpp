@@ -1,0 +1,346 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "PhysicsFixture.h"
+#include "physics/CollisionDetector.h"
+#include "physics/SAP.h"
+#include "physics/SAT.h"
+
+using namespace Thornwick;
+using namespace Thornwick::testing;
+
+namespace {
+
+Quaternion about(Vec3 axis, float radians) {
+  const float s = std::sin(radians / 2) / length(axis);
+  return Quaternion(std::cos(radians / 2), axis.x * s, axis.y * s, axis.z * s);
+}
+
+// A free-standing collision-enabled body with its volumes, of no object.
+std::unique_ptr<Body> looseBody(Vec3 position, Vec3 scale = {2, 2, 2}, Quaternion q = Quaternion(1, 0, 0, 0)) {
+  auto body = std::make_unique<Body>();
+  body->collisionEnabled = true;
+  body->current.position = position;
+  body->current.scale = scale;
+  body->current.orientation = q;
+  body->rebuildVolumes();
+  return body;
+}
+
+// ---- broad phase
+
+class SweepAndPrune : public ::testing::Test {
+ protected:
+  void SetUp() override { SAP::sortAxis = 0; }
+  void TearDown() override { SAP::sortAxis = 0; }
+  std::vector<BodyPair> sweep(const std::vector<Body*>& bodies) {
+    std::vector<BodyPair> pairs;
+    sap.update(bodies, {}, pairs);
+    return pairs;
+  }
+  SAP sap;
+};
+
+TEST_F(SweepAndPrune, BoxesTouchingOnEveryAxisArePaired) {
+  auto a = looseBody({0, 0, 0}), b = looseBody({2, 2, 2});
+  EXPECT_EQ(sweep({b.get(), a.get()}), (std::vector<BodyPair>{{a.get(), b.get()}})) << "first in sorted order";
+  auto c = looseBody({2.001f, 0, 0});
+  EXPECT_TRUE(sweep({a.get(), c.get()}).empty());
+}
+
+TEST_F(SweepAndPrune, ADisabledBoxBetweenTwoOverlappingOnesDoesNotStopTheirPairing) {
+  auto a = looseBody({0, 0, 0}), between = looseBody({0.5f, 0, 0}, {1, 1, 1}), b = looseBody({1.5f, 0, 0});
+  between->collisionEnabled = false;
+  EXPECT_EQ(sweep({a.get(), between.get(), b.get()}), (std::vector<BodyPair>{{a.get(), b.get()}}));
+}
+
+TEST_F(SweepAndPrune, TheNextStepSortsAlongTheWidestSpread) {
+  std::vector<std::unique_ptr<Body>> spread;
+  std::vector<Body*> listed;
+  for (int i = 0; i < 5; ++i) {
+    spread.push_back(looseBody({0.1f * i, 0.2f * i, 10.0f * i}));
+    listed.push_back(spread.back().get());
+  }
+  EXPECT_TRUE(sweep(listed).empty());
+  EXPECT_EQ(SAP::sortAxis, 2);
+  // Along z now, the same boxes give the same (no) pairs, and stacked ones
+  // are found whatever the axis.
+  auto on = looseBody({0.1f, 0.2f, 10.5f});
+  listed.push_back(on.get());
+  EXPECT_EQ(sweep(listed), (std::vector<BodyPair>{{spread[1].get(), on.get()}}));
+}
+
+TEST_F(SweepAndPrune, WithoutEnabledBodiesThereAreNoPairsAndTheAxisIsX) {
+  auto a = looseBody({0, 0, 0}), b = looseBody({0, 0, 1});
+  a->collisionEnabled = b->collisionEnabled = false;
+  SAP::sortAxis = 1;
+  EXPECT_TRUE(sweep({a.get(), b.get()}).empty());
+  EXPECT_EQ(SAP::sortAxis, 0);
+}
+
+TEST_F(SweepAndPrune, ABodyListedTwiceNeverPairsWithItself) {
+  auto a = looseBody({0, 0, 0});
+  EXPECT_TRUE(sweep({a.get(), a.get()}).empty());
+}
+
+TEST_F(SweepAndPrune, BodiesWithoutBoxesOrWithBrokenPositionsArePassedOver) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  std::vector<std::unique_ptr<Body>> many;
+  std::vector<Body*> listed;
+  for (int i = 0; i < 40; ++i) {
+    many.push_back(looseBody({i % 3 == 0 ? nan : 3.0f * i, 0, 0}));
+    listed.push_back(many.back().get());
+  }
+  Body sphere;
+  sphere.collisionEnabled = true;
+  sphere.narrowType = NarrowPhaseType::BoundingSphere;
+  sphere.rebuildVolumes();
+  listed.push_back(&sphere);
+  EXPECT_TRUE(sweep(listed).empty());
+  EXPECT_EQ(sap.boxes.size(), 40u);
+}
+
+// ---- narrow phase
+
+TEST(SeparatingAxis, UnitBoxesApartOnX) {
+  const struct {
+    float distance;
+    bool overlap;
+    float depth;
+  } cases[] = {{1.9f, true, 0.1f}, {2.0f, true, 0.0f}, {2.01f, false, 0}, {-1.9f, true, 0.1f}};
+  SAT sat;
+  for (const auto& c : cases) {
+    auto a = looseBody({0, 0, 0}), b = looseBody({c.distance, 0, 0});
+    std::unique_ptr<ContactInfo> contact = sat.testOBBs(*a->obb, *b->obb);
+    ASSERT_EQ(contact != nullptr, c.overlap) << c.distance;
+    if (!contact) continue;
+    EXPECT_EQ(contact->axis, (Vec3{c.distance > 0 ? 1.0f : -1.0f, 0, 0})) << "from a toward b";
+    EXPECT_NEAR(contact->depth, c.depth, 1e-6);
+    EXPECT_EQ(contact->a, a->obb);
+    EXPECT_EQ(contact->bodyB, b.get());
+  }
+}
+
+TEST(SeparatingAxis, OverlapOnAnAxisAndItsOrientation) {
+  auto a = looseBody({0, 0, 0}), b = looseBody({3, 0, 0});
+  const Vec3 D{3, 0, 0};
+  EXPECT_FLOAT_EQ(SAT::overlapOnAxis(*a->obb, *b->obb, {1, 0, 0}, D), -1.0f);
+  EXPECT_FLOAT_EQ(SAT::overlapOnAxis(*a->obb, *b->obb, {0, 1, 0}, D), 2.0f);
+  EXPECT_FLOAT_EQ(SAT::overlapOnAxis(*a->obb, *b->obb, {0, 2, 0}, D), 4.0f) << "scales with the axis";
+  EXPECT_EQ(SAT::orientAxis(D, {-1, 0, 0}), (Vec3{1, 0, 0}));
+  EXPECT_EQ(SAT::orientAxis(D, {0, 1, 0}), (Vec3{0, 1, 0})) << "D . L = 0 keeps L";
+}
+
+TEST(SeparatingAxis, TurnedBoxesOnAllFifteenAxes) {
+  // Turned 45 degrees about (1, 1, 1): no pair of axes within 8.1 degrees.
+  const Quaternion q = about({1, 1, 1}, 0.78539816f);
+  SAT sat;
+  auto a = looseBody({0, 0, 0});
+  auto near = looseBody({2.0f, 0, 0}, {2, 2, 2}, q), far = looseBody({3.0f, 0, 0}, {2, 2, 2}, q);
+  EXPECT_NE(sat.testOBBs(*a->obb, *near->obb), nullptr);
+  EXPECT_EQ(sat.testOBBs(*a->obb, *far->obb), nullptr);
+}
+
+TEST(SeparatingAxis, AnEdgeRestingOnAFaceGivesTwoPointsInsideIt) {
+  // b turned 45 degrees about y meets a's +x face with its vertical edge.
+  auto a = looseBody({0, 0, 0}), b = looseBody({2.3f, 0, 0}, {2, 2, 2}, about({0, 1, 0}, 0.78539816f));
+  SAT sat;
+  std::unique_ptr<ContactInfo> contact = sat.testOBBs(*a->obb, *b->obb);
+  ASSERT_NE(contact, nullptr);
+  EXPECT_EQ(contact->axis, (Vec3{1, 0, 0}));
+  EXPECT_NEAR(contact->depth, 1.0f + std::sqrt(2.0f) - 2.3f, 1e-5) << "b's edge reaches 0.114 into a";
+  bool made = false;
+  std::vector<Vec3> points = contactPoints(*a->obb, *b->obb, contact->axis, contact->depth, made);
+  EXPECT_TRUE(made);
+  ASSERT_EQ(points.size(), 2u);
+  std::sort(points.begin(), points.end(), [](const Vec3& l, const Vec3& r) { return l.y < r.y; });
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_NEAR(points[i].x, 1.0f + contact->depth * 0.5f, 1e-5);
+    EXPECT_NEAR(points[i].y, i == 0 ? -1.0f : 1.0f, 1e-5);
+    EXPECT_NEAR(points[i].z, 0.0f, 1e-5);
+  }
+}
+
+TEST(SeparatingAxis, ACornerIntoAFaceGivesThatCorner) {
+  // b turned so that one corner points back at a.
+  const Quaternion q = about({0, 0, 1}, 0.78539816f).multiply(about({0, 1, 0}, 0.61547971f));
+  auto a = looseBody({0, 0, 0}), b = looseBody({2.6f, 0, 0}, {2, 2, 2}, q);
+  SAT sat;
+  std::unique_ptr<ContactInfo> contact = sat.testOBBs(*a->obb, *b->obb);
+  ASSERT_NE(contact, nullptr);
+  bool made = false;
+  const std::vector<Vec3> points = contactPoints(*a->obb, *b->obb, contact->axis, contact->depth, made);
+  ASSERT_TRUE(made);
+  ASSERT_EQ(points.size(), 1u);
+  bool isCorner = false;
+  for (unsigned i = 0; i < 8; ++i) isCorner |= length(points[0] - b->obb->getCorner(i)) < 1e-5f;
+  EXPECT_TRUE(isCorner);
+  EXPECT_LT(points[0].x, 1.0f) << "inside a";
+}
+
+TEST(SeparatingAxis, CrossingEdgesMeetAtTheMidpointOfTheirClosestPoints) {
+  // a's edge along z at x = y = 1; b's edge runs across it, just inside.
+  const float r = 0.70710678f;
+  const Vec3 n{r, r, 0};
+  OBB a({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, 1, 1, 1);
+  OBB b(n * 2.8f, {0.5f, 0.5f, r}, {-r, r, 0}, {-0.5f, -0.5f, r}, 1, 1, 1);
+  SAT sat;
+  std::unique_ptr<ContactInfo> contact = sat.testOBBs(a, b);
+  ASSERT_NE(contact, nullptr);
+  EXPECT_NEAR(contact->axis.x, r, 1e-5) << "the edge axis separates least";
+  EXPECT_NEAR(contact->depth, 2 * std::sqrt(2.0f) - 2.8f, 1e-4);
+  bool made = false;
+  const std::vector<Vec3> points = contactPoints(a, b, contact->axis, contact->depth, made);
+  ASSERT_EQ(points.size(), 1u);
+  const float mid = 0.5f * (1.0f + 2.8f * r - 1.0f);
+  EXPECT_NEAR(points[0].x, mid, 1e-4);
+  EXPECT_NEAR(points[0].y, mid, 1e-4);
+  EXPECT_NEAR(points[0].z, 0.0f, 1e-4);
+}
+
+TEST(SeparatingAxis, EdgesSideBySideGiveTheEndsOfTheirSharedStretch) {
+  // Two upright edges 0.02 apart across the diagonal, b's from z = -0.5 to 1.5.
+  const float r = 0.70710678f;
+  OBB a({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, 1, 1, 1);
+  OBB b({1.98f, 1.98f, 0.5f}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, 1, 1, 1);
+  bool made = false;
+  std::vector<Vec3> points = contactPoints(a, b, {r, r, 0}, 0.02f, made);
+  ASSERT_EQ(points.size(), 2u);
+  std::sort(points.begin(), points.end(), [](const Vec3& l, const Vec3& h) { return l.z < h.z; });
+  const float zs[2] = {-0.5f, 1.0f};
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_NEAR(points[i].x, 0.99f, 1e-5) << "midway between the edges";
+    EXPECT_NEAR(points[i].y, 0.99f, 1e-5);
+    EXPECT_NEAR(points[i].z, zs[i], 1e-5);
+  }
+}
+
+TEST(SeparatingAxis, FaceAgainstFaceBuildsNoManifold) {
+  auto a = looseBody({0, 0, 0}), b = looseBody({1.9f, 0, 0});
+  bool made = true;
+  EXPECT_TRUE(contactPoints(*a->obb, *b->obb, {1, 0, 0}, 0.1f, made).empty());
+  EXPECT_FALSE(made);
+}
+
+TEST(SeparatingAxis, CollisionMessagesByPairOfTypes) {
+  const struct {
+    uint32_t a, b;
+    const char* message;
+  } cases[] = {{16, 2, "collide_env_p1"},  {2, 16, "collide_env_p1"},  {2, 8, "collide_p1_dmg"},
+               {4, 8, "collide_boss_dmg"}, {2, 4, "collide_boss_p1"},  {8, 16, "collide_env_dmg"},
+               {8, 8, ""},                 {18, 2, ""},                {0, 16, ""},
+               {4, 16, ""},                {6, 8, ""},                 {2, 2, ""}};
+  for (const auto& c : cases) EXPECT_EQ(collisionMessage(c.a, c.b), c.message) << c.a << " " << c.b;
+}
+
+// ---- the detector within the system's step
+
+class CollisionStep : public PhysicsFixture {
+ protected:
+  Body* fixedBody(Vec3 position, CollisionType type) {
+    Body* body = makeBody(position, true, {2, 2, 2});
+    body->collisionEnabled = true;
+    body->coltype = type;
+    body->current.invMass = 0;  // neither moves nor turns
+    body->current.invInerTensor = 0;
+    return body;
+  }
+  // The queued messages as (name, target), in the order they were queued.
+  std::vector<std::pair<std::string, ListenerHandle>> queued() const {
+    std::vector<Message> copy = Core::instance().eventHandler.queue;
+    std::sort(copy.begin(), copy.end(), [](const Message& l, const Message& r) { return l.sequence < r.sequence; });
+    std::vector<std::pair<std::string, ListenerHandle>> out;
+    for (const Message& m : copy) out.emplace_back(m.name, m.target);
+    return out;
+  }
+  void SetUp() override {
+    PhysicsFixture::SetUp();
+    Core::instance().eventHandler.clearQueue();
+  }
+  void TearDown() override {
+    Core::instance().eventHandler.clearQueue();
+    PhysicsFixture::TearDown();
+  }
+};
+
+TEST_F(CollisionStep, APlayerOnTheGroundIsReportedFromTheSecondStepOn) {
+  Body* ground = fixedBody({0, 0, 0}, CollisionType::Environment);
+  Body* player = fixedBody({0, 1.9f, 0}, CollisionType::Player1);
+  physics->update();
+  EXPECT_TRUE(queued().empty()) << "found in this step, reported in the next";
+  EXPECT_EQ(player->contactBits, 0u);
+  EXPECT_TRUE(player->colliding);
+  EXPECT_TRUE(ground->colliding);
+  EXPECT_EQ(physics->constraints.size(), 0u) << "face on face";
+
+  for (int step = 0; step < 2; ++step) {
+    Core::instance().eventHandler.clearQueue();
+    physics->update();
+    using Sent = std::vector<std::pair<std::string, ListenerHandle>>;
+    EXPECT_EQ(queued(), (Sent{{"collide_env_p1", ground->owner->handle}, {"collide_env_p1", player->owner->handle}}));
+    EXPECT_EQ(player->contactBits, 16u);
+    EXPECT_EQ(ground->contactBits, 2u);
+    EXPECT_TRUE(player->colliding);
+  }
+}
+
+TEST_F(CollisionStep, TwoDamageSourcesTouchingOnlySetColliding) {
+  Body* a = fixedBody({0, 0, 0}, CollisionType::DamageSource);
+  Body* b = fixedBody({1, 1, 0}, CollisionType::DamageSource);
+  physics->update();
+  physics->update();
+  EXPECT_TRUE(queued().empty());
+  EXPECT_EQ(a->contactBits, 0u);
+  EXPECT_TRUE(a->colliding);
+  EXPECT_TRUE(b->colliding);
+}
+
+TEST_F(CollisionStep, ABodyThatLeftGetsNoMessageForItsLastContact) {
+  fixedBody({0, 0, 0}, CollisionType::Boss);
+  Body* mine = fixedBody({0, 1.5f, 0}, CollisionType::DamageSource);
+  physics->update();
+  ASSERT_EQ(physics->detector->contacts.size(), 1u);
+  mine->detach();
+  EXPECT_TRUE(physics->detector->contacts.empty());
+  physics->update();
+  EXPECT_TRUE(queued().empty());
+  // And one destroyed outright takes its records along too.
+  mine->attach();
+  physics->update();
+  objects.erase(objects.begin() + 1);
+  physics->update();
+  EXPECT_TRUE(queued().empty());
+}
+
+TEST_F(CollisionStep, SeparatedBodiesStopCollidingAndPausedStepsReportNothing) {
+  Body* boss = fixedBody({0, 0, 0}, CollisionType::Boss);
+  Body* player = fixedBody({0, 1.5f, 0}, CollisionType::Player1);
+  physics->update();
+  physics->update();
+  EXPECT_TRUE(boss->colliding);
+  Core::instance().gamePaused = true;
+  Core::instance().eventHandler.clearQueue();
+  physics->update();
+  EXPECT_TRUE(queued().empty());
+  EXPECT_EQ(player->contactBits, 4u) << "kept from the last step before the pause";
+  Core::instance().gamePaused = false;
+  // Moved between steps: the next step still tests the boxes where the last
+  // step left them, the one after reports that contact and finds none.
+  player->current.position = {0, 10, 0};
+  physics->update();
+  EXPECT_TRUE(boss->colliding);
+  physics->update();
+  EXPECT_FALSE(boss->colliding);
+  Core::instance().eventHandler.clearQueue();
+  physics->update();
+  EXPECT_TRUE(queued().empty());
+  EXPECT_EQ(player->contactBits, 0u);
+}
+
+}  // namespace
