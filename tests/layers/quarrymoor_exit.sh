@@ -6,7 +6,7 @@ set -u
 game=$(realpath "$1")
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
-mkdir -p "$dir/assets"
+mkdir -p "$dir/assets/sound" && printf 'OSTBANK 1\n' > "$dir/assets/sound/Init.bnk"
 # CR LF line ends, a blank line and leading blanks, as a hand-edited file has.
 printf 'bind INPUT_KB_ESC menu_back\r\n\r\n   exit\r\n' > "$dir/assets/userconfig.cfg"
 cd "$dir"
