@@ -20,7 +20,11 @@ audio::SoundEngine& soundEngine() {
 
 namespace {
 
-std::unique_ptr<audio::Output> deviceOutput() { return audio::makeNullOutput(); }
+// The device when one opens; without one the game runs silent.
+std::unique_ptr<audio::Output> deviceOutput() {
+  if (auto device = audio::makeDeviceOutput()) return device;
+  return audio::makeNullOutput();
+}
 
 audio::Vector toAudio(const Vec3& v) { return {v.x, v.y, v.z}; }
 

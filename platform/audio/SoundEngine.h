@@ -110,6 +110,10 @@ class Output {
 // Plays nothing; time stands still.
 std::unique_ptr<Output> makeNullOutput();
 
+// The sound device through OpenAL Soft (its ALSOFT_DRIVERS picks the driver;
+// "null" plays to nowhere); null when no device opens.
+std::unique_ptr<Output> makeDeviceOutput();
+
 // Keeps what it was told, for tests. Each render reports `step` seconds.
 class RecordingOutput : public Output {
  public:

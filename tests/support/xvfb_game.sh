@@ -46,7 +46,7 @@ xvfb_game_start_wm() {
 # its visible window titled "Quarrymoor".
 xvfb_game_start() {
   mkdir -p "$dir/assets/sound" && printf 'OSTBANK 1\n' > "$dir/assets/sound/Init.bnk"
-  (cd "$dir" && SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy OSTREL_NO_MODAL_BOX=1 exec "$1") >"$dir/game.log" 2>&1 &
+  (cd "$dir" && SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null OSTREL_NO_MODAL_BOX=1 exec "$1") >"$dir/game.log" 2>&1 &
   pid=$!
   window=""
   for _ in $(seq 400); do
