@@ -40,6 +40,7 @@
 
 #include "core/IListener.h"
 #include "core/ISystem.h"
+#include "core/math/Quaternion.h"
 #include "core/math/Vector.h"
 #include "objects/Component.h"
 #include "objects/ObjectBehavior.h"
@@ -68,6 +69,12 @@ struct BodySupport {
   void (*setPosition)(Object& object, const Vec3& position) = nullptr;
   // A body's scale, which an archetype takes from its "Body" node.
   Vec3 (*scale)(const Component& body) = nullptr;
+  // A level places an object: its Body, when it has one, takes the object's
+  // scale and rotation and rebuilds its bounding volumes from the scale.
+  void (*place)(Object& object) = nullptr;
+  // A saved level takes position, scale and orientation from the Body; false
+  // when the object has none (its own values are written then).
+  bool (*placement)(const Object& object, Vec3& position, Vec3& scale, Quaternion& orientation) = nullptr;
 };
 
 class Factory : public ISystem, public IListener {

@@ -37,8 +37,8 @@ void placeObject(Factory& factory, const DataNode& node, const std::string& path
     object->instanceName = texts[0].value;
   else
     missing.push_back("an instance name (Text)");
-  // Position, scale and orientation go to the object's body as well once
-  // bodies exist; the body then rebuilds its bounding volumes from the scale.
+  // Position, scale and orientation go to the object's body as well; the
+  // body then rebuilds its bounding volumes from the scale.
   if (!vectors.empty())
     object->setPosition(vectors[0].value);
   else
@@ -51,6 +51,7 @@ void placeObject(Factory& factory, const DataNode& node, const std::string& path
     object->rotation = orientations[0].value;
   else
     missing.push_back("an orientation (Quat)");
+  if (Factory::bodySupport.place) Factory::bodySupport.place(*object);
   if (!missing.empty()) {
     std::string list;
     for (size_t i = 0; i < missing.size(); ++i) list += (i ? ", " : "") + missing[i];
@@ -133,9 +134,10 @@ void Level::unload() {
 std::string levelFileText(const Factory& factory) {
   std::string text;
   for (const auto& [id, object] : factory.objects) {
-    const Vec3& p = object->position;
-    const Vec3& s = object->scale;
-    const Quaternion& q = object->rotation;
+    // The body holds the live placement; an object without one has its own.
+    Vec3 p = object->position, s = object->scale;
+    Quaternion q = object->rotation;
+    if (Factory::bodySupport.placement) Factory::bodySupport.placement(*object, p, s, q);
     text += object->archetypeName + kLineEnd;
     text += std::string("{") + kLineEnd;
     text += "  Text:instance=" + object->instanceName + kLineEnd;

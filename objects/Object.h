@@ -106,7 +106,7 @@ class Object : public IListener, public bind::Tracked {
   void scriptCall(const std::string& name, const RawStore& args);
   void scriptCallSpecial(const std::string& name);
 
-  // position = v (and, once bodies exist, the Body's position).
+  // position = v, and the Body's position when the object has one.
   void setPosition(const Vec3& v);
   void setPositionVector(const Vec3& v) { setPosition(v); }
 

@@ -3,6 +3,7 @@
 // lists are written by each case into the scratch folder's assets/levels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -91,12 +92,32 @@ TEST_F(FactoryLevelTest, EventsReadyRunsEveryScriptAndLoadsTheFirstLevel) {
   EXPECT_TRUE(factory->levels[0]->loaded) << "nothing unloaded it";
 }
 
+TEST_F(FactoryLevelTest, TheLevelFunctionsRunWithTheLevelInPlace) {
+  // level.load runs once the objects are placed and the game is unpaused;
+  // level.unload while the objects are still live.
+  writeLevelFile("_levels", "a\n");
+  writeLevelFile("a.nut",
+                 "level.load <- function() { note(\"load paused \" + g.isGamePaused() + \" box \" +"
+                 " (gFactory.getObjectByID(1) != null)); }\n"
+                 "level.unload <- function() { note(\"unload box \" + (gFactory.getObjectByID(1) != null)); }\n");
+  writeLevelFile("a", crateNode("box", "0,0,0"));
+  Core::instance().gamePaused = true;
+  eventsReady();
+  notes.erase(std::remove_if(notes.begin(), notes.end(), [](const std::string& n) { return n.rfind("box ", 0) == 0; }),
+              notes.end());
+  EXPECT_EQ(notes, (Notes{"load paused false box true"}));
+  notes.clear();
+  factory->unloadLevel();
+  EXPECT_EQ(notes, (Notes{"unload box true"}));
+  EXPECT_TRUE(factory->objects.empty());
+}
+
 TEST_F(FactoryLevelTest, ALevelNodeTakesItsEntriesByTypeAndPosition) {
   writeLevelFile("_levels", "a");
   writeLevelFile("a",
                  "crate\n{\n"
                  "  vec3:scale=1,2,3\n"
-                 "  Quat:spin=0.5,0.5,0.5,0.5\n"
+                 "  Quat:spin=0.5,0.1,0.2,0.3\n"
                  "  Text:label=named\n"
                  "  vec3:position=4,5,6\n"
                  "  Text:instance=second\n"
@@ -110,11 +131,25 @@ TEST_F(FactoryLevelTest, ALevelNodeTakesItsEntriesByTypeAndPosition) {
   EXPECT_EQ(object.instanceName, "named");
   EXPECT_EQ(object.position, (Vec3{1, 2, 3})) << "the first vec3 is the position, whatever its name";
   EXPECT_EQ(object.scale, (Vec3{4, 5, 6}));
-  EXPECT_EQ(object.rotation, Quaternion(0.5f, 0.5f, 0.5f, 0.5f));
+  EXPECT_EQ(object.rotation, Quaternion(0.5f, 0.1f, 0.2f, 0.3f)) << "w first";
   EXPECT_TRUE(object.hasBehavior("event_crate")) << "the archetype's behaviour";
   EXPECT_TRUE(object.hasBehavior("event_lamp")) << "and the node's";
   // Behaviours run their hooks in name order: create for all, then attach.
   EXPECT_EQ(notes, (Notes{"named create", "named lamp create", "named attach", "named lamp attach"}));
+}
+
+TEST_F(FactoryLevelTest, ALevelNodesBehavioursAreReadOnlyFromItsFirstTextList) {
+  writeLevelFile("_levels", "a");
+  writeLevelFile("a",
+                 "crate\n{\n  Text:instance=box\n  vec3:p=0,0,0\n  vec3:s=1,1,1\n  Quat:q=1,0,0,0\n"
+                 "  tags|Text\n  {\n    wooden\n  }\n"
+                 "  behaviors|Text\n  {\n    event_lamp\n  }\n"
+                 "}\n");
+  eventsReady();
+  ASSERT_EQ(factory->objects.size(), 1u);
+  const Object& object = *factory->objects.begin()->second;
+  EXPECT_TRUE(object.hasBehavior("event_crate")) << "the archetype's behaviour";
+  EXPECT_FALSE(object.hasBehavior("event_lamp")) << "a behaviors list after another Text list is not read";
 }
 
 TEST_F(FactoryLevelTest, MalformedNodesAreReportedAndNeverCrash) {
@@ -290,7 +325,7 @@ TEST_F(FactoryLevelTest, SavingWritesTheLevelItsScriptAndItsListEntry) {
   first->instanceName = "box";
   first->setPosition({0.1f, -2.5f, 123456789.0f});
   first->scale = {1, 1e-7f, 2};
-  first->rotation = Quaternion(1, 0, 0, 0);
+  first->rotation = Quaternion(0.5f, 0.1f, 0.2f, 0.3f);  // w, x, y, z
   second->insertBehavior(factory->getBehavior("event_crate"));
 
   ASSERT_TRUE(vm->runString("gFactory.saveLevelAs(\"\");"));
@@ -299,7 +334,7 @@ TEST_F(FactoryLevelTest, SavingWritesTheLevelItsScriptAndItsListEntry) {
             "  Text:instance=box\r\n"
             "  vec3:position=0.1,-2.5,1.23457e+08\r\n"
             "  vec3:scale=1,1e-07,2\r\n"
-            "  Quat:orient=1,0,0,0\r\n"
+            "  Quat:orient=0.5,0.1,0.2,0.3\r\n"
             "  behaviors|Text\r\n  {\r\n    event_crate\r\n  }\r\n"
             "}\r\n"
             "lamp\r\n{\r\n"
@@ -325,6 +360,7 @@ TEST_F(FactoryLevelTest, SavingWritesTheLevelItsScriptAndItsListEntry) {
   const Object& box = *factory->objects.begin()->second;
   EXPECT_FLOAT_EQ(box.position.x, 0.1f);
   EXPECT_EQ(box.scale, (Vec3{1, 1e-7f, 2}));
+  EXPECT_EQ(box.rotation, Quaternion(0.5f, 0.1f, 0.2f, 0.3f));
   EXPECT_EQ(box.messageBehaviors.at("jump").size(), 2u);
   EXPECT_EQ(notes.back(), "saved load");
 

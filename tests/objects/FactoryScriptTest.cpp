@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "FactoryFixture.h"
 #include "core/RawStore.h"
 
@@ -22,6 +24,21 @@ class FactoryScriptTest : public FactoryFixture {
     return false;
   }
 };
+
+TEST_F(FactoryScriptTest, EveryMethodHasItsNameAndItsArgumentCount) {
+  // "name/arguments", the arguments being what a script passes.
+  ASSERT_TRUE(vm->runString("foreach (k, v in Factory)"
+                            "  if (k != \"constructor\" && typeof v == \"function\")"
+                            "    note(k + \"/\" + (v.getinfos().paramscheck - 1));"));
+  std::sort(notes.begin(), notes.end());
+  EXPECT_EQ(notes, (Notes{"attachObjectToBone/3", "createObject/1", "dumpObjects/0", "getBody/1", "getBonePos/1",
+                          "getData/1", "getObjectByID/1", "getSpeaker/1", "getTransform/1", "getgfxModel/1",
+                          "getgfxShape/1", "loadLevel/1", "loadObjectLibrary/0", "refreshBehaviors/0",
+                          "saveLevelAs/1", "switchLevel/1", "unloadLevel/0"}));
+  notes.clear();
+  ASSERT_TRUE(vm->runString("try { Factory(); } catch (e) { note(e); }"));
+  EXPECT_EQ(notes, (Notes{"the class 'Factory' has no script constructor"}));
+}
 
 TEST_F(FactoryScriptTest, DraggedBehaviorReloadsAndItsHoldersStaySubscribed) {
   ASSERT_TRUE(vm->runString("gFactory.createObject(\"crate\"); gFactory.createObject(\"crate\");"));

@@ -64,6 +64,17 @@ TEST_F(FactoryTest, ArchetypeReadsEachComponentKindAndSkipsUnknownNodes) {
   EXPECT_TRUE(notes.empty()) << "reading an archetype runs no hook";
 }
 
+TEST_F(FactoryTest, BehavioursAreReadOnlyFromTheFirstTextList) {
+  // The post's first Text list is "tags"; its "behaviors" list after it is
+  // not read.
+  Object* post = create("post");
+  ASSERT_NE(post, nullptr);
+  EXPECT_TRUE(factory->archetypes.at("post")->behaviors.empty());
+  EXPECT_TRUE(post->behaviors.empty());
+  EXPECT_TRUE(factory->behaviors.empty());
+  EXPECT_NE(post->getComponent<Transform>(), nullptr) << "the rest of the archetype is read";
+}
+
 TEST_F(FactoryTest, ArchetypesThatCannotBeReadMakeNothing) {
   EXPECT_FALSE(factory->loadArchetype("nowhere"));
   EXPECT_FALSE(factory->loadArchetype("decoy")) << "its file holds no node of its name";
@@ -173,8 +184,11 @@ TEST_F(FactoryTest, OneUpdateRunsItsStepsInOrder) {
   factory->levels = {new Level{"intro", "./assets/levels/intro"}, new Level{"arena", "./assets/levels/arena"}};
   factory->levelIndex = {{"intro", 0}, {"arena", 1}};
   factory->currentLevel = 0;
+  writeNotingBehavior("event_lamp");
   Object* unloaded = create("lamp");
   ASSERT_NE(unloaded, nullptr);
+  unloaded->destroy();  // the level goes before the deletions: no hook runs
+  notes.clear();
   RawStore level;
   level.setT("level", "arena");
   EXPECT_TRUE(factory->handleMessage("switchLevel", level, 0, 0));
@@ -183,6 +197,7 @@ TEST_F(FactoryTest, OneUpdateRunsItsStepsInOrder) {
   EXPECT_TRUE(factory->pendingLevel.empty());
   EXPECT_FALSE(factory->reloadRequested);
   EXPECT_TRUE(factory->objects.empty()) << "the level's objects went without hooks, before the update pass";
+  EXPECT_TRUE(notes.empty());
 
   // Then deletions, then bone following (unless paused), then "update" in
   // id order with dt 1.0; an object made during the pass is visited in it.
@@ -190,7 +205,7 @@ TEST_F(FactoryTest, OneUpdateRunsItsStepsInOrder) {
   // read before this file existed.)
   writeScript("event_lamp",
               "on.update <- function(o, args) {\n"
-              "  note(o.getInstanceName() + \" \" + args.getF(\"dt\"));\n"
+              "  note(o.getInstanceName() + \" \" + args.getF(\"dt\") + \" at \" + o.getPosition().x);\n"
               "  if (o.getID() == 3 && gFactory.getObjectByID(5) == null) gFactory.createObject(\"lamp\");\n"
               "}\n");
   Vec3 bone{4, 5, 6};
@@ -204,11 +219,14 @@ TEST_F(FactoryTest, OneUpdateRunsItsStepsInOrder) {
   Core::instance().gamePaused = true;
   factory->update();
   EXPECT_EQ(follower->position, (Vec3{0, 0, 0})) << "paused: bones are not followed";
-  EXPECT_EQ(notes, (Notes{"lamp_cpy3 1", "lamp_cpy4 1", "lamp_cpy5 1"}))
+  EXPECT_EQ(notes, (Notes{"lamp_cpy3 1 at 0", "lamp_cpy4 1 at 0", "lamp_cpy5 1 at 0"}))
       << "the update pass runs while paused";
   Core::instance().gamePaused = false;
+  notes.clear();
   factory->update();
   EXPECT_EQ(follower->position, (Vec3{4, 5, 6}));
+  EXPECT_EQ(notes, (Notes{"lamp_cpy3 1 at 4", "lamp_cpy4 1 at 0", "lamp_cpy5 1 at 0"}))
+      << "the bones are followed before the update pass";
 }
 
 TEST_F(FactoryTest, MessagesItDoesNotKnowOrCannotUseAreNotConsumed) {

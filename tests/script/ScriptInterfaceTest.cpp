@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <map>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -79,6 +82,34 @@ TEST_F(ScriptInterfaceTest, TheSharedInterfaceIsInTheRootTable) {
             "the class 'RawStore' has no script constructor");
 }
 
+// The callables of a class or table as "name/arguments", the arguments being
+// what a script passes (the VM's exact count less the instance or table).
+std::set<std::string> callablesOf(ScriptVM& host, const std::string& holder) {
+  ::testing::internal::CaptureStderr();
+  EXPECT_TRUE(host.runString("foreach (k, v in " + holder + ")"
+                             "  if (k != \"constructor\" && typeof v == \"function\")"
+                             "    print(k + \"/\" + (v.getinfos().paramscheck - 1) + \" \");"));
+  std::istringstream words(::testing::internal::GetCapturedStderr());
+  std::set<std::string> out;
+  for (std::string word; words >> word;) out.insert(word);
+  return out;
+}
+
+TEST_F(ScriptInterfaceTest, EveryCallableHasItsNameAndItsArgumentCount) {
+  using Names = std::set<std::string>;
+  EXPECT_EQ(callablesOf(*host, "gCore"),
+            (Names{"send/1", "sendDelayed/3", "sendTo/2", "sendToDelayed/4", "sendWtih/1", "sendDelayedWith/3",
+                   "sendToWith/2", "sendToDelayedWith/4"}));
+  EXPECT_EQ(callablesOf(*host, "RawStore"),
+            (Names{"setB/2",  "setI/2",  "setF/2",  "setT/2",  "setV2/2", "setV3/2", "setV4/2", "setQ/2",  "getB/1",
+                   "getI/1",  "getF/1",  "getT/1",  "getV2/1", "getV3/1", "getV4/1", "getQ/1",  "hasB/1",  "hasI/1",
+                   "hasF/1",  "hasT/1",  "hasV2/1", "hasV3/1", "hasV4/1", "hasQ/1",  "hasData/0"}));
+  EXPECT_EQ(callablesOf(*host, "ScriptGlobal"),
+            (Names{"ErrorIf/2", "getPlayer1/0", "setPlayer1/1", "clearPlayer1/0", "getBoss/0", "setBoss/1",
+                   "clearBoss/0", "getGlobal/0", "setGlobal/1", "clearGlobal/0", "isGamePaused/0", "acos/1", "cos/1",
+                   "sin/1", "pi/0", "randf/0", "randi/0", "randfr/2", "randir/2"}));
+}
+
 // What each slot's binder found already bound when its turn came.
 std::vector<std::string> slotLog;
 
@@ -110,10 +141,10 @@ TEST_F(ScriptInterfaceTest, TheLibrariesAboveTakeTheirPlacesInTheOrder) {
 }
 
 TEST_F(ScriptInterfaceTest, SendsAndDelayedSends) {
-  Listener listener{"boom", "later"};
+  Listener listener{"boom", "later", "laterWith"};
   const std::uint32_t start = core.frameNumber;
   run("gCore.send(\"boom\"); gCore.sendWtih(\"boom\");"
-      "gCore.sendDelayed(\"later\", 0.5, true); gCore.sendDelayedWith(\"later\", 0.5, false);"
+      "gCore.sendDelayed(\"later\", 0.5, true); gCore.sendDelayedWith(\"laterWith\", 0.5, false);"
       "gCore.sendDelayed(\"later\", 1, false);");  // an integer delay is seconds too
   frames(1);
   ASSERT_EQ(listener.received.size(), 2u);
@@ -127,14 +158,16 @@ TEST_F(ScriptInterfaceTest, SendsAndDelayedSends) {
   EXPECT_TRUE(listener.received.empty());
   frames(1);  // 30 frames after the send
   ASSERT_EQ(listener.received.size(), 2u);
-  std::vector<int> flags = {listener.received[0].flags, listener.received[1].flags};
-  std::sort(flags.begin(), flags.end());
-  EXPECT_EQ(flags, (std::vector<int>{0, 1}));
+  // The flag true is the flags 1, false 0; both leave at one priority.
+  std::map<std::string, int> flags;
+  for (const auto& r : listener.received) flags[r.name] = r.flags;
+  EXPECT_EQ(flags, (std::map<std::string, int>{{"later", 1}, {"laterWith", 0}}));
   for (const auto& r : listener.received) EXPECT_EQ(r.frame, start + 30);
   listener.received.clear();
   frames(30);
   ASSERT_EQ(listener.received.size(), 1u);
   EXPECT_EQ(listener.received[0].frame, start + 60);
+  EXPECT_EQ(listener.received[0].flags, 0);
 
   // Wrong arity is a script error and sends nothing.
   EXPECT_EQ(run("try { gCore.send(\"boom\", 1) } catch (e) { print(e) }"), "wrong number of parameters");
@@ -158,6 +191,9 @@ TEST_F(ScriptInterfaceTest, TargetedSendsReachOnlyTheirObject) {
 
   log.clear();
   run("gCore.sendToDelayed(\"poke\", b, 0.5, true); gCore.sendToDelayedWith(\"poke\", a, 0.5, false);");
+  std::map<ListenerHandle, int> queuedFlags;
+  for (const Message& m : core.eventHandler.queue) queuedFlags[m.target] = m.flags;
+  EXPECT_EQ(queuedFlags, (std::map<ListenerHandle, int>{{b.handle, 1}, {a.handle, 0}}));
   frames(29);
   EXPECT_TRUE(log.empty());
   frames(1);
