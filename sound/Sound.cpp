@@ -70,7 +70,9 @@ std::string Sound::getName() { return "Sound"; }
 
 void Sound::registerSpeaker(Speaker& speaker) {
   speakers.push_back(&speaker);
-  if (speaker.owner) soundEngine().registerObject(soundObjectOf(speaker.owner->id), speaker.owner->getArchetype());
+  if (!speaker.owner) return;
+  speaker.registered = soundObjectOf(speaker.owner->id);
+  soundEngine().registerObject(speaker.registered, speaker.owner->getArchetype());
 }
 
 void Sound::removeSpeaker(Speaker& speaker) {

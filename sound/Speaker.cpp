@@ -1,5 +1,6 @@
 // A speaker leaves the engine and the system on detach and again on
-// destruction; both steps do nothing the second time.
+// destruction; both steps do nothing the second time, and nothing for a
+// speaker that never joined.
 #include "sound/Speaker.h"
 
 #include "objects/DataNode.h"
@@ -19,7 +20,8 @@ void Speaker::detach() { leave(); }
 
 void Speaker::leave() {
   audio::SoundEngine& engine = soundEngine();
-  if (owner && engine.isInitialised()) engine.unregisterObject(soundObjectOf(owner->id));
+  if (registered != audio::kNoObject && engine.isInitialised()) engine.unregisterObject(registered);
+  registered = audio::kNoObject;
   if (Sound::instance) Sound::instance->removeSpeaker(*this);
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/math/Vector.h"
 #include "objects/Component.h"
+#include "platform/audio/SoundEngine.h"
 
 namespace Thornwick {
 
@@ -31,7 +32,12 @@ class Speaker : public Component {
   static inline int typeId = 0;
 
  private:
+  friend class Sound;
   void leave();
+  // The game object this speaker registered, if any. An archetype's speaker
+  // never attaches, and archetypes have object id 0, whose game object is
+  // GLOBAL_SOUND's: leaving unregisters only what attaching registered.
+  audio::GameObjectId registered = audio::kNoObject;
 };
 
 // Gives the factory its "Speaker" creator.

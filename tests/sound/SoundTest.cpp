@@ -274,5 +274,19 @@ TEST_F(SoundTest, TheFactoryMakesSpeakersFromDataFilesAndCopiesThem) {
   EXPECT_EQ(unchanged.direction, (Vec3{7, 7, 7}));
 }
 
+TEST_F(SoundTest, AnArchetypesSpeakerGoingAwayLeavesGlobalSoundAlone) {
+  // Archetypes have object id 0, whose game object is GLOBAL_SOUND's: a
+  // speaker that never joined must not unregister it when it is deleted.
+  startSound();
+  startFactory();
+  run("::radio <- gFactory.createObject(\"radio\");");
+  ASSERT_NE(factory->archetypes.at("radio")->getComponent<Speaker>(), nullptr);
+  factory->shutdown();
+  factory.reset();
+  EXPECT_FALSE(soundEngine().isRegistered(3));
+  EXPECT_TRUE(soundEngine().isRegistered(2));
+  EXPECT_NE(sound->postGlobalEvent("play_menu_active", 0), audio::kInvalidPlayingId);
+}
+
 }  // namespace
 }  // namespace Thornwick::testing
