@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,21 @@ class FakeWindow : public DX9DeviceWindow {
   }
   void sleep(uint32_t ms) override { calls.push_back("Sleep " + std::to_string(ms)); }
 };
+
+// A device on the headless GL Direct3D with a size x size back buffer,
+// started; null with the reason in `why` on a machine without headless GL
+// (the caller skips its test then).
+inline std::unique_ptr<DX9Device> makeHeadlessDevice(UINT size, DX9DeviceWindow& window, std::string& why) {
+  DX9Device::windowState = DisplayWindowState{};
+  auto dx = std::make_unique<DX9Device>([size](UINT) { return gpu::createHeadlessDirect3D9(size, size); }, &window);
+  try {
+    dx->init(nullptr);
+  } catch (Exception& e) {
+    why = e.getMessage() ? e.getMessage() : "";
+    return nullptr;
+  }
+  return dx;
+}
 
 inline int countLines(const std::vector<std::string>& lines, const std::string& prefix) {
   return (int)std::count_if(lines.begin(), lines.end(),

@@ -17,13 +17,9 @@ constexpr uint32_t kBackground = 0xFF808080;
 class OverlayPixelsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    DX9Device::windowState = DisplayWindowState{};
-    dx = std::make_unique<DX9Device>([](UINT) { return gpu::createHeadlessDirect3D9(kSize, kSize); }, &window);
-    try {
-      dx->init(nullptr);
-    } catch (Exception& e) {
-      GTEST_SKIP() << "no headless GL device here: " << e.getMessage();
-    }
+    std::string why;
+    dx = makeHeadlessDevice(kSize, window, why);
+    if (!dx) GTEST_SKIP() << "no headless GL device here: " << why;
     dir = std::filesystem::temp_directory_path() / ("ostrel_overlay_pixels_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     // "X" is a 16-pixel square of the whole 16 x 16 page, opaque white.

@@ -69,13 +69,9 @@ struct Probe {
 class ShapePixelsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    DX9Device::windowState = DisplayWindowState{};
-    dx = std::make_unique<DX9Device>([](UINT) { return gpu::createHeadlessDirect3D9(kSize, kSize); }, &window);
-    try {
-      dx->init(nullptr);
-    } catch (Exception& e) {
-      GTEST_SKIP() << "no headless GL device here: " << e.getMessage();
-    }
+    std::string why;
+    dx = makeHeadlessDevice(kSize, window, why);
+    if (!dx) GTEST_SKIP() << "no headless GL device here: " << why;
     device = dx->device;
     cache = dx->resourceCache;
     dir = std::filesystem::temp_directory_path() / ("ostrel_shapes_" + std::to_string(getpid()));

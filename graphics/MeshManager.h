@@ -1,0 +1,78 @@
+#pragma once
+// MeshManager: reads `.bin` mesh files into meshes with device buffers,
+// merges the animations of a mesh list into one mesh, copies meshes,
+// scrolls their texture coordinates and draws them with the scene's lights.
+//
+// What it keeps true:
+// - `meshes` holds the meshes loaded for models (not copies, not the extra
+//   files of a merge) and deletes what it still holds when it goes.
+// - A file that cannot be opened gives null and prints nothing; a file that
+//   opens but is damaged gives null and one line on the debugger output
+//   naming the file and the fault. No mesh is ever made from part of a file.
+// - A name whose extension is not "bin" is a model for the converter, which
+//   is started and not waited for; the `.bin` it is to write is read at
+//   once, so the first load after a new conversion may still find none.
+// - Every draw sets all the states, constants, textures and buffers it uses.
+#include <string>
+#include <vector>
+
+#include "core/math/Matrix4.h"
+#include "graphics/Mesh.h"
+
+namespace Thornwick {
+
+class DX9Device;
+class DX9PixelShader;
+class DX9VertexShader;
+
+// What the mesh pass takes from the graphics frame: the ambient level, the
+// eight lights in view space and this frame's time step.
+struct MeshScene {
+  static constexpr int kLights = 8;
+  float ambient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
+  Vec3 lightPositions[kLights];
+  Vec3 lightDirections[kLights];
+  float lightColours[kLights][4] = {};
+  int32_t lightTypes[kLights] = {};
+  int32_t lightCount = 0;
+  float frameTime = 0;
+};
+
+class MeshManager {
+ public:
+  // `scene` is the graphics frame's, read at every draw and scroll.
+  MeshManager(DX9Device* device, const MeshScene* scene);
+  ~MeshManager();
+  MeshManager(const MeshManager&) = delete;
+  MeshManager& operator=(const MeshManager&) = delete;
+
+  Mesh* loadMesh(const std::string& name, bool keepOutOfList);
+  Mesh* loadMeshList(const std::string& name);
+  Mesh* mergeAnimations(const std::vector<std::string>& fileNames);
+  Mesh* copyMesh(const Mesh& source);
+  void scrollMeshUV(Mesh& mesh);
+  void drawMesh(Mesh& mesh, const Matrix4& viewT, const Matrix4& viewProjectionT);
+
+  // Takes `mesh` out of `meshes` and deletes it (a model that goes).
+  void destroyMesh(Mesh* mesh);
+
+  DX9Device* device;
+  std::vector<Mesh*> meshes;
+  DX9PixelShader* skinnedPixelShader = nullptr;
+  DX9VertexShader* skinnedVertexShader = nullptr;
+  DX9PixelShader* staticPixelShader = nullptr;
+  DX9VertexShader* staticVertexShader = nullptr;
+  DX9PixelShader* simplePixelShader = nullptr;
+  DX9VertexShader* simpleVertexShader = nullptr;
+  DX9PixelShader* currentPixelShader = nullptr;
+  DX9VertexShader* currentVertexShader = nullptr;
+
+  // The mesh converter, started for names that are not `.bin` files.
+  std::string converterPath = "../tools/fbxconverter";
+
+ private:
+  void createMeshBuffers(MeshBuffers& buffers);
+  const MeshScene* scene;
+};
+
+}  // namespace Thornwick
