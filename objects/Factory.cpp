@@ -128,6 +128,8 @@ void Factory::init() {
   for (CreatorEntry entry : kCreators) {
     if (std::string_view(entry.name) == "Body" && bodySupport.create)
       entry = {entry.name, bodySupport.create, bodySupport.typeId};
+    if (std::string_view(entry.name) == "Speaker" && speakerSupport.create)
+      entry = {entry.name, speakerSupport.create, speakerSupport.typeId};
     creatorsByName[entry.name] = entry.create;
     if (entry.typeId) creatorsByType[entry.typeId()] = entry.create;
   }

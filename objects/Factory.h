@@ -163,6 +163,8 @@ class Factory : public ISystem, public IListener {
 
   // Filled by the physics library (see BodySupport).
   static inline constinit BodySupport bodySupport{};
+  // The "Speaker" creator and type id, filled by the sound library (create, typeId only).
+  static inline constinit BodySupport speakerSupport{};
 
   std::string name;
   std::map<std::string, Object*> archetypes;  // owned

@@ -17,5 +17,5 @@ export ASAN_OPTIONS="abort_on_error=1:detect_leaks=1:strict_string_checks=1:dete
 # System libraries that hold memory until exit on their own (never our code).
 export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy OSTREL_NO_MODAL_BOX=1
+export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null OSTREL_NO_MODAL_BOX=1
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300

@@ -224,7 +224,7 @@ TEST_F(EngineTest, TheGameLayerAnswersOnlyItsOwnMessagesAndCommand) {
 TEST(Layers, TheGamesLayersStillStartedAtAFatalErrorShutDownAndTheProcessEndsWith255) {
   Thornwick::testing::ScopedWorkDir dir("");
   const Thornwick::testing::ProgramRun run = Thornwick::testing::runProgram(
-      std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy OSTREL_NO_MODAL_BOX=1 ") +
+      std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null OSTREL_NO_MODAL_BOX=1 ") +
       OSTREL_FATAL_GAME_DRIVER + " 2>&1");
   EXPECT_EQ(run.status, 255) << run.out;
   EXPECT_NE(run.out.find("Error 1011: An unknown error occurred.\n\nAdditional Information:\nlost\n"),

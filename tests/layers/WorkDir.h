@@ -15,6 +15,8 @@ class ScopedWorkDir {
     dir = mkdtemp(pattern);
     std::filesystem::create_directories(dir / "assets");
     std::ofstream(dir / "assets" / "userconfig.cfg") << config;
+    std::filesystem::create_directories(dir / "assets" / "sound");
+    std::ofstream(dir / "assets" / "sound" / "Init.bnk") << "OSTBANK 1\n";  // the game needs its sound bank
     std::filesystem::current_path(dir);
   }
   ~ScopedWorkDir() {

@@ -6,11 +6,11 @@ set -u
 game=$(realpath "$1")
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
-mkdir -p "$dir/assets"
+mkdir -p "$dir/assets/sound" && printf 'OSTBANK 1\n' > "$dir/assets/sound/Init.bnk"
 # CR LF line ends, a blank line and leading blanks, as a hand-edited file has.
 printf 'bind INPUT_KB_ESC menu_back\r\n\r\n   exit\r\n' > "$dir/assets/userconfig.cfg"
 cd "$dir"
-SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy OSTREL_NO_MODAL_BOX=1 timeout 30 "$game"
+SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null OSTREL_NO_MODAL_BOX=1 timeout 30 "$game"
 status=$?
 if [ "$status" -ne 0 ]; then
   echo "quarrymoor ended with status $status (124 means it did not end within 30 seconds)"

@@ -45,7 +45,8 @@ xvfb_game_start_wm() {
 # Starts the game (the path in $1) in $dir and waits up to 20 seconds for
 # its visible window titled "Quarrymoor".
 xvfb_game_start() {
-  (cd "$dir" && SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy OSTREL_NO_MODAL_BOX=1 exec "$1") >"$dir/game.log" 2>&1 &
+  mkdir -p "$dir/assets/sound" && printf 'OSTBANK 1\n' > "$dir/assets/sound/Init.bnk"
+  (cd "$dir" && SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null OSTREL_NO_MODAL_BOX=1 exec "$1") >"$dir/game.log" 2>&1 &
   pid=$!
   window=""
   for _ in $(seq 400); do

@@ -1,0 +1,292 @@
+// The sound system on a recording output: start-up with "Init.bnk" and
+// "GLOBAL_SOUND", the fatal stop without it, speakers placed every frame, and
+// the script class "Sound" with its game-object arithmetic (id + 2, -1).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "objects/DataNode.h"
+#include "objects/Factory.h"
+#include "objects/FactoryScript.h"
+#include "objects/Object.h"
+#include "script/ScriptBindings.h"
+#include "script/ScriptVM.h"
+#include "sound/Sound.h"
+#include "sound/Speaker.h"
+#include "squirrel/bind/Bind.h"
+
+namespace Thornwick::testing {
+namespace {
+
+using audio::Result;
+using Record = audio::RecordingOutput::Record;
+
+std::string said;
+void note(const std::string& text) { said += text + "\n"; }
+
+constexpr const char* kInitBank =
+    "OSTBANK 1\n"
+    "media beep beep.ogg\n"
+    "state Music calm battle\n"
+    "switch Surface stone grass\n"
+    "event play_menu_active play:beep\n"
+    "event step play:beep@Surface=stone\n"
+    "trigger hit play_menu_active\n";
+
+constexpr const char* kRadio =
+    "radio\n"
+    "{\n"
+    "  Transform\n"
+    "  {\n"
+    "    vec3:position = 0, 0, 0\n"
+    "  }\n"
+    "  Speaker\n"
+    "  {\n"
+    "    vec3:direction = 0, 0, 1\n"
+    "  }\n"
+    "}\n";
+
+// A scratch folder with the sound bank and the archetype "radio", a script
+// machine with the shared interface, and the sound system on a recorder.
+class SoundTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous = std::filesystem::current_path();
+    char pattern[] = "/tmp/ostrel-sound-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+    std::filesystem::create_directories(dir / "assets" / "sound");
+    std::filesystem::create_directories(dir / "assets" / "objects");
+    std::filesystem::create_directories(dir / "assets" / "script");
+    std::ofstream(dir / "assets" / "sound" / "beep.ogg", std::ios::binary) << audio::encodeToneOgg(0.25, 880.0);
+    std::ofstream(dir / "assets" / "sound" / "Init.bnk") << kInitBank;
+    std::ofstream(dir / "assets" / "objects" / "radio.gof") << kRadio;
+    std::filesystem::current_path(dir);
+    said.clear();
+
+    installSound();
+    vm = std::make_unique<ScriptVM>();
+    registerScriptBindings(vm->vm);
+    bind::RootTable(vm->vm).Func("note", &note);
+  }
+
+  void TearDown() override {
+    if (factory) factory->shutdown();
+    factory.reset();
+    Factory::scriptHook = nullptr;
+    Factory::scriptUnhook = nullptr;
+    if (sound) sound->shutdown();
+    sound.reset();
+    vm.reset();
+    Factory::speakerSupport = {};
+    std::filesystem::current_path(previous);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+
+  void startSound() {
+    sound = std::make_unique<Sound>([this] {
+      auto out = std::make_unique<audio::RecordingOutput>();
+      recorded = out.get();
+      return out;
+    });
+    sound->init();
+  }
+
+  void startFactory() {
+    installFactoryScripts();
+    Factory prototype;
+    factory = std::make_unique<Factory>(prototype);
+    factory->init();
+  }
+
+  void run(const std::string& text) { ASSERT_TRUE(vm->runString(text)) << text; }
+
+  // The plays recorded since the last call: "media on object".
+  std::string plays() {
+    std::string out;
+    for (; seen < recorded->records.size(); ++seen) {
+      const Record& r = recorded->records[seen];
+      if (r.kind == Record::Play) out += r.media + " on " + std::to_string(std::int64_t(r.object)) + "\n";
+    }
+    return out;
+  }
+
+  std::filesystem::path previous, dir;
+  std::unique_ptr<ScriptVM> vm;
+  std::unique_ptr<Factory> factory;
+  std::unique_ptr<Sound> sound;
+  audio::RecordingOutput* recorded = nullptr;
+  size_t seen = 0;
+};
+
+TEST_F(SoundTest, StartUpLoadsInitBankAndRegistersGlobalSoundThenShutDownStopsTheEngine) {
+  EXPECT_EQ(Sound::instance, nullptr);
+  startSound();
+  EXPECT_EQ(Sound::instance, sound.get());
+  EXPECT_EQ(sound->getName(), "Sound");
+  EXPECT_EQ(soundEngine().loadedBanks(), (std::vector<std::string>{"Init.bnk"}));
+  EXPECT_TRUE(soundEngine().isRegistered(2));
+  run("note(gSound.PostGlobalEvent(\"play_menu_active\", 0) != 0);");
+  EXPECT_EQ(said, "true\n");
+  EXPECT_EQ(plays(), "beep on 2\n");
+
+  sound->shutdown();
+  EXPECT_EQ(Sound::instance, nullptr);
+  EXPECT_FALSE(soundEngine().isInitialised());
+}
+
+TEST_F(SoundTest, WithoutInitBankTheFatalBoxEndsTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // the script machine has started threads
+  std::filesystem::remove(dir / "assets" / "sound" / "Init.bnk");
+  EXPECT_EXIT(
+      {
+        Sound lonely;
+        lonely.init();
+      },
+      ::testing::ExitedWithCode(255),
+      "Sound: bank \"Init.bnk\" is not in \"assets\\\\sound\\\\\"\n"
+      "Full Stop Error\n"
+      "Missing Sound Bank Initialization file, can not proceed loading audio engine!\n");
+  // A damaged bank stops the game the same way.
+  std::ofstream(dir / "assets" / "sound" / "Init.bnk") << "OSTBANK 1\nevent e play:nothing\n";
+  EXPECT_EXIT(
+      {
+        Sound lonely;
+        lonely.init();
+      },
+      ::testing::ExitedWithCode(255), "line 2: media \"nothing\" is not declared");
+}
+
+TEST_F(SoundTest, SpeakersOnObjectsFiveAndSixUseGameObjectsSevenAndEightAndMoveEveryFrame) {
+  startSound();
+  Object five("robot", 5, "robot0"), six("siren", 6, "siren0");
+  auto a = std::make_unique<Speaker>(), b = std::make_unique<Speaker>();
+  EXPECT_EQ(a->direction, (Vec3{0, 0, 0}));
+  a->owner = &five;
+  b->owner = &six;
+  b->direction = {1, 0, 0};
+  a->attach();
+  b->attach();
+  EXPECT_EQ(sound->speakers, (std::vector<Speaker*>{a.get(), b.get()}));
+  EXPECT_TRUE(soundEngine().isRegistered(7));
+  EXPECT_TRUE(soundEngine().isRegistered(8));
+
+  five.position = {1, 2, 3};
+  six.position = {4, 5, 6};
+  sound->update();
+  five.position = {1, 2, 4};
+  sound->update();  // paused or not, the system places them each frame
+  ASSERT_EQ(recorded->records.size(), 4u);
+  const audio::Placement expected[] = {
+      {{1, 2, 3}, {0, 0, 0}}, {{4, 5, 6}, {1, 0, 0}}, {{1, 2, 4}, {0, 0, 0}}, {{4, 5, 6}, {1, 0, 0}}};
+  const audio::GameObjectId ids[] = {7, 8, 7, 8};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(recorded->records[i].kind, Record::Emitter);
+    EXPECT_EQ(recorded->records[i].object, ids[i]);
+    EXPECT_EQ(recorded->records[i].placement, expected[i]);
+  }
+  EXPECT_EQ(recorded->renders, 2);
+
+  // A sound posted on the object starts where it stands.
+  run("gSound.PostEvent(\"play_menu_active\", 5, 0);");
+  EXPECT_EQ(recorded->records.back().placement.position, (audio::Vector{1, 2, 4}));
+
+  a->detach();
+  EXPECT_FALSE(soundEngine().isRegistered(7));
+  EXPECT_EQ(sound->speakers, (std::vector<Speaker*>{b.get()}));
+  b.reset();  // destruction leaves without a detach
+  EXPECT_FALSE(soundEngine().isRegistered(8));
+  EXPECT_TRUE(sound->speakers.empty());
+  a.reset();
+}
+
+TEST_F(SoundTest, TheScriptMethodsPassGameObjectsAndResults) {
+  startSound();
+  run(R"(
+    local a = gSound.PostEvent("play_menu_active", 0, 0);
+    local b = gSound.PostEvent("play_menu_active", 0.7, 0.2);
+    local c = gSound.PostGlobalEvent("play_menu_active", 0);
+    note(a + " " + b + " " + c);
+    note(gSound.PostEvent("no_such_event", 0, 0));
+    note(gSound.GetPlayPosition(a));
+    gSound.ForceReRender();
+    note(gSound.GetPlayPosition(12345));
+    note(gSound.LoadBank("Init.bnk") + " " + gSound.LoadBank("Missing.bnk") + " " + gSound.UnloadBank("Missing.bnk"));
+    note(gSound.SetState("Music", "battle") + " " + gSound.SetState("Music", "loud"));
+    note(gSound.SetSwitch("Surface", "stone", 0) + " " + gSound.SetSwitch("Surface", "stone", 40));
+    local p = ScriptVec3(), f = ScriptVec3(), t = ScriptVec3();
+    p.Set(1, 2, 3); f.Set(0, 0, 1); t.Set(0, 1, 0);
+    note(gSound.SetListenerPosition(p, f, t));
+    note(gSound.ForceReRender());
+  )");
+  EXPECT_EQ(said, "1 2 3\n0\n0\n0\nfalse false false\n1 6\n1 7\n1\n1\n");
+  EXPECT_EQ(plays(), "beep on 2\nbeep on 2\nbeep on 2\n");
+  const Record& l = recorded->records.back();
+  EXPECT_EQ(l.kind, Record::Listener);
+  EXPECT_EQ(l.listener, (audio::ListenerPlacement{{0, 0, 1}, {0, 1, 0}, {1, 2, 3}}));
+}
+
+TEST_F(SoundTest, TriggersGoOnTheObjectWhenTheFactoryHoldsItElseOnNoObject) {
+  startSound();
+  startFactory();
+  run(R"(
+    ::radio <- gFactory.createObject("radio");
+    note(radio.getID());
+    gSound.PostTrigger("hit", radio.getID());
+    gSound.PostTrigger("hit", 99);
+  )");
+  ASSERT_EQ(said, "1\n");
+  EXPECT_EQ(plays(), "beep on 3\nbeep on -1\n");
+}
+
+TEST_F(SoundTest, TheFactoryMakesSpeakersFromDataFilesAndCopiesThem) {
+  startSound();
+  startFactory();
+  EXPECT_NE(factory->creatorsByName.at("Speaker"), nullptr);
+  run("::radio <- gFactory.createObject(\"radio\");");
+  Speaker* speaker = factory->archetypes.at("radio")->getComponent<Speaker>();
+  ASSERT_NE(speaker, nullptr);
+  EXPECT_EQ(speaker->direction, (Vec3{0, 0, 1}));
+  Object* live = factory->getObjectByID(1);
+  ASSERT_NE(live, nullptr);
+  Speaker* copy = live->getComponent<Speaker>();
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->direction, (Vec3{0, 0, 1}));
+  EXPECT_EQ(sound->speakers, (std::vector<Speaker*>{copy})) << "an archetype's speaker joins no system";
+  EXPECT_TRUE(soundEngine().isRegistered(3));
+
+  DataNode node;
+  copy->serialize(node, false);
+  ASSERT_EQ(node.children.size(), 1u);
+  EXPECT_EQ(node.children[0]->name, "Speaker");
+  const Vec3* written = node.children[0]->find<Vec3>("direction");
+  ASSERT_NE(written, nullptr);
+  EXPECT_EQ(*written, (Vec3{0, 0, 1}));
+  Speaker unchanged;
+  unchanged.direction = {7, 7, 7};
+  DataNode empty;
+  unchanged.serialize(empty, true);
+  EXPECT_EQ(unchanged.direction, (Vec3{7, 7, 7}));
+}
+
+TEST_F(SoundTest, AnArchetypesSpeakerGoingAwayLeavesGlobalSoundAlone) {
+  // Archetypes have object id 0, whose game object is GLOBAL_SOUND's: a
+  // speaker that never joined must not unregister it when it is deleted.
+  startSound();
+  startFactory();
+  run("::radio <- gFactory.createObject(\"radio\");");
+  ASSERT_NE(factory->archetypes.at("radio")->getComponent<Speaker>(), nullptr);
+  factory->shutdown();
+  factory.reset();
+  EXPECT_FALSE(soundEngine().isRegistered(3));
+  EXPECT_TRUE(soundEngine().isRegistered(2));
+  EXPECT_NE(sound->postGlobalEvent("play_menu_active", 0), audio::kInvalidPlayingId);
+}
+
+}  // namespace
+}  // namespace Thornwick::testing
