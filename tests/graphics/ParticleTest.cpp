@@ -422,3 +422,24 @@ TEST_F(ParticleTest, TheBufferIsManagedWriteOnlyAndHoldsThirtyThousandParticles)
   EXPECT_EQ(d.Usage, (DWORD)D3DUSAGE_WRITEONLY);
   EXPECT_EQ(d.Pool, D3DPOOL_MANAGED);
 }
+
+TEST_F(ParticleTest, AFinishedSystemIsNeverDrawnAgainAndAPausedOneKeepsItsQuads) {
+  auto* ending = new Explosion(desc(1, {0, 0, -10}));
+  auto* lasting = new Explosion(desc(1, {0, 0, -20}));
+  ending->particles[0].life = 1;
+  lasting->particles[0].life = 10;
+  manager->add(ending);
+  manager->add(lasting);
+  manager->update();
+  ASSERT_EQ(manager->finished.size(), 1u);
+  // No update while paused: the draw uses the quads of the last update,
+  // whatever the camera does meanwhile.
+  const ParticleQuad before = lasting->quads[0];
+  view(0, 3) = 50;
+  gpu::clearRecordedCalls(dx->device);
+  manager->draw(*dx, Matrix4::identity());
+  manager->draw(*dx, Matrix4::identity());
+  EXPECT_EQ(countLines(deviceCalls(), "DrawPrimitive 4 0 2"), 2) << "only the lasting system, once per draw";
+  EXPECT_EQ(countLines(deviceCalls(), "DrawPrimitive"), 2);
+  EXPECT_EQ(lasting->quads[0].corners[0].position.x, before.corners[0].position.x);
+}
