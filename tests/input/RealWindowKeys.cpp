@@ -27,7 +27,8 @@ using testing::stateOf;
 using testing::VirtualDisplay;
 
 int xdotool(const std::string& display, const std::string& arguments) {
-  return std::system(("DISPLAY=" + display + " xdotool " + arguments + " >/dev/null 2>&1").c_str());
+  // A time limit: a focus request with no window manager can wait for ever.
+  return std::system(("DISPLAY=" + display + " timeout 10 xdotool " + arguments + " >/dev/null 2>&1").c_str());
 }
 
 // One display, one window and one input system for the whole suite: the
@@ -70,7 +71,11 @@ class RealWindowKeys : public ::testing::Test {
     core.running = true;  // the window routes messages only while the core runs
     frames([] { return false; }, 10);
     inputState() = InputState{};
-    ASSERT_EQ(xdotool(xserver->display, "windowfocus --sync " + xid), 0);
+    // A window not yet viewable refuses the focus; ask again a few times.
+    bool focused = false;
+    for (int attempt = 0; attempt < 3 && !focused; ++attempt)
+      focused = xdotool(xserver->display, "windowfocus --sync " + xid) == 0;
+    ASSERT_TRUE(focused);
   }
 
   void TearDown() override {

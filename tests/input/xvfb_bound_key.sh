@@ -17,7 +17,7 @@ xvfb_game_start "$game"
 sleep 0.5
 kill -0 "$pid" 2>/dev/null || fail "the game ended before the key was pressed"
 
-xdotool windowfocus --sync "$window" >/dev/null 2>&1
-xdotool key --window "$window" --delay 100 q >/dev/null 2>&1
+xvfb_game_focus
+timeout 10 xdotool key --window "$window" --delay 100 q >/dev/null 2>&1
 xvfb_game_expect_exit "Q was pressed"
 echo "the bound key ended the game; status 0"

@@ -51,8 +51,8 @@ grep -q '^beacon1 created$' "$dir/game.log" || fail "the level's object did not 
 grep -q '^level arena loaded$' "$dir/game.log" || fail "the first level did not load within 20 seconds"
 grep -q 'heard jump' "$dir/game.log" && fail "the behaviour heard jump before the key was pressed"
 
-xdotool windowfocus --sync "$window" >/dev/null 2>&1
-xdotool key --window "$window" --delay 100 j >/dev/null 2>&1
+xvfb_game_focus
+timeout 10 xdotool key --window "$window" --delay 100 j >/dev/null 2>&1
 xvfb_game_expect_exit "J was pressed"
 [ "$(grep -c '^beacon1 heard jump$' "$dir/game.log")" -eq 1 ] || fail "the behaviour did not hear jump exactly once"
 # The game's shutdown unloads the level.

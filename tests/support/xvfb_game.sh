@@ -50,12 +50,22 @@ xvfb_game_start() {
   pid=$!
   window=""
   for _ in $(seq 400); do
-    window=$(xdotool search --onlyvisible --name '^Quarrymoor$' 2>/dev/null | head -n 1)
+    window=$(timeout 5 xdotool search --onlyvisible --name '^Quarrymoor$' 2>/dev/null | head -n 1)
     [ -n "$window" ] && break
     kill -0 "$pid" 2>/dev/null || fail "the game ended before its window appeared"
     sleep 0.05
   done
   [ -n "$window" ] || fail "no visible window titled Quarrymoor appeared within 20 seconds"
+}
+
+# Gives the game's window the keyboard focus, asking again while it does not
+# take (a window that is not yet viewable refuses it, and "--sync" would then
+# wait for ever without the time limit).
+xvfb_game_focus() {
+  for _ in $(seq 10); do
+    timeout 2 xdotool windowfocus --sync "$window" >/dev/null 2>&1 && return 0
+  done
+  return 0
 }
 
 # Waits up to 10 seconds for the game to end (after $1, said on failure)

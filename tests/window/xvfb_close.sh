@@ -20,7 +20,7 @@ xvfb_game_start "$game"
 # so its size is read until it settles (a loaded machine is slow here).
 geometry=""
 for _ in $(seq 100); do
-  geometry=$(xdotool getwindowgeometry "$window" 2>/dev/null | sed -n 's/.*Geometry: //p')
+  geometry=$(timeout 5 xdotool getwindowgeometry "$window" 2>/dev/null | sed -n 's/.*Geometry: //p')
   [ "$geometry" = "1280x720" ] && break
   sleep 0.05
 done
