@@ -25,21 +25,44 @@ xvfb_game_cleanup() {
 trap xvfb_game_cleanup EXIT
 fail() { echo "$*"; [ -s "$dir/game.log" ] && sed 's/^/  game: /' "$dir/game.log"; exit 1; }
 
-# Xvfb picks a free display and writes its number; DISPLAY names it.
+# Xvfb picks a free display and writes its number; DISPLAY names it. When
+# many servers start at once one can lose its number to another and go, so
+# the server is started again until one takes clients.
 xvfb_game_start_display() {
-  Xvfb -displayfd 5 -screen 0 1920x1080x24 -nolisten tcp 5>"$dir/display" 2>"$dir/xvfb.log" &
-  xvfb=$!
-  for _ in $(seq 400); do [ -s "$dir/display" ] && break; sleep 0.05; done
-  [ -s "$dir/display" ] || fail "Xvfb did not start: $(cat "$dir/xvfb.log")"
-  export DISPLAY=:$(cat "$dir/display")
+  for _ in $(seq 5); do
+    : > "$dir/display"
+    Xvfb -displayfd 5 -screen 0 1920x1080x24 -nolisten tcp 5>"$dir/display" 2>"$dir/xvfb.log" &
+    xvfb=$!
+    for _ in $(seq 400); do [ -s "$dir/display" ] && break; kill -0 "$xvfb" 2>/dev/null || break; sleep 0.05; done
+    if [ -s "$dir/display" ]; then
+      export DISPLAY=:$(cat "$dir/display")
+      for _ in $(seq 200); do
+        xdpyinfo >/dev/null 2>&1 && return 0
+        kill -0 "$xvfb" 2>/dev/null || break
+        sleep 0.05
+      done
+    fi
+    kill "$xvfb" 2>/dev/null
+    wait "$xvfb" 2>/dev/null
+  done
+  fail "Xvfb did not start: $(cat "$dir/xvfb.log")"
 }
 
 # Starts a window manager (openbox) on the display and waits for it.
 xvfb_game_start_wm() {
-  openbox --sm-disable >/dev/null 2>&1 &
-  wm=$!
-  for _ in $(seq 400); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.05; done
-  wmctrl -m >/dev/null 2>&1 || fail "the window manager did not start"
+  # Started again if it gives up on the display (seen when many servers start
+  # at once).
+  for _ in $(seq 5); do
+    openbox --sm-disable >"$dir/wm.log" 2>&1 &
+    wm=$!
+    for _ in $(seq 80); do
+      wmctrl -m >/dev/null 2>&1 && return 0
+      kill -0 "$wm" 2>/dev/null || break
+      sleep 0.05
+    done
+    kill "$wm" 2>/dev/null
+  done
+  wmctrl -m >/dev/null 2>&1 || fail "the window manager did not start: $(cat "$dir/wm.log")"
 }
 
 # Starts the game (the path in $1) in $dir and waits up to 20 seconds for
