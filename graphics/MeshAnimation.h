@@ -1,9 +1,15 @@
 #pragma once
 // The skeleton and animations a skinned mesh file carries, and the
-// controller that holds them for one mesh. The mesh loader fills them; the
-// controller's clock, blending and pose (update, computeBoneMatrices and the
-// switching operations) are the skeletal animation's, and the mesh drawing
-// reads only boneMatrices.
+// controller that plays them for one mesh. The mesh loader fills them; the
+// model drives the controller once a frame (update, then
+// computeBoneMatrices), and the mesh drawing reads only boneMatrices.
+//
+// The clock: every update adds speed x 0.016, a fixed step (not the frame
+// time), so at 60 frames a second animations run at 0.96 of real time. Time
+// past the current animation's length (strictly) wraps to 0, dropping the
+// overshoot, and is where a switch asked for by changeAnim happens. Blends
+// are timed on the engine's frame counter instead, at 60 frames a second,
+// so a blend finishes on time even at speed 0 or while the game is paused.
 //
 // What it keeps true:
 // - Bones stay in file order; a bone's ordinal is its index, and its parent
@@ -14,10 +20,12 @@
 // - Skeleton and animations are shared by every copy of a mesh.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/SharedPtr.h"
 #include "core/math/Matrix4.h"
+#include "core/math/VQS.h"
 
 namespace Thornwick {
 
@@ -43,6 +51,11 @@ struct Bone {
 struct Skeleton {
   std::vector<Bone> bones;
   std::vector<Bone*> roots;
+
+  // The first bone, in bone order, named exactly `name`; null when none is.
+  // Objects that follow a bone keep a pointer to its worldPosition, which
+  // stays valid as long as the skeleton does.
+  Bone* findBone(std::string_view name);
 };
 
 struct Animation {
@@ -59,6 +72,32 @@ class AnimationController {
   AnimationController(const AnimationController& source);
   AnimationController& operator=(const AnimationController&) = delete;
 
+  // Advances the clock, the blend and the loop; once a frame, before
+  // computeBoneMatrices.
+  void update();
+  // Fills boneMatrices from the current pose: each bone's local matrix
+  // (rotation in rows 0 to 2, translation in row 3) times its parent's, so
+  // each maps the bone's space to model space. A parent later in the list
+  // contributes the matrix it had last frame.
+  void computeBoneMatrices();
+
+  // The switching operations take the first animation of the list whose
+  // name is exactly `name`; a name no animation bears changes nothing
+  // (blendToAnim: see there).
+  //
+  // Switches when the current animation next wraps; a later call before
+  // then replaces the request.
+  void changeAnim(std::string_view name);
+  // Switches at once, from time 0. A running blend goes on toward its
+  // target; a pending request now names this animation.
+  void changeAnimNow(std::string_view name);
+  // Blends from the current pose toward the first keys of the named
+  // animation over `seconds`, starting at this frame, then switches to it.
+  // A call during a blend restarts the blend clock toward the new target;
+  // an unknown name restarts it toward the previous target, and is ignored
+  // when there is none yet. A duration of 0 or less switches at once.
+  void blendToAnim(std::string_view name, float seconds);
+
   float time = 0;
   float speed = 1.0f;
   SharedPtr<Skeleton> skeleton;
@@ -73,6 +112,10 @@ class AnimationController {
   float blendFactor = 0;
   float blendDuration = 0;
   uint32_t blendStartFrame = 0;
+
+ private:
+  SharedPtr<Animation>* find(std::string_view name);
+  void poseBone(size_t bone, VQS& pose);
 };
 
 }  // namespace Thornwick
