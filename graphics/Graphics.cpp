@@ -103,7 +103,8 @@ void Graphics::createDevice(HWND window, std::function<IDirect3D9*(UINT)> create
   for (int i = 0; i < 4; ++i)
     if (device->modeFlags[i]) displayModes.emplace_back(kDisplayModeSizes[i].width, kDisplayModeSizes[i].height);
 
-  // The particle manager and its vertex buffer come with the particles.
+  particleScene.view = [this]() -> const Matrix4& { return view; };
+  particleManager = new ParticleManager(*device, &particleScene);
   lights.reserve(10);
   if (windowCalls) windowCalls->showCursor(false);
   else {
@@ -191,9 +192,11 @@ void Graphics::update() {
   updateMatrices();
   frameTime = averagedFrameTime();
   scene.frameTime = frameTime;
+  particleScene.frameTime = frameTime;
   console->draw(frameTime);
   if (!gEngine->gamePaused) {
-    // Components and particles come with their systems.
+    // The components are stepped here once they exist.
+    particleManager->update();
     updateLights();
   }
   renderTarget = device->getRenderTarget();
@@ -222,7 +225,7 @@ void Graphics::drawScene() {
     drawSkybox();
     drawOpaqueModels();
     drawTransparentModels();
-    // The particle pass goes here once the particle manager is in.
+    particleManager->draw(*device, projectionT);
     collectShapes();
   }
   drawShapes();
@@ -347,6 +350,9 @@ void Graphics::shutdown() {
 }
 
 void Graphics::release() {
+  if (particleManager) particleManager->clear();
+  delete particleManager;
+  particleManager = nullptr;
   delete meshManager;
   meshManager = nullptr;
   delete console;

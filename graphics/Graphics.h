@@ -11,9 +11,8 @@
 //
 // Pieces not in the engine yet keep their places in the frame: there is no
 // camera (the view stays the identity and "Vibration" only keeps the shake
-// it asks for), no drawable components register (the model passes and the
-// shape collection find nothing), and there is no particle manager (its pass
-// draws nothing).
+// it asks for) and no drawable components register (the model passes and
+// the shape collection find nothing).
 //
 // The main window's handle is not known when the view layer builds the
 // prototype, so the layer hands over where it will be: `setWindowSource`
@@ -31,6 +30,7 @@
 #include "core/math/Matrix4.h"
 #include "graphics/DX9ResourceCache.h"
 #include "graphics/MeshManager.h"
+#include "graphics/ParticleManager.h"
 #include "objects/DataEnums.h"
 #include "platform/gpu/d3d9.h"
 
@@ -148,6 +148,8 @@ class Graphics : public ISystem, public IListener, public DevConsoleHost {
   std::vector<std::pair<int32_t, int32_t>> displayModes;
   int32_t loadCountdown = -1;
   float ambient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
+  ParticleScene particleScene;  // frame time and view, read by the particles
+  ParticleManager* particleManager = nullptr;
   std::vector<Light> lights;
   std::vector<Vec3> lightPositions, lightDirections;
   std::vector<int32_t> lightTypes;
