@@ -81,6 +81,7 @@ void Graphics::createDevice(HWND window, std::function<IDirect3D9*(UINT)> create
   updateMatrices();
   meshManager = new MeshManager(device, &scene);
   instance = this;
+  bindScript();
   // Full screen at the desktop size to begin with.
   device->fullscreen = !device->fullscreen;
   device->setDisplayMode(0, 0);

@@ -114,6 +114,8 @@ class Graphics : public ISystem, public IListener, public DevConsoleHost {
   void draw2D();
   void drawLine(const Vec3& from, const Vec3& to, int colour);
   bool hasResolution(int32_t width, int32_t height) const;
+  // Binds the script class "Graphics" and sets "gGraphics" to this system.
+  void bindScript();
   void setResolution(int32_t width, int32_t height);
 
   static Graphics* instance;

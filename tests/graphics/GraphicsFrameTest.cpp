@@ -11,6 +11,8 @@
 #include "graphics/Graphics.h"
 #include "graphics/GraphicsTest.h"
 #include "graphics/OverlayRenderer.h"
+#include "script/ScriptVec.h"
+#include "squirrel/bind/Bind.h"
 
 using namespace graphicstest;
 
@@ -249,6 +251,39 @@ TEST_F(GraphicsFrameTest, TheProjectionFollowsTheBackBuffer) {
   EXPECT_FLOAT_EQ(graphics.projection.m[11], -20.004f);
   EXPECT_EQ(graphics.projection.m[14], -1);
   EXPECT_EQ(graphics.projectionT.m[11], graphics.projection.m[14]);
+}
+
+// "gGraphics" in a script machine of its own.
+TEST(GraphicsScriptTest, TheScriptMethodsReachTheSystem) {
+  const HSQUIRRELVM previousVM = bind::defaultVM();
+  HSQUIRRELVM vm = bind::openVM(1024);
+  bind::setDefaultVM(vm);
+  bindScriptVec3(vm);
+  DX9Device::windowState = DisplayWindowState{};
+  FakeWindow window;
+  {
+    Graphics graphics;
+    graphics.createDevice(
+        nullptr, [](UINT) { return gpu::createNullDirect3D9(); }, &window);
+    graphics.frameTime = 0.25f;
+    graphics.displayModes = {{1280, 720}};
+    bind::Script script(vm);
+    script.CompileString(
+        "local to = ScriptVec3(); to.x = 1; to.y = 2; to.z = 3;\n"
+        "gGraphics.drawLine(ScriptVec3(), to, 5.7);\n"
+        "if (!gGraphics.hasResolution(1280, 720) || gGraphics.hasResolution(1024, 768)) throw \"modes\";\n"
+        "if (gGraphics.getDT() != 0.25) throw \"dt\";\n"
+        "gGraphics.shakeCam(0.5, 1.5);\n");
+    EXPECT_TRUE(script.Run());
+    ASSERT_EQ(graphics.debugLines->lines.count(5), 1u);
+    EXPECT_EQ(graphics.debugLines->lines[5][1], (Vec3{1, 2, 3}));
+    EXPECT_EQ(graphics.shake.magnitude, 0.5f);
+    EXPECT_EQ(graphics.shake.seconds, 1.5f);
+    script.Release();
+    graphics.shutdown();
+  }
+  bind::closeVM(vm);
+  bind::setDefaultVM(previousVM);
 }
 
 // On the headless GL device: a frame that clears to a colour and puts a
