@@ -17,6 +17,7 @@ extern ConVar log_file;            // the start-up log's file name
 extern ConVar debug_to_console;    // no effect
 extern ConVar debugdraw;           // no effect
 extern ConVar wireframe;           // no effect
+extern ConVar fov;                 // the half field of view in radians, 0.5 to 1.2
 extern ConVar fov;                 // the camera's field of view, 0.5 to 1.2 radians
 extern ConVar print_input_events;  // read by the input system; no effect
 

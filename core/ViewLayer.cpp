@@ -27,6 +27,8 @@ void ViewLayer::init() {
   }
   {
     Graphics graphics;
+    // The device goes on the window, whose handle exists once the window system is initialised.
+    graphics.setWindowSource(&windowHandle);
     addSystem(graphics);
   }
   {

@@ -1,19 +1,166 @@
 #pragma once
-// The graphics system: the device on the main window, the scene and the 2D overlay, drawn once per frame.
-// Until it is built it only holds its place in its layer under its own name,
-// so that the layers' orders, and whatever looks a system up by name, see it.
+// Graphics: the rendering system, third of the view layer. It owns the
+// device on the main window and, through it, the resource cache and the
+// shape meshes; the debug-line store, the 2D overlay, the developer console,
+// the mesh manager and the lights. Once a frame it updates the console and
+// the lights, draws the 3D scene in fixed passes (sky, opaque models,
+// transparent models, particles, shapes), then the 2D overlay, and presents.
+// The first scene waits behind a load countdown the scripts start with
+// "LoadReady"; two scene passes later it queues "LoadUI" and
+// "LoadObjectLibrary" and the 3D passes run from the next frame on.
+//
+// Pieces not in the engine yet keep their places in the frame: there is no
+// camera (the view stays the identity and "Vibration" only keeps the shake
+// it asks for) and no drawable components register (the model passes and
+// the shape collection find nothing).
+//
+// The main window's handle is not known when the view layer builds the
+// prototype, so the layer hands over where it will be: `setWindowSource`
+// with the address of the window system's handle, read at init.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
+#include <vector>
 
+#include "core/DevConsole.h"
+#include "core/IListener.h"
 #include "core/ISystem.h"
+#include "core/math/Matrix4.h"
+#include "graphics/DX9ResourceCache.h"
+#include "graphics/MeshManager.h"
+#include "graphics/ParticleManager.h"
+#include "objects/DataEnums.h"
+#include "platform/gpu/d3d9.h"
 
 namespace Thornwick {
 
-class Graphics : public ISystem {
+class Component;
+class DX9Device;
+class DX9DeviceWindow;
+class DX9DebugLine;
+class DX9PixelShader;
+class DX9RenderTarget;
+class DX9ResourceCache;
+class DX9VertexShader;
+class OverlayRenderer;
+class MeshManager;
+struct ShapeMesh;
+
+// A shape to draw this frame, as the shape components hand it over.
+struct ShapeDrawRecord {
+  ShapeType type = ShapeType::ShapeCube;
+  Color colour = Color::Red;
+  bool solid = true;
+  Vec3 position;
+  Matrix4 rotation = Matrix4::identity();
+  Vec3 scale{1, 1, 1};
+};
+
+struct Light {
+  Vec3 position;  // world space
+  int32_t type = 0;
+  Vec3 direction;  // world space
+  float colour[4] = {0, 0, 0, 0};
+};
+
+// The shake a "Vibration" asks the camera for.
+struct CameraShake {
+  float magnitude = 0;
+  float seconds = 0;
+  uint32_t startFrame = 0;
+};
+
+class Graphics : public ISystem, public IListener, public DevConsoleHost {
  public:
+  Graphics() = default;
+  // Copies the prototype the layer adds (nothing is built before init).
+  Graphics(const Graphics& other);
+  Graphics& operator=(const Graphics&) = delete;
+  ~Graphics() override;
+
   void init() override;
   void shutdown() override;
   void update() override;
   std::string getName() override;
+  void registerComponent(uint32_t typeId, Component* component) override;
+  void unregisterComponent(uint32_t typeId, Component* component) override;
+
+  bool handleMessage(const std::string& name, const RawStore& args, uint8_t flags, float sendTime) override;
+
+  OverlayRenderer& overlayRenderer() override;
+  uint32_t backBufferWidth() override;
+  uint32_t backBufferHeight() override;
+
+  // Where the main window's handle will be at init (null: no window).
+  void setWindowSource(const HWND* handle) { windowSource = handle; }
+  // Builds the device on `window` (through `createDirect3D` when given one,
+  // else the platform's Direct3D) and everything drawn with it.
+  void createDevice(HWND window, std::function<IDirect3D9*(UINT)> createDirect3D = {},
+                    DX9DeviceWindow* windowCalls = nullptr);
+
+  void setProjection(float aspect, float fov);
+  void updateMatrices();
+  void updateLights();
+  void addLight(const Light& light);
+  void drawScene();
+  void drawSkybox();
+  void drawOpaqueModels();
+  void drawTransparentModels();
+  void collectShapes();
+  void drawShapes();
+  void drawShape(const ShapeDrawRecord& record);
+  void draw2D();
+  void drawLine(const Vec3& from, const Vec3& to, int colour);
+  bool hasResolution(int32_t width, int32_t height) const;
+  // Binds the script class "Graphics" and sets "gGraphics" to this system.
+  void bindScript();
+  void setResolution(int32_t width, int32_t height);
+
+  static Graphics* instance;
+
+  MeshManager* meshManager = nullptr;
+  MeshScene scene;  // lights, ambient and frame time, read by the mesh pass
+  Matrix4 projectionT = Matrix4::identity(), viewT = Matrix4::identity(), viewProjectionT = Matrix4::identity();
+  float frameTime = 0;
+  std::string name = "Graphics";
+  Matrix4 projection = Matrix4::identity(), view = Matrix4::identity(), viewProjection = Matrix4::identity();
+  DevConsole* console = nullptr;
+  OverlayRenderer* overlay = nullptr;
+  CameraShake shake;
+  DX9DebugLine* debugLines = nullptr;
+  DX9Device* device = nullptr;
+  DX9ResourceCache* resourceCache = nullptr;
+  DX9RenderTarget* renderTarget = nullptr;
+  std::vector<ShapeDrawRecord> frameShapes;
+  std::map<uint32_t, Component*> models;
+  std::map<uint32_t, Component*> shapes;
+  DX9PixelShader* skyboxPixelShader = nullptr;
+  DX9VertexShader* skyboxVertexShader = nullptr;
+  const ShapeMesh* skyboxMesh = nullptr;
+  TextureRef skyboxTexture;
+  DX9PixelShader* shapePixelShader = nullptr;
+  DX9VertexShader* shapeVertexShader = nullptr;
+  TextureRef blueTexture, redTexture;
+  DX9PixelShader* particlePixelShader = nullptr;
+  DX9VertexShader* particleVertexShader = nullptr;
+  DX9PixelShader* quadPixelShader = nullptr;
+  DX9VertexShader* quadVertexShader = nullptr;
+  std::vector<std::pair<int32_t, int32_t>> displayModes;
+  int32_t loadCountdown = -1;
+  float ambient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
+  ParticleScene particleScene;  // frame time and view, read by the particles
+  ParticleManager* particleManager = nullptr;
+  std::vector<Light> lights;
+  std::vector<Vec3> lightPositions, lightDirections;
+  std::vector<int32_t> lightTypes;
+  std::vector<std::array<float, 4>> lightColours;
+  int32_t lightCount = 0;
+
+ private:
+  void release();
+  const HWND* windowSource = nullptr;
 };
 
 }  // namespace Thornwick

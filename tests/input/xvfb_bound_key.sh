@@ -14,6 +14,11 @@ printf 'bind INPUT_KB_Q exit_game\r\nevent startupComplete\r\n' > "$dir/assets/u
 
 xvfb_game_start_display
 xvfb_game_start "$game"
+# The game starts in full screen once its graphics are up; keys wait for that.
+for _ in $(seq 400); do
+  xdotool getwindowgeometry "$window" 2>/dev/null | grep -q 'Geometry: 1920x1080' && break
+  sleep 0.05
+done
 sleep 0.5
 kill -0 "$pid" 2>/dev/null || fail "the game ended before the key was pressed"
 

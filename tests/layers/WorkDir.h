@@ -1,6 +1,7 @@
 #pragma once
 // A fresh working directory for one test, holding assets/userconfig.cfg with
-// the given lines; the previous directory comes back when it goes.
+// the given lines and the shader and font folders of the previous one
+// linked in; the previous directory comes back when it goes.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,10 @@ class ScopedWorkDir {
     std::ofstream(dir / "assets" / "userconfig.cfg") << config;
     std::filesystem::create_directories(dir / "assets" / "sound");
     std::ofstream(dir / "assets" / "sound" / "Init.bnk") << "OSTBANK 1\n";  // the game needs its sound bank
+    // The graphics system compiles its shaders and loads its fonts at start-up.
+    for (const char* folder : {"shader", "font"})
+      if (std::filesystem::exists(previous / "assets" / folder))
+        std::filesystem::create_directory_symlink(previous / "assets" / folder, dir / "assets" / folder);
     std::filesystem::current_path(dir);
   }
   ~ScopedWorkDir() {

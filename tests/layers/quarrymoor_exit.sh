@@ -7,6 +7,9 @@ game=$(realpath "$1")
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 mkdir -p "$dir/assets/sound" && printf 'OSTBANK 1\n' > "$dir/assets/sound/Init.bnk"
+# The graphics system compiles the game's shaders and loads its fonts at start-up.
+root=$(cd "$(dirname "$0")/../.." && pwd)
+for folder in shader font; do ln -s "$root/assets/$folder" "$dir/assets/$folder"; done
 # CR LF line ends, a blank line and leading blanks, as a hand-edited file has.
 printf 'bind INPUT_KB_ESC menu_back\r\n\r\n   exit\r\n' > "$dir/assets/userconfig.cfg"
 cd "$dir"

@@ -16,6 +16,7 @@ xvfb_game_require() {
 }
 
 dir=$(mktemp -d)
+xvfb_game_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 xvfb="" pid="" wm=""
 xvfb_game_cleanup() {
   for p in $pid $wm $xvfb; do kill "$p" 2>/dev/null; done
@@ -69,6 +70,8 @@ xvfb_game_start_wm() {
 # its visible window titled "Quarrymoor".
 xvfb_game_start() {
   mkdir -p "$dir/assets/sound" && printf 'OSTBANK 1\n' > "$dir/assets/sound/Init.bnk"
+  # The graphics system compiles the game's shaders and loads its fonts at start-up.
+  for folder in shader font; do ln -sfn "$xvfb_game_root/assets/$folder" "$dir/assets/$folder"; done
   (cd "$dir" && SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null OSTREL_NO_MODAL_BOX=1 exec "$1") >"$dir/game.log" 2>&1 &
   pid=$!
   window=""
