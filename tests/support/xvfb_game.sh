@@ -20,6 +20,15 @@ xvfb_game_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 xvfb="" pid="" wm=""
 xvfb_game_cleanup() {
   for p in $pid $wm $xvfb; do kill "$p" 2>/dev/null; done
+  # A process that does not end on the signal within two seconds is killed,
+  # so a failed run never waits for ever.
+  for _ in $(seq 40); do
+    alive=""
+    for p in $pid $wm $xvfb; do kill -0 "$p" 2>/dev/null && alive=1; done
+    [ -z "$alive" ] && break
+    sleep 0.05
+  done
+  for p in $pid $wm $xvfb; do kill -KILL "$p" 2>/dev/null; done
   wait 2>/dev/null
   rm -rf "$dir"
 }
