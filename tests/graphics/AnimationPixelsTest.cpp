@@ -36,16 +36,6 @@ Bytes skinnedFile(const std::vector<Key>& root) {
   return file;
 }
 
-// The parallel view of the mesh pass tests: x and y scaled by 1.6.
-Matrix4 orthoT() {
-  Matrix4 m = Matrix4::identity();
-  m(0, 0) = 1.6f, m(1, 1) = 1.6f, m(2, 2) = -0.4f, m(2, 3) = 0.5f;
-  Matrix4 t;
-  for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c) t(c, r) = m(r, c);
-  return t;
-}
-
 class AnimationPixelsTest : public MeshDeviceTest {
  protected:
   void draw(Mesh& mesh) {

@@ -10,17 +10,6 @@ namespace {
 
 constexpr uint32_t kBackground = 0xFF202020;
 
-// A parallel view down -z: x and y scaled by 1.6 (column vectors, stored
-// row by row) and handed over transposed, as the graphics frame does.
-Matrix4 orthoT() {
-  Matrix4 m = Matrix4::identity();
-  m(0, 0) = 1.6f, m(1, 1) = 1.6f, m(2, 2) = -0.4f, m(2, 3) = 0.5f;
-  Matrix4 t;
-  for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c) t(c, r) = m(r, c);
-  return t;
-}
-
 class MeshPixelsTest : public MeshDeviceTest {
  protected:
   Mesh* load(const std::string& name, const Bytes& bytes) {

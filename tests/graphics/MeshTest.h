@@ -52,4 +52,15 @@ class MeshDeviceTest : public ::testing::Test {
   std::filesystem::path dir, previous;
 };
 
+// A parallel view down -z: x and y scaled by 1.6 (column vectors, stored
+// row by row) and handed over transposed, as the graphics frame does.
+inline Matrix4 orthoT() {
+  Matrix4 m = Matrix4::identity();
+  m(0, 0) = 1.6f, m(1, 1) = 1.6f, m(2, 2) = -0.4f, m(2, 3) = 0.5f;
+  Matrix4 t;
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) t(c, r) = m(r, c);
+  return t;
+}
+
 }  // namespace meshtest
