@@ -9,7 +9,8 @@ bash tools/setup.sh
 build=build/test
 # Cache compiles by paths relative to the checkout, so clones in other folders share them.
 export CCACHE_BASEDIR="$root"
-jobs=$(nproc)
+# OSTREL_JOBS lowers the build and test parallelism on a shared machine.
+jobs=${OSTREL_JOBS:-$(nproc)}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREL_SANITIZE=ON >/dev/null
 cmake --build "$build" -j "$jobs"
 
