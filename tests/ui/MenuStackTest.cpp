@@ -315,6 +315,26 @@ TEST_F(MenuStackTest, BrokenMenusAndUnknownNamesChangeNothingAndSaySo) {
   }
 }
 
+// A script that drives the menus from inside their own calls: the
+// language's nesting limit ends the recursion, and the stack is left
+// consistent.
+TEST_F(MenuStackTest, AMenuClosingItselfFromItsCloseEndsAtTheNestingLimitNotInACrash) {
+  writeMenuList({"menu_main", "loop"});
+  writeMenu("menu_main", menuScript("menu_main", "0"));
+  writeMenu("loop", "menu <- { priority = function() { return 0; }, setup = function(ui) {},"
+                    " close = function() { note(\"close\"); gUserInterface.close(\"loop\"); } };\n");
+  start();
+  ui->open("menu_main");
+  ui->open("loop");
+  notes.clear();
+  ui->close("loop");
+  EXPECT_GT(notes.size(), 10u);
+  EXPECT_LT(notes.size(), 1000u);
+  EXPECT_EQ(ui->currentName, "");
+  EXPECT_FALSE(ui->getMenu("loop")->visible);
+  EXPECT_EQ(ui->getMenu("loop")->previousMenu, "");
+}
+
 TEST_F(MenuStackTest, WithoutAMenuListThereAreNoMenus) {
   start();
   EXPECT_TRUE(ui->buckets.empty());
