@@ -61,6 +61,7 @@ struct Engine {
     folder();
     setenv("ALSOFT_DRIVERS", "null", 1);
     audio::EngineSettings settings;
+    settings.maxVoices = 256;
     auto device = audio::makeDeviceOutput();
     if (!device) std::abort();
     if (engine.init(settings, std::move(device)) != audio::Result::Success) std::abort();
@@ -87,6 +88,13 @@ void Post(benchmark::State& state) {
   const int i = int(state.range(0));
   e.engine.loadBank("Bank" + std::to_string(i) + ".bnk");
   const std::string event = "play_" + std::to_string(i);
+  // The media ready to play (decoded, or its stream open) before timing.
+  audio::PlayingId first = e.engine.postEvent("loop_" + std::to_string(i), 7);
+  for (std::int32_t ms = 0; e.engine.getPlayPosition(first, ms) == audio::Result::Success && ms == 0;) {
+    e.engine.renderAudio();
+    usleep(1000);
+  }
+  e.engine.postEvent("silence", 7);
   for (auto _ : state) {
     if (e.engine.postEvent(event, 7) == audio::kInvalidPlayingId) state.SkipWithError("the post failed");
     state.PauseTiming();

@@ -94,6 +94,7 @@ float distance(const Vector& a, const Vector& b) {
 }  // namespace
 
 float Attenuation::gainAt(float d) const {
+  if (std::isnan(d)) return 0.0f;  // a place made of NaNs is nowhere to be heard
   if (d <= nearDistance) return 1.0f;
   if (d >= farDistance) return 0.0f;
   return nearDistance / d * (farDistance - d) / (farDistance - nearDistance);
