@@ -89,8 +89,11 @@ TEST_F(DeviceOutputTest, TheSourcesOpenALHoldsAreTheVoicesTheEngineReports) {
     SCOPED_TRACE(c.what);
     startDevice(c.limit);
     for (const Steps& step : c.steps) step(engine);
-    engine.renderAudio();
     EXPECT_EQ(engine.voiceCount(), c.voices);
+    EXPECT_EQ(size_t(audio::openALSourceCount()), engine.voiceCount());
+    // One-shots may play out by the render, however long it takes to come;
+    // the two still agree.
+    engine.renderAudio();
     EXPECT_EQ(size_t(audio::openALSourceCount()), engine.voiceCount());
     engine.term();
     EXPECT_EQ(audio::openALSourceCount(), 0);
