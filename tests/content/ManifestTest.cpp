@@ -291,6 +291,10 @@ TEST(ManifestFiles, TheGameBankPlaysEveryEventTheFightPosts) {
       const std::string media = event.ends_with("_play") ? event.substr(0, event.size() - 5) : event;
       EXPECT_EQ(play.media, media) << event;
       EXPECT_EQ(play.looped, event.ends_with("_play")) << event;
+      // The music and the player's own sounds play at the listener; the
+      // rest sound from the robot, the mines and the laser.
+      const bool atListener = media == "a2_music" || media.rfind("player_", 0) == 0;
+      EXPECT_EQ(play.positioned, !atListener) << event;
     }
   for (const char* stop : {"a2_music_stop", "laser_hum_stop"}) {
     engine.postEvent(std::string(stop).replace(std::string(stop).size() - 4, 4, "play"), robot);

@@ -153,7 +153,7 @@ Signal whoosh(float seconds, float from, float to, uint32_t seed) {
 
 // ------------------------------------------------------------ the bank
 // The bank format's version: media options (2d, near, far) came with 2.
-constexpr int kBankVersion = 1;
+constexpr int kBankVersion = 2;
 
 struct Media {
   std::string name;
