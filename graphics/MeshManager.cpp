@@ -69,7 +69,12 @@ Shader* shaderFrom(DX9ResourceCache* cache, const std::string& name) {
 
 }  // namespace
 
-MeshManager::MeshManager(DX9Device* device, const MeshScene* scene) : device(device), scene(scene) {
+namespace {
+uint64_t lastManagerSerial = 0;
+}  // namespace
+
+MeshManager::MeshManager(DX9Device* device, const MeshScene* scene)
+    : device(device), serial(++lastManagerSerial), scene(scene) {
   DX9ResourceCache* cache = device ? device->resourceCache : nullptr;
   skinnedPixelShader = shaderFrom<DX9PixelShader>(cache, "dx9skinnedmesh.ps");
   skinnedVertexShader = shaderFrom<DX9VertexShader>(cache, "dx9skinnedmesh.vs");

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "graphics/gfxModel.h"
+#include "graphics/gfxShape.h"
 #include "objects/DataComponent.h"
 #include "objects/Factory.h"
 #include "objects/Object.h"
@@ -32,10 +34,9 @@ void saveLevelAs(Factory* factory, std::string levelName) { factory->saveLevelAs
 Transform* getTransform(Factory*, Object* object) { return object->getComponent<Transform>(); }
 Data* getData(Factory*, Object* object) { return object->getComponent<Data>(); }
 Body* getBody(Factory*, Object* object) { return object->getComponent<Body>(); }
-// The drawables and speakers come with their systems; until then no object
-// has one.
-std::nullptr_t getgfxShape(Factory*, Object*) { return nullptr; }
-std::nullptr_t getgfxModel(Factory*, Object*) { return nullptr; }
+gfxShape* getgfxShape(Factory*, Object* object) { return object->getComponent<gfxShape>(); }
+gfxModel* getgfxModel(Factory*, Object* object) { return object->getComponent<gfxModel>(); }
+// Speakers come with their system; until then no object has one.
 std::nullptr_t getSpeaker(Factory*, Object*) { return nullptr; }
 
 void refreshBehaviors(Factory* factory) {

@@ -1,0 +1,175 @@
+// Whole frames of a scene on the headless GL device (EGL, llvmpipe), read
+// back as the window shows them: a shape and a converted model seen through
+// a camera script land where the camera and the projection put them, a yaw
+// turns the model, the transparent pass blends over the opaque one, a
+// meshless model draws nothing, and a copy draws on after its source goes.
+// Expected places are worked out here from the camera and the projection.
+#include <cmath>
+
+#include "graphics/PngWriter.h"
+#include "graphics/SceneFixture.h"
+#include "platform/process/Shell.h"
+
+using namespace scenetest;
+
+namespace {
+
+constexpr uint32_t kSky = 0xFF404040;
+constexpr float kEyeZ = 10;  // the camera script's eye, looking at the origin
+
+struct Rgb {
+  int r, g, b;
+};
+Rgb rgb(uint32_t p) { return {int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF)}; }
+
+class ScenePixelsTest : public SceneFixture {
+ protected:
+  bool headless() const override { return true; }
+
+  void SetUp() override {
+    SceneFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    const auto texture = dir / "assets" / "texture";
+    writeDds((texture / "skybox_sunset.dds").string(), 1, 1, std::vector<uint32_t>(6, kSky), /*cube=*/true);
+    pngtest::writePng(texture / "blue.jpg", 1, 1, {0xFF0000FF});
+    pngtest::writePng(texture / "red.jpg", 1, 1, {0xFFFF0000});
+    pngtest::writePng(texture / "box_d.png", 1, 1, {0xFF00FF00});
+    pngtest::writePng(texture / "ember.png", 1, 1, {0xFFFF0000});
+    pngtest::writePng(texture / "glass_d.png", 1, 1, {0xFF0000FF});
+    pngtest::writePng(texture / "glass_a.png", 1, 1, {0x80FFFFFF});
+    // The skybox and shape textures are loaded when the device is made.
+    graphics->skyboxTexture = graphics->resourceCache->loadCubeTexture("./assets/texture/skybox_sunset.dds");
+    graphics->blueTexture = graphics->resourceCache->loadTexture("./assets/texture/blue.jpg");
+    graphics->redTexture = graphics->resourceCache->loadTexture("./assets/texture/red.jpg");
+    // The unit cube the tools ship, converted as a developer would.
+    for (const char* name : {"box_1.bin", "glass_1.bin"}) {
+      const std::string command = std::string("'") + FBXCONVERTER_PATH + "' '" + OSTREL_ROOT_DIR +
+                                  "/tools/fbxconverter/cube.obj' '" + (dir / "assets/mesh" / name).string() + "'";
+      ASSERT_EQ(process::runShellCommand(command), 0) << command;
+    }
+    writeFile("assets/script/camera_test.nut",
+              "camera.setup <- function(c) {\n"
+              "  local eye = ScriptVec3(); eye.z = 10;\n"
+              "  c.setPosition(eye);\n"
+              "  c.setTarget(ScriptVec3());\n"
+              "}\n"
+              "camera.update <- function(c, dt) {}\n");
+    graphics->camera->switchScript("camera_test.nut");
+  }
+
+  void draw() {
+    graphics->update();
+    UINT w = 0, h = 0;
+    ASSERT_TRUE(gpu::readWindow(graphics->device->device, pixels, w, h));
+    ASSERT_EQ(w, kSize);
+  }
+
+  // The pixel a world point lands on: the view of an eye at (0, 0, 10)
+  // looking at the origin is a move by -10 along z, and the projection
+  // scales x and y by 1 / tan(fov) (the "fov" default 0.75, a square back
+  // buffer) before the divide by the distance in front of the eye.
+  uint32_t at(float x, float y, float z) const {
+    const float f = 1.0f / std::tan(0.75f);
+    const float depth = kEyeZ - z;
+    const float nx = f * x / depth, ny = f * y / depth;
+    const int column = std::clamp((int)((nx + 1) * 0.5f * kSize), 0, (int)kSize - 1);
+    const int row = std::clamp((int)((1 - ny) * 0.5f * kSize), 0, (int)kSize - 1);
+    return pixels[row * kSize + column] | 0xFF000000u;
+  }
+
+  std::vector<uint32_t> pixels;
+};
+
+::testing::AssertionResult isSky(uint32_t p) { return near(p, kSky, 2); }
+::testing::AssertionResult mostly(uint32_t p, char channel) {
+  const Rgb c = rgb(p);
+  const int main = channel == 'r' ? c.r : channel == 'g' ? c.g : c.b;
+  const int others = c.r + c.g + c.b - main;
+  if (main > 30 && others < 12) return ::testing::AssertionSuccess();
+  char text[64];
+  std::snprintf(text, sizeof text, "0x%08X is not mostly %c", p, channel);
+  return ::testing::AssertionFailure() << text;
+}
+
+TEST_F(ScenePixelsTest, AShapeAndAModelLandWhereTheCameraPutsThem) {
+  writeArchetype("block",
+                 "  Transform\n  {\n    vec3:position = -2, 0, 0\n    vec3:scale = 2, 2, 2\n  }\n"
+                 "  gfxShape\n  {\n    Color:color = Blue\n  }\n");
+  writeArchetype("box",
+                 "  Transform\n  {\n    vec3:position = 2, 0, 0\n  }\n"
+                 "  gfxModel\n  {\n    Text:modelfile = box_1.bin\n    u1:hasd = 1\n    vec3:scale = 3, 1, 1\n  }\n");
+  make("block");
+  Object* box = make("box");
+  ASSERT_NE(box, nullptr);
+  draw();
+  // The shape's front face spans x -3 to -1 and y -1 to 1 at z = 1.
+  EXPECT_TRUE(mostly(at(-2, 0, 1), 'b'));
+  EXPECT_TRUE(mostly(at(-2.9f, 0.9f, 1), 'b'));
+  EXPECT_TRUE(isSky(at(-3.3f, 0, 1)));
+  EXPECT_TRUE(isSky(at(-2, 1.3f, 1)));
+  // The model, three long along x, spans x 0.5 to 3.5 at z = 0.5, and its
+  // diffuse map is green.
+  EXPECT_TRUE(mostly(at(2, 0, 0.5f), 'g'));
+  EXPECT_TRUE(mostly(at(3.3f, 0, 0.5f), 'g'));
+  EXPECT_TRUE(isSky(at(3.8f, 0, 0.5f)));
+  EXPECT_TRUE(isSky(at(0, 0, 1))) << "between the two";
+  EXPECT_TRUE(isSky(at(0, 3, 0)));
+
+  // A quarter turn: the long side now runs along z, so its far end is gone.
+  const std::string id = std::to_string(box->id);
+  ASSERT_TRUE(vm->runString("gGraphics.Yaw(gFactory.getObjectByID(" + id + "), 1.5708);"));
+  draw();
+  EXPECT_TRUE(mostly(at(2, 0, 1.5f), 'g'));
+  EXPECT_TRUE(isSky(at(3.3f, 0, 0.5f)));
+
+  // Another diffuse map: the same place in its colour.
+  box->getComponent<gfxModel>()->switchDiffuse("ember.png");
+  draw();
+  EXPECT_TRUE(mostly(at(2, 0, 1.5f), 'r'));
+}
+
+TEST_F(ScenePixelsTest, TheTransparentPassBlendsOverTheOpaqueOne) {
+  // The glass, made first, is in front of the green box and half over it.
+  writeArchetype("glass",
+                 "  Transform\n  {\n    vec3:position = -1, 0, 2\n  }\n"
+                 "  gfxModel\n  {\n    Text:modelfile = glass_1.bin\n    u1:hasd = 1\n    u1:hasa = 1\n"
+                 "    vec3:scale = 2, 2, 0.1\n  }\n");
+  writeArchetype("box",
+                 "  Transform\n  {\n  }\n"
+                 "  gfxModel\n  {\n    Text:modelfile = box_1.bin\n    u1:hasd = 1\n    vec3:scale = 2, 2, 2\n  }\n");
+  make("glass");
+  make("box");
+  draw();
+  EXPECT_TRUE(mostly(at(0.5f, 0, 1), 'g')) << "the box alone";
+  const Rgb both = rgb(at(-0.5f, 0, 2.05f));
+  EXPECT_GT(both.g, 20) << "the box shows through the glass";
+  EXPECT_GT(both.b, 20) << "the glass is drawn over it";
+  const Rgb glass = rgb(at(-1.8f, 0, 2.05f));
+  EXPECT_GT(glass.b, rgb(kSky).b + 10) << "the glass over the sky";
+  EXPECT_GT(glass.r, 10) << "the sky shows through";
+  EXPECT_LT(glass.g, both.g);
+}
+
+TEST_F(ScenePixelsTest, AMeshlessModelDrawsNothingAndACopyOutlivesItsSource) {
+  writeArchetype("box",
+                 "  gfxModel\n  {\n    Text:modelfile = box_1.bin\n    u1:hasd = 1\n    vec3:scale = 2, 2, 2\n  }\n");
+  writeArchetype("ghost", "  gfxModel\n  {\n    Text:modelfile = nothing_here.bin\n    u1:hasd = 1\n  }\n");
+  Object* source = make("box");
+  draw();
+  const std::vector<uint32_t> alone = pixels;
+  make("ghost");
+  draw();
+  EXPECT_EQ(pixels, alone) << "the meshless model adds nothing";
+  EXPECT_TRUE(mostly(at(0, 0, 1), 'g'));
+
+  Object* copy = factory->cloneObject(*source);
+  ASSERT_NE(copy, nullptr);
+  source->destroy();
+  factory->update();
+  ASSERT_EQ(graphics->models.size(), 2u);  // the ghost and the copy
+  draw();
+  EXPECT_TRUE(mostly(at(0, 0, 1), 'g')) << "the copy draws on the buffers it shared";
+  EXPECT_TRUE(isSky(at(0, 3, 0)));
+}
+
+}  // namespace
