@@ -300,6 +300,42 @@ TEST_F(CameraScriptTest, ChainedCallsChangeTheCopyTheyAreGiven) {
   EXPECT_EQ(notes(), (std::vector<std::string>{"1 7"}));
 }
 
+TEST_F(CameraScriptTest, EachModeFromAFixtureCameraScript) {
+  // Each script places the camera in its setup and turns it in its update,
+  // as the game's orbit and close-up scripts do; the rows give where the eye
+  // ends up and what it looks at, worked out by hand.
+  struct Row {
+    const char* file;
+    const char* setup;
+    const char* update;
+    Vec3 eye, at;
+  } rows[] = {
+      {"camera_follow.nut", "c.setCameraMode(1); c.setPosition(v3(0, 5, 20)); c.setTarget(v3(0, 5, 0));",
+       "c.moveY(2);", {0, 5.98f, 20}, {0, 5, 0}},  // up by dt x 2, then the eye offset's decay
+      {"camera_orbit.nut", "c.setCameraMode(3); c.setPosition(v3(1, 0, 0)); c.setDistance(10); c.setTarget(v3(1, 0, 0));",
+       "c.addAngleX(1.5707964);", {11, 0, 0}, {1, 0, 0}},
+      {"camera_point.nut", "c.setCameraMode(0); c.setDistance(4);", "c.addAngleY(0.5235988);", {0, 0, 0},
+       {0, 2, 3.4641016f}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.file);
+    writeScript(row.file, std::string("camera.setup <- function(c) { ") + row.setup + " }\n" +
+                              "camera.update <- function(c, dt) { " + row.update + " }\n");
+    camera->switchScript(row.file);
+    camera->dt = 0.5f;
+    camera->updateManual();
+    const Matrix4& view = camera->getMatrix();
+    EXPECT_TRUE(near(inView(view, row.eye), {0, 0, 0}, 1e-3f));
+    EXPECT_TRUE(near(inView(view, row.at), {0, 0, -length(row.at - row.eye)}, 1e-3f));
+  }
+  // Mode 2 from a script: the view stays what it was.
+  writeScript("camera_still.nut", "camera.setup <- function(c) { c.setCameraMode(2); c.setPosition(v3(9, 9, 9)); }\n"
+                                  "camera.update <- function(c, dt) { c.setTarget(v3(1, 1, 1)); }\n");
+  camera->switchScript("camera_still.nut");
+  camera->updateManual();
+  EXPECT_EQ(camera->getMatrix(), Matrix4::identity()) << "a switch resets the view, mode 2 keeps it";
+}
+
 TEST_F(CameraScriptTest, TheScriptClassHasItsMethods) {
   run("foreach (k, v in Camera)"
       "  if (k != \"constructor\" && typeof v == \"function\")"

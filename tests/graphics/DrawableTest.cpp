@@ -5,8 +5,10 @@
 #include <cmath>
 
 #include "graphics/MeshManager.h"
+#include "graphics/ParticleManager.h"
 #include "graphics/SceneFixture.h"
 #include "objects/DataNode.h"
+#include "physics/Physics.h"
 
 using namespace scenetest;
 
@@ -425,6 +427,55 @@ TEST_F(DrawableTest, ScriptsReachTheComponentsTheCameraAndTheModelTurns) {
   notes.clear();
   ASSERT_TRUE(vm->runString("try { kept.Yaw(1); note(\"ran\"); } catch (e) { note(e); }"));
   EXPECT_EQ(notes, (std::vector<std::string>{"the object is not a class instance"}));
+}
+
+TEST_F(DrawableTest, TheSpawnsAddTheirSystemsAndBillboardsFaceTheCamera) {
+  for (const char* file : {"dust.png", "spark.png", "pickupbb.png", "particle.png"})
+    writeDds((dir / "assets" / "texture" / file).string(), 1, 1, {0xFFFFFFFF});
+  graphics->dust({1, 2, 3});
+  Sparks* sparks = Graphics::spawnSparks({0, 1, 0}, {0, 0, 1});
+  BillBoard* board = Graphics::spawnBillboard("pickupbb.png", {4, 5, 6});
+  graphics->explosion({0, 0, 0});
+  ASSERT_NE(sparks, nullptr);
+  ASSERT_NE(board, nullptr);
+  struct Row {
+    const char* name;
+    size_t count;
+    const char* texture;
+  } rows[] = {{"DUST", 1500, "./assets/texture/dust.png"},
+              {"SPARKS", 250, "./assets/texture/spark.png"},
+              {"BILLBOARD", 1, "./assets/texture/pickupbb.png"},
+              {"EXPLOSION", 1000, "./assets/texture/particle.png"}};
+  ASSERT_EQ(graphics->particleManager->active.size(), 4u);
+  for (size_t i = 0; i < 4; ++i) {
+    const ParticleSystem& system = *graphics->particleManager->active[i];
+    EXPECT_EQ(system.name, rows[i].name);
+    EXPECT_EQ(system.particles.size(), rows[i].count) << rows[i].name;
+    ASSERT_TRUE(system.texture) << rows[i].name;
+    EXPECT_EQ(system.texture->name, rows[i].texture);
+  }
+  EXPECT_EQ(graphics->particleManager->active[2].get(), board);
+  // The particles read the camera's view, brought up to date when dirty.
+  graphics->camera->setPosition({0, 0, 10});
+  graphics->camera->setTarget({0, 0, 0});
+  EXPECT_EQ(graphics->particleScene.view(), lookAt({0, 0, 10}, {0, 1, 0}, {0, 0, 0}));
+  EXPECT_FALSE(graphics->camera->dirty);
+}
+
+TEST_F(DrawableTest, BodiesMoveAlongTheirModelsAxes) {
+  writeMesh("m_1.bin", quad(0));
+  writeArchetype("m", "  gfxModel\n  {\n    Text:modelfile = m_1.bin\n  }\n");
+  writeArchetype("ghost", "  gfxModel\n  {\n    Text:modelfile = nowhere.bin\n  }\n");
+  writeArchetype("plain", "  Transform\n  {\n  }\n");
+  ASSERT_NE(Physics::modelAxes, nullptr) << "installed with the game's libraries";
+  gfxModel& model = *make("m")->getComponent<gfxModel>();
+  model.YawTo(1.5707964f);
+  ModelAxes axes;
+  ASSERT_TRUE(Physics::modelAxes(*model.owner, axes));
+  EXPECT_TRUE(near(axes.direction, {-1, 0, 0}, 1e-6f));
+  EXPECT_TRUE(near(axes.right, {0, 0, -1}, 1e-6f));
+  EXPECT_FALSE(Physics::modelAxes(*make("ghost"), axes)) << "a meshless model has no axes";
+  EXPECT_FALSE(Physics::modelAxes(*make("plain"), axes));
 }
 
 }  // namespace

@@ -46,6 +46,9 @@ class SceneFixture : public ::testing::Test {
   static constexpr UINT kSize = 64;
 
   virtual bool headless() const { return false; }
+  // Files the device loads when it is made (the sky, the shape textures):
+  // the resource cache never loads a name twice.
+  virtual void prepareAssets() {}
 
   void SetUp() override {
     // See MeshTest.h: llvmpipe's threads and LeakSanitizer's tracer.
@@ -58,6 +61,7 @@ class SceneFixture : public ::testing::Test {
       std::filesystem::create_directories(dir / "assets" / folder);
     std::filesystem::create_directory_symlink(SHADER_DIR, dir / "assets" / "shader");
     std::filesystem::current_path(dir);
+    prepareAssets();
 
     Core& core = Core::instance();
     core.gamePaused = false;

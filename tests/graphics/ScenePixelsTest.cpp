@@ -15,7 +15,9 @@ using namespace scenetest;
 namespace {
 
 constexpr uint32_t kSky = 0xFF404040;
-constexpr float kEyeZ = 10;  // the camera script's eye, looking at the origin
+// The camera script's eye, looking at the origin: past 20 units, where the
+// projection's near plane lies.
+constexpr float kEyeZ = 50;
 
 struct Rgb {
   int r, g, b;
@@ -26,9 +28,7 @@ class ScenePixelsTest : public SceneFixture {
  protected:
   bool headless() const override { return true; }
 
-  void SetUp() override {
-    SceneFixture::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
+  void prepareAssets() override {
     const auto texture = dir / "assets" / "texture";
     writeDds((texture / "skybox_sunset.dds").string(), 1, 1, std::vector<uint32_t>(6, kSky), /*cube=*/true);
     pngtest::writePng(texture / "blue.jpg", 1, 1, {0xFF0000FF});
@@ -37,10 +37,11 @@ class ScenePixelsTest : public SceneFixture {
     pngtest::writePng(texture / "ember.png", 1, 1, {0xFFFF0000});
     pngtest::writePng(texture / "glass_d.png", 1, 1, {0xFF0000FF});
     pngtest::writePng(texture / "glass_a.png", 1, 1, {0x80FFFFFF});
-    // The skybox and shape textures are loaded when the device is made.
-    graphics->skyboxTexture = graphics->resourceCache->loadCubeTexture("./assets/texture/skybox_sunset.dds");
-    graphics->blueTexture = graphics->resourceCache->loadTexture("./assets/texture/blue.jpg");
-    graphics->redTexture = graphics->resourceCache->loadTexture("./assets/texture/red.jpg");
+  }
+
+  void SetUp() override {
+    SceneFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     // The unit cube the tools ship, converted as a developer would.
     for (const char* name : {"box_1.bin", "glass_1.bin"}) {
       const std::string command = std::string("'") + FBXCONVERTER_PATH + "' '" + OSTREL_ROOT_DIR +
@@ -49,7 +50,7 @@ class ScenePixelsTest : public SceneFixture {
     }
     writeFile("assets/script/camera_test.nut",
               "camera.setup <- function(c) {\n"
-              "  local eye = ScriptVec3(); eye.z = 10;\n"
+              "  local eye = ScriptVec3(); eye.z = 50;\n"
               "  c.setPosition(eye);\n"
               "  c.setTarget(ScriptVec3());\n"
               "}\n"
@@ -59,19 +60,23 @@ class ScenePixelsTest : public SceneFixture {
 
   void draw() {
     graphics->update();
+
     UINT w = 0, h = 0;
     ASSERT_TRUE(gpu::readWindow(graphics->device->device, pixels, w, h));
     ASSERT_EQ(w, kSize);
   }
 
-  // The pixel a world point lands on: the view of an eye at (0, 0, 10)
-  // looking at the origin is a move by -10 along z, and the projection
-  // scales x and y by 1 / tan(fov) (the "fov" default 0.75, a square back
-  // buffer) before the divide by the distance in front of the eye.
+  // The pixel a world point lands on: the view of an eye at (0, 0, 50)
+  // looking at the origin is a move by -50 along z, and the projection
+  // scales x by 1 / tan(fov) (the "fov" default 0.75) and y by that times
+  // the back buffer's aspect (full screen gives it the desktop's size, the
+  // window shows it in its 64 x 64 pixels) before the divide by the
+  // distance in front of the eye.
   uint32_t at(float x, float y, float z) const {
     const float f = 1.0f / std::tan(0.75f);
+    const float aspect = (float)graphics->backBufferWidth() / (float)graphics->backBufferHeight();
     const float depth = kEyeZ - z;
-    const float nx = f * x / depth, ny = f * y / depth;
+    const float nx = f * x / depth, ny = aspect * f * y / depth;
     const int column = std::clamp((int)((nx + 1) * 0.5f * kSize), 0, (int)kSize - 1);
     const int row = std::clamp((int)((1 - ny) * 0.5f * kSize), 0, (int)kSize - 1);
     return pixels[row * kSize + column] | 0xFF000000u;
@@ -93,66 +98,65 @@ class ScenePixelsTest : public SceneFixture {
 
 TEST_F(ScenePixelsTest, AShapeAndAModelLandWhereTheCameraPutsThem) {
   writeArchetype("block",
-                 "  Transform\n  {\n    vec3:position = -2, 0, 0\n    vec3:scale = 2, 2, 2\n  }\n"
+                 "  Transform\n  {\n    vec3:position = -10, 0, 0\n    vec3:scale = 10, 10, 10\n  }\n"
                  "  gfxShape\n  {\n    Color:color = Blue\n  }\n");
   writeArchetype("box",
-                 "  Transform\n  {\n    vec3:position = 2, 0, 0\n  }\n"
-                 "  gfxModel\n  {\n    Text:modelfile = box_1.bin\n    u1:hasd = 1\n    vec3:scale = 3, 1, 1\n  }\n");
+                 "  Transform\n  {\n    vec3:position = 10, 0, 0\n  }\n"
+                 "  gfxModel\n  {\n    Text:modelfile = box_1.bin\n    u1:hasd = 1\n    vec3:scale = 15, 5, 5\n  }\n");
   make("block");
   Object* box = make("box");
   ASSERT_NE(box, nullptr);
   draw();
-  // The shape's front face spans x -3 to -1 and y -1 to 1 at z = 1.
-  EXPECT_TRUE(mostly(at(-2, 0, 1), 'b'));
-  EXPECT_TRUE(mostly(at(-2.9f, 0.9f, 1), 'b'));
-  EXPECT_TRUE(isSky(at(-3.3f, 0, 1)));
-  EXPECT_TRUE(isSky(at(-2, 1.3f, 1)));
-  // The model, three long along x, spans x 0.5 to 3.5 at z = 0.5, and its
-  // diffuse map is green.
-  EXPECT_TRUE(mostly(at(2, 0, 0.5f), 'g'));
-  EXPECT_TRUE(mostly(at(3.3f, 0, 0.5f), 'g'));
-  EXPECT_TRUE(isSky(at(3.8f, 0, 0.5f)));
-  EXPECT_TRUE(isSky(at(0, 0, 1))) << "between the two";
-  EXPECT_TRUE(isSky(at(0, 3, 0)));
+  // The shape's front face spans x -15 to -5 and y -5 to 5 at z = 5.
+  EXPECT_TRUE(mostly(at(-10, 0, 5), 'b'));
+  EXPECT_TRUE(mostly(at(-13.5f, 4, 5), 'b'));
+  EXPECT_TRUE(isSky(at(-16.5f, 0, 5)));
+  EXPECT_TRUE(isSky(at(-10, 6.5f, 5)));
+  // The model, three times as long along x as it is high, spans x 2.5 to
+  // 17.5 at z = 2.5, and its diffuse map is green.
+  EXPECT_TRUE(mostly(at(10, 0, 2.5f), 'g'));
+  EXPECT_TRUE(mostly(at(16.5f, 0, 2.5f), 'g'));
+  EXPECT_TRUE(isSky(at(19, 0, 2.5f)));
+  EXPECT_TRUE(isSky(at(0, 0, 5))) << "between the two";
+  EXPECT_TRUE(isSky(at(0, 15, 0)));
 
   // A quarter turn: the long side now runs along z, so its far end is gone.
   const std::string id = std::to_string(box->id);
   ASSERT_TRUE(vm->runString("gGraphics.Yaw(gFactory.getObjectByID(" + id + "), 1.5708);"));
   draw();
-  EXPECT_TRUE(mostly(at(2, 0, 1.5f), 'g'));
-  EXPECT_TRUE(isSky(at(3.3f, 0, 0.5f)));
+  EXPECT_TRUE(mostly(at(10, 0, 7.5f), 'g'));
+  EXPECT_TRUE(isSky(at(16.5f, 0, 2.5f)));
 
   // Another diffuse map: the same place in its colour.
   box->getComponent<gfxModel>()->switchDiffuse("ember.png");
   draw();
-  EXPECT_TRUE(mostly(at(2, 0, 1.5f), 'r'));
+  EXPECT_TRUE(mostly(at(10, 0, 7.5f), 'r'));
 }
 
 TEST_F(ScenePixelsTest, TheTransparentPassBlendsOverTheOpaqueOne) {
   // The glass, made first, is in front of the green box and half over it.
   writeArchetype("glass",
-                 "  Transform\n  {\n    vec3:position = -1, 0, 2\n  }\n"
+                 "  Transform\n  {\n    vec3:position = -5, 0, 10\n  }\n"
                  "  gfxModel\n  {\n    Text:modelfile = glass_1.bin\n    u1:hasd = 1\n    u1:hasa = 1\n"
-                 "    vec3:scale = 2, 2, 0.1\n  }\n");
+                 "    vec3:scale = 10, 10, 0.5\n  }\n");
   writeArchetype("box",
-                 "  Transform\n  {\n  }\n"
-                 "  gfxModel\n  {\n    Text:modelfile = box_1.bin\n    u1:hasd = 1\n    vec3:scale = 2, 2, 2\n  }\n");
+                 "  Transform\n  {\n    vec3:position = 0, 0, 0\n  }\n"
+                 "  gfxModel\n  {\n    Text:modelfile = box_1.bin\n    u1:hasd = 1\n    vec3:scale = 10, 10, 10\n  }\n");
   make("glass");
   make("box");
   draw();
-  EXPECT_TRUE(mostly(at(0.5f, 0, 1), 'g')) << "the box alone";
-  const Rgb both = rgb(at(-0.5f, 0, 2.05f));
+  EXPECT_TRUE(mostly(at(2.5f, 0, 5), 'g')) << "the box alone";
+  const Rgb both = rgb(at(-2.5f, 0, 10.25f));
   EXPECT_GT(both.g, 20) << "the box shows through the glass";
   EXPECT_GT(both.b, 20) << "the glass is drawn over it";
-  const Rgb glass = rgb(at(-1.8f, 0, 2.05f));
+  const Rgb glass = rgb(at(-9, 0, 10.25f));
   EXPECT_GT(glass.b, rgb(kSky).b + 10) << "the glass over the sky";
-  EXPECT_GT(glass.r, 10) << "the sky shows through";
-  EXPECT_LT(glass.g, both.g);
+  EXPECT_GT(glass.r, both.r + 10) << "the grey sky shows through, where the green box does not";
 }
 
 TEST_F(ScenePixelsTest, AMeshlessModelDrawsNothingAndACopyOutlivesItsSource) {
   writeArchetype("box",
-                 "  gfxModel\n  {\n    Text:modelfile = box_1.bin\n    u1:hasd = 1\n    vec3:scale = 2, 2, 2\n  }\n");
+                 "  gfxModel\n  {\n    Text:modelfile = box_1.bin\n    u1:hasd = 1\n    vec3:scale = 10, 10, 10\n  }\n");
   writeArchetype("ghost", "  gfxModel\n  {\n    Text:modelfile = nothing_here.bin\n    u1:hasd = 1\n  }\n");
   Object* source = make("box");
   draw();
@@ -160,7 +164,7 @@ TEST_F(ScenePixelsTest, AMeshlessModelDrawsNothingAndACopyOutlivesItsSource) {
   make("ghost");
   draw();
   EXPECT_EQ(pixels, alone) << "the meshless model adds nothing";
-  EXPECT_TRUE(mostly(at(0, 0, 1), 'g'));
+  EXPECT_TRUE(mostly(at(0, 0, 5), 'g'));
 
   Object* copy = factory->cloneObject(*source);
   ASSERT_NE(copy, nullptr);
@@ -168,8 +172,8 @@ TEST_F(ScenePixelsTest, AMeshlessModelDrawsNothingAndACopyOutlivesItsSource) {
   factory->update();
   ASSERT_EQ(graphics->models.size(), 2u);  // the ghost and the copy
   draw();
-  EXPECT_TRUE(mostly(at(0, 0, 1), 'g')) << "the copy draws on the buffers it shared";
-  EXPECT_TRUE(isSky(at(0, 3, 0)));
+  EXPECT_TRUE(mostly(at(0, 0, 5), 'g')) << "the copy draws on the buffers it shared";
+  EXPECT_TRUE(isSky(at(0, 15, 0)));
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 # "addComponent" hook. The hooks follow the component type ids, which the
 # factory's start-up hands out in the order Transform, Body, gfxModel,
 # gfxShape, Data, Speaker, whatever the other systems did before it. The
-# behaviour's "attach" hook ends the game.
+# behaviour's "attach" hook ends the game. The level's script makes the
+# object (a script's "createObject" runs every start-up hook; placing an
+# object in a level runs "create" and "attach" only).
 set -u
 game=$(realpath "$1")
 dir=$(mktemp -d)
@@ -16,8 +18,10 @@ for folder in shader font; do ln -s "$root/assets/$folder" "$dir/assets/$folder"
 printf 'event addComponent\r\nevent attach\r\nevent startupComplete\r\n' > "$dir/assets/userconfig.cfg"
 printf 'on <- {};\nlevel <- {};\n' > "$dir/assets/script/_SQVMSetup.nut"
 printf 'arena\r\n' > "$dir/assets/levels/_levels"
-printf 'level.load <- function() {}\nlevel.unload <- function() {}\n' > "$dir/assets/levels/arena.nut"
-printf 'probe\r\n{\r\n  Text:instance=probe1\r\n  vec3:position=0,0,0\r\n  vec3:scale=1,1,1\r\n  Quat:orient=1,0,0,0\r\n}\r\n' \
+printf 'level.load <- function() { gFactory.createObject("probe"); }\nlevel.unload <- function() {}\n' \
+  > "$dir/assets/levels/arena.nut"
+printf 'marker\r\n{\r\n  Data\r\n  {\r\n  }\r\n}\r\n' > "$dir/assets/objects/marker.gof"
+printf 'marker\r\n{\r\n  Text:instance=marker1\r\n  vec3:position=0,0,0\r\n  vec3:scale=1,1,1\r\n  Quat:orient=1,0,0,0\r\n}\r\n' \
   > "$dir/assets/levels/arena"
 cat > "$dir/assets/objects/probe.gof" <<'GOF'
 probe
