@@ -37,6 +37,7 @@ class ScenePixelsTest : public SceneFixture {
     pngtest::writePng(texture / "ember.png", 1, 1, {0xFFFF0000});
     pngtest::writePng(texture / "glass_d.png", 1, 1, {0xFF0000FF});
     pngtest::writePng(texture / "glass_a.png", 1, 1, {0x80FFFFFF});
+    pngtest::writePng(texture / "rig_d.png", 1, 1, {0xFF00FF00});
   }
 
   void SetUp() override {
@@ -174,6 +175,74 @@ TEST_F(ScenePixelsTest, AMeshlessModelDrawsNothingAndACopyOutlivesItsSource) {
   draw();
   EXPECT_TRUE(mostly(at(0, 0, 5), 'g')) << "the copy draws on the buffers it shared";
   EXPECT_TRUE(isSky(at(0, 15, 0)));
+}
+
+// The rigged fixture, converted as a developer would: a bar two units tall
+// whose upper half follows Bone_Arm, which the clip "rig_wave" turns a
+// quarter turn to the left over its first half second; "rig_lift" raises
+// the whole bar by one. Scaled by ten here.
+TEST_F(ScenePixelsTest, TheConvertedRigAnimatesAndCarriesWhatFollowsItsBone) {
+  const std::string command = std::string("'") + FBXCONVERTER_PATH + "' '" + RIG_FIXTURE + "' '" +
+                              (dir / "assets/mesh/rig.txt").string() + "'";
+  ASSERT_EQ(process::runShellCommand(command), 0) << command;
+  writeArchetype("robot",
+                 "  Transform\n  {\n    vec3:position = 0, 0, 0\n  }\n"
+                 "  gfxModel\n  {\n    Text:modelfile = rig.txt\n    u1:hasmultanims = 1\n    u1:hasd = 1\n"
+                 "    vec3:scale = 10, 10, 10\n  }\n");
+  writeArchetype("gem", "  Transform\n  {\n    vec3:position = 0, 0, 0\n  }\n");
+  Object* robot = make("robot");
+  Object* gem = make("gem");
+  ASSERT_NE(robot, nullptr);
+  gfxModel& model = *robot->getComponent<gfxModel>();
+  ASSERT_NE(model.mesh, nullptr);
+  ASSERT_TRUE(model.mesh->controller);
+  ASSERT_TRUE(vm->runString("gFactory.attachObjectToBone(gFactory.getObjectByID(" + std::to_string(gem->id) +
+                            "), \"Bone_Tip\", false);"));
+  Core& core = Core::instance();
+  auto step = [&](int frames) {
+    for (int i = 0; i < frames; ++i) {
+      ++core.frameNumber;  // the blends' clock
+      draw();
+      factory->update();
+    }
+  };
+  auto near2 = [](const Vec3& a, const Vec3& b, float eps) {
+    return std::fabs(a.x - b.x) < eps && std::fabs(a.y - b.y) < eps && std::fabs(a.z - b.z) < eps;
+  };
+
+  step(1);
+  const std::vector<uint32_t> first = pixels;
+  EXPECT_TRUE(mostly(at(0, 15, 1), 'g')) << "the arm stands straight up";
+  EXPECT_TRUE(isSky(at(-7, 10, 1)));
+  const Vec3 upright = factory->getBonePos("Bone_Tip");
+  EXPECT_TRUE(near2(upright, {0, 20, 0}, 0.5f)) << upright.x << " " << upright.y;
+  EXPECT_EQ(gem->position, upright) << "the attached object follows the bone";
+
+  step(30);  // 31 steps of 0.016 s: about half a second into the clip
+  EXPECT_NE(pixels, first);
+  EXPECT_TRUE(isSky(at(0, 15, 1))) << "the arm has turned away";
+  EXPECT_TRUE(mostly(at(-7, 10, 1), 'g')) << "and lies to the left";
+  const Vec3 turned = factory->getBonePos("Bone_Tip");
+  EXPECT_TRUE(near2(turned, {-10, 10, 0}, 1.0f)) << turned.x << " " << turned.y;
+  EXPECT_EQ(gem->position, turned);
+
+  // "ChangeAnimNOW" switches at once: the lift raises the whole bar.
+  ASSERT_TRUE(vm->runString("gFactory.getgfxModel(gFactory.getObjectByID(" + std::to_string(robot->id) +
+                            ")).ChangeAnimNOW(\"rig_lift\");"));
+  step(31);
+  EXPECT_EQ(model.mesh->controller->current->name, "rig_lift");
+  EXPECT_GT(factory->getBonePos("Bone_Tip").y, 23) << "half a second into the lift";
+  EXPECT_TRUE(mostly(at(0, 7, 1), 'g'));
+  EXPECT_TRUE(isSky(at(0, 2, 1))) << "the bar's foot has left the ground";
+
+  // "blendToAnim" goes back to the wave over 0.17 s of frames.
+  ASSERT_TRUE(vm->runString("gFactory.getgfxModel(gFactory.getObjectByID(" + std::to_string(robot->id) +
+                            ")).blendToAnim(\"rig_wave\");"));
+  step(1);
+  EXPECT_TRUE(model.mesh->controller->blending);
+  step(12);
+  EXPECT_FALSE(model.mesh->controller->blending);
+  EXPECT_EQ(model.mesh->controller->current->name, "rig_wave");
 }
 
 }  // namespace
