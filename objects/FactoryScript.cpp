@@ -14,6 +14,7 @@
 #include "physics/Body.h"
 #include "script/Behavior.h"
 #include "script/ScriptVec.h"
+#include "sound/Speaker.h"
 #include "squirrel/bind/Bind.h"
 
 namespace Thornwick {
@@ -36,8 +37,7 @@ Data* getData(Factory*, Object* object) { return object->getComponent<Data>(); }
 Body* getBody(Factory*, Object* object) { return object->getComponent<Body>(); }
 gfxShape* getgfxShape(Factory*, Object* object) { return object->getComponent<gfxShape>(); }
 gfxModel* getgfxModel(Factory*, Object* object) { return object->getComponent<gfxModel>(); }
-// Speakers come with their system; until then no object has one.
-std::nullptr_t getSpeaker(Factory*, Object*) { return nullptr; }
+Speaker* getSpeaker(Factory*, Object* object) { return object->getComponent<Speaker>(); }
 
 void refreshBehaviors(Factory* factory) {
   std::vector<std::string> names;
