@@ -67,7 +67,7 @@ void Graphics::init() {
     events.subscribe(handle, message);
   }
   loadCountdown = -1;
-  createDevice(windowSource ? *windowSource : nullptr);
+  createDevice(windowSource ? *windowSource : nullptr, direct3dSource);
 }
 
 void Graphics::createDevice(HWND window, std::function<IDirect3D9*(UINT)> createDirect3D,

@@ -102,6 +102,10 @@ class Graphics : public ISystem, public IListener, public DevConsoleHost {
 
   // Where the main window's handle will be at init (null: no window).
   void setWindowSource(const HWND* handle) { windowSource = handle; }
+  // The Direct3D that init builds its device on, when set (tests and
+  // benchmarks run the whole game on the headless or the null device);
+  // unset, the platform's.
+  static inline std::function<IDirect3D9*(UINT)> direct3dSource;
   // Builds the device on `window` (through `createDirect3D` when given one,
   // else the platform's Direct3D) and everything drawn with it.
   void createDevice(HWND window, std::function<IDirect3D9*(UINT)> createDirect3D = {},

@@ -8,4 +8,5 @@ on.create <- function(o) {
   local name = o.getInstanceName();
   local side = name.slice(name.len() - 1);
   gFactory.attachObjectToBone(o, "Bone_Hand_" + side, true);
+  sceneAdd(name, o);
 }

@@ -1,0 +1,154 @@
+#!/usr/bin/env bash
+# The shipped game in a real window (Xvfb), played by xdotool as a person
+# would, from a scratch copy of assets/: the main menu shows over the intro
+# scene; Enter starts the fight (the log names the orbit camera script, then
+# the close one); holding W moves the player; Escape pauses the fight (W then
+# moves nothing) and Escape again resumes it; the HUD bar is drawn.
+#
+# The copy's player behaviour gets a probe appended (the only change to the
+# content): every tenth update it prints the player's position, whether the
+# game is paused and whether the player has its controls.
+#
+# A key is held down until the game shows or says that it took it, then
+# released: the game reads keys once a frame, and a press and release
+# within one frame would be lost.
+set -u
+game=$(realpath "$1")
+source "$(dirname "$0")/../support/xvfb_game.sh"
+xvfb_game_require Xvfb xdotool import convert openbox wmctrl
+
+shipped="$xvfb_game_root/assets"
+mkdir -p "$dir/assets"
+cp -r "$shipped/levels" "$shipped/objects" "$shipped/script" "$shipped/userconfig.cfg" "$dir/assets/"
+for folder in mesh texture sound shader font; do ln -s "$shipped/$folder" "$dir/assets/$folder"; done
+cat >> "$dir/assets/script/event_a2_player.nut" <<'NUT'
+
+probeUpdates <- 0;
+probeShipped <- on.update;
+on.update <- function(o, args) {
+  probeShipped(o, args);
+  if (++::probeUpdates % 10 != 0) return;
+  local p = o.getPosition();
+  print("probe " + p.x + " " + p.z + " " + (g.isGamePaused() ? "paused" : "running") + " " +
+        (o.hasBehavior("event_a2_p1_input") ? "controls" : "intro") + "\n");
+}
+NUT
+
+xvfb_game_start_display
+xvfb_game_start_wm
+# As xvfb_game_start, but with the shipped sound banks.
+(cd "$dir" && SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null OSTREL_NO_MODAL_BOX=1 exec "$game") \
+  >"$dir/game.log" 2>&1 &
+pid=$!
+window=""
+for _ in $(seq 400); do
+  window=$(timeout 5 xdotool search --onlyvisible --name '^Quarrymoor$' 2>/dev/null | head -n 1)
+  [ -n "$window" ] && break
+  kill -0 "$pid" 2>/dev/null || fail "the game ended before its window appeared"
+  sleep 0.05
+done
+[ -n "$window" ] || fail "no visible window titled Quarrymoor appeared within 20 seconds"
+
+shot="$dir/shot.png"
+# The colour at points of the window (screen units from the top-left) in one
+# new screenshot, each as "r,g,b".
+colours_at() {
+  timeout 10 import -window "$window" "$shot" 2>/dev/null || { echo none; return; }
+  local out="" point
+  for point in "$@"; do
+    local x=${point%,*} y=${point#*,}
+    out="$out $(convert "$shot" -format "%[fx:int(255*p{$x*w,$y*h}.r)],%[fx:int(255*p{$x*w,$y*h}.g)],%[fx:int(255*p{$x*w,$y*h}.b)]" info: 2>/dev/null)"
+  done
+  echo $out
+}
+# Whether an "r,g,b" is the highlighted button's orange or the plain
+# button's dark grey (the menu's own textures).
+is_orange() { local IFS=,; set -- $1; [ "$1" -gt 200 ] && [ "$2" -gt 110 ] && [ "$2" -lt 190 ] && [ "$3" -lt 80 ]; }
+is_dark_grey() {
+  local IFS=,; set -- $1
+  [ "$1" -lt 70 ] && [ "$2" -lt 70 ] && [ "$3" -lt 70 ] && [ $(( $1 - $3 )) -lt 15 ] && [ $(( $3 - $1 )) -lt 15 ]
+}
+# Waits up to 60 seconds for a line of the log matching the pattern.
+wait_log() {
+  for _ in $(seq 1200); do
+    grep -qE "$1" "$dir/game.log" && return 0
+    kill -0 "$pid" 2>/dev/null || fail "the game ended while waiting for: $2"
+    sleep 0.05
+  done
+  fail "$2 (no log line matching '$1' within 60 seconds)"
+}
+probes() { grep -c '^probe ' "$dir/game.log"; }
+last_probe() { grep '^probe ' "$dir/game.log" | tail -n 1; }
+# Holds the key until the last probe satisfies the awk condition on its
+# fields ($2 x, $3 z, $4 paused or running, $5 controls or intro; "x0"/"z0"
+# are given), then releases it; fails after 60 seconds.
+hold_until() {
+  local key=$1 condition=$2 x0=$3 z0=$4 what=$5
+  timeout 10 xdotool keydown --window "$window" "$key" >/dev/null 2>&1
+  for _ in $(seq 1200); do
+    if last_probe | awk -v x0="$x0" -v z0="$z0" "{ exit !($condition) }"; then
+      timeout 10 xdotool keyup --window "$window" "$key" >/dev/null 2>&1
+      return 0
+    fi
+    kill -0 "$pid" 2>/dev/null || fail "the game ended while $what"
+    sleep 0.05
+  done
+  timeout 10 xdotool keyup --window "$window" "$key" >/dev/null 2>&1
+  fail "$what: the last probe was '$(last_probe)'"
+}
+
+# The main menu over the intro scene: Start highlighted, Quit plain.
+seen=""
+for _ in $(seq 300); do
+  seen=$(colours_at 0.42,0.45 0.42,0.56)
+  set -- $seen
+  if [ $# -eq 2 ] && is_orange "$1" && is_dark_grey "$2"; then break; fi
+  kill -0 "$pid" 2>/dev/null || fail "the game ended before the main menu showed"
+  seen="no menu: $seen"
+  sleep 0.2
+done
+case "$seen" in "no menu"*) fail "the main menu's buttons did not show (start, quit: ${seen#no menu: })" ;; esac
+grep -q '^camera: camera_intro.nut$' "$dir/game.log" || fail "the intro's camera script did not run behind the menu"
+
+xvfb_game_focus
+timeout 10 xdotool keydown --window "$window" Return >/dev/null 2>&1
+wait_log '^camera: camera_a2orbit.nut$' "Enter on Start did not bring the arena's orbit camera"
+timeout 10 xdotool keyup --window "$window" Return >/dev/null 2>&1
+wait_log '^camera: camera_a2close.nut$' "the fight's intro did not hand over to the close camera"
+wait_log '^probe .* running controls$' "the player did not get its controls"
+
+# Forward is toward the robot, -z.
+set -- $(last_probe)
+hold_until w '$4 == "running" && $3 < z0 - 30' "$2" "$3" "W was held"
+
+# The HUD's bar in the top-left corner: its frame's light edge and the fill.
+set -- $(colours_at 0.135,0.035 0.05,0.035)
+hud_ok=""
+for colour in "$@"; do
+  IFS=, read -r r g b <<<"$colour"
+  [ "$r" -gt 90 ] && [ "$r" -gt $(( b + 40 )) ] && hud_ok=1
+done
+[ -n "$hud_ok" ] || fail "no HUD bar in the top-left corner (colours there: $*)"
+
+# Escape pauses: holding W then moves nothing.
+hold_until Escape '$4 == "paused"' 0 0 "Escape was held to pause"
+set -- $(last_probe)
+paused_at="$2 $3"
+count=$(probes)
+timeout 10 xdotool keydown --window "$window" w >/dev/null 2>&1
+for _ in $(seq 1200); do
+  [ $(( $(probes) - count )) -ge 6 ] && break
+  sleep 0.05
+done
+timeout 10 xdotool keyup --window "$window" w >/dev/null 2>&1
+[ $(( $(probes) - count )) -ge 6 ] || fail "the game stopped reporting while paused"
+while read -r _ x z state _; do
+  [ "$state" = "paused" ] || fail "the game resumed by itself while W was held"
+  [ "$x $z" = "$paused_at" ] || fail "the paused player moved from $paused_at to $x $z"
+done < <(grep '^probe ' "$dir/game.log" | tail -n +$(( count + 1 )))
+
+# Escape again resumes, and W moves the player again.
+hold_until Escape '$4 == "running"' 0 0 "Escape was held to resume"
+set -- $(last_probe)
+hold_until w '$4 == "running" && $3 < z0 - 30' "$2" "$3" "W was held after the pause"
+echo "the main menu showed over the intro, Enter started the fight, W moved the player, Escape paused and resumed it, the HUD bar was drawn"
