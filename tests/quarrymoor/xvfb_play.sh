@@ -19,7 +19,7 @@ xvfb_game_require Xvfb xdotool import convert openbox wmctrl
 
 shipped="$xvfb_game_root/assets"
 mkdir -p "$dir/assets"
-cp -r "$shipped/levels" "$shipped/objects" "$shipped/script" "$shipped/userconfig.cfg" "$dir/assets/"
+cp -rL "$shipped/levels" "$shipped/objects" "$shipped/script" "$shipped/userconfig.cfg" "$dir/assets/"
 for folder in mesh texture sound shader font; do ln -s "$shipped/$folder" "$dir/assets/$folder"; done
 cat >> "$dir/assets/script/event_a2_player.nut" <<'NUT'
 
@@ -34,6 +34,9 @@ on.update <- function(o, args) {
 }
 NUT
 
+# The game draws its 3D scene at the desktop's size, in software here: a
+# small screen keeps the screenshots quick.
+xvfb_game_screen=800x600x24
 xvfb_game_start_display
 xvfb_game_start_wm
 # As xvfb_game_start, but with the shipped sound banks.
@@ -63,19 +66,20 @@ colours_at() {
 }
 # Whether an "r,g,b" is the highlighted button's orange or the plain
 # button's dark grey (the menu's own textures).
-is_orange() { local IFS=,; set -- $1; [ "$1" -gt 200 ] && [ "$2" -gt 110 ] && [ "$2" -lt 190 ] && [ "$3" -lt 80 ]; }
+is_orange() { local IFS=,; set -- $1; [ "$1" -gt 200 ] && [ "$2" -gt 110 ] && [ "$2" -lt 190 ] && [ "$3" -lt 70 ]; }
 is_dark_grey() {
   local IFS=,; set -- $1
   [ "$1" -lt 70 ] && [ "$2" -lt 70 ] && [ "$3" -lt 70 ] && [ $(( $1 - $3 )) -lt 15 ] && [ $(( $3 - $1 )) -lt 15 ]
 }
-# Waits up to 60 seconds for a line of the log matching the pattern.
+# Waits up to 180 seconds (the fight's intro is long, and frames are slow
+# on a busy machine) for a line of the log matching the pattern.
 wait_log() {
-  for _ in $(seq 1200); do
+  for _ in $(seq 3600); do
     grep -qE "$1" "$dir/game.log" && return 0
     kill -0 "$pid" 2>/dev/null || fail "the game ended while waiting for: $2"
     sleep 0.05
   done
-  fail "$2 (no log line matching '$1' within 60 seconds)"
+  fail "$2 (no log line matching '$1' within 180 seconds)"
 }
 probes() { grep -c '^probe ' "$dir/game.log"; }
 last_probe() { grep '^probe ' "$dir/game.log" | tail -n 1; }
@@ -99,7 +103,7 @@ hold_until() {
 
 # The main menu over the intro scene: Start highlighted, Quit plain.
 seen=""
-for _ in $(seq 300); do
+for _ in $(seq 60); do
   seen=$(colours_at 0.42,0.45 0.42,0.56)
   set -- $seen
   if [ $# -eq 2 ] && is_orange "$1" && is_dark_grey "$2"; then break; fi
@@ -121,12 +125,13 @@ wait_log '^probe .* running controls$' "the player did not get its controls"
 set -- $(last_probe)
 hold_until w '$4 == "running" && $3 < z0 - 30' "$2" "$3" "W was held"
 
-# The HUD's bar in the top-left corner: its frame's light edge and the fill.
-set -- $(colours_at 0.135,0.035 0.05,0.035)
+# The HUD's bar in the top-left corner: the green of its fill's right part
+# (the player is still well), found nowhere else up there (sky, walls).
+set -- $(colours_at 0.2,0.035 0.24,0.035)
 hud_ok=""
 for colour in "$@"; do
   IFS=, read -r r g b <<<"$colour"
-  [ "$r" -gt 90 ] && [ "$r" -gt $(( b + 40 )) ] && hud_ok=1
+  [ "$g" -gt $(( r + 20 )) ] && [ "$g" -gt $(( b + 50 )) ] && hud_ok=1
 done
 [ -n "$hud_ok" ] || fail "no HUD bar in the top-left corner (colours there: $*)"
 

@@ -35,13 +35,15 @@ xvfb_game_cleanup() {
 trap xvfb_game_cleanup EXIT
 fail() { echo "$*"; [ -s "$dir/game.log" ] && sed 's/^/  game: /' "$dir/game.log"; exit 1; }
 
-# Xvfb picks a free display and writes its number; DISPLAY names it. When
+# Xvfb picks a free display and writes its number; DISPLAY names it. The
+# screen is 1920x1080 unless $xvfb_game_screen names another (a smaller one
+# for a full 3D scene, which the game draws at the desktop's size). When
 # many servers start at once one can lose its number to another and go, so
 # the server is started again until one takes clients.
 xvfb_game_start_display() {
   for _ in $(seq 5); do
     : > "$dir/display"
-    Xvfb -displayfd 5 -screen 0 1920x1080x24 -nolisten tcp 5>"$dir/display" 2>"$dir/xvfb.log" &
+    Xvfb -displayfd 5 -screen 0 "${xvfb_game_screen:-1920x1080x24}" -nolisten tcp 5>"$dir/display" 2>"$dir/xvfb.log" &
     xvfb=$!
     for _ in $(seq 400); do [ -s "$dir/display" ] && break; kill -0 "$xvfb" 2>/dev/null || break; sleep 0.05; done
     if [ -s "$dir/display" ]; then
