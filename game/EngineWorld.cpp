@@ -15,6 +15,7 @@
 #include "physics/Body.h"
 #include "script/ScriptGlobal.h"
 #include "sound/Sound.h"
+#include "ui/UserInterface.h"
 
 namespace Thornwick {
 namespace {
@@ -51,7 +52,7 @@ class EngineWorld : public FightWorld {
     return true;
   }
 
-  // PENDING: models, camera, bones, dust, sparks, menus (not landed yet).
+  // PENDING: models, camera, bones, dust, sparks (not landed yet).
   bool hasModel(Object&) override { return false; }
   void changeAnimNow(Object&, const std::string&) override {}
   void changeAnim(Object&, const std::string&) override {}
@@ -61,7 +62,6 @@ class EngineWorld : public FightWorld {
   void dust(const Vec3&) override {}
   void sparks(const Vec3&, const Vec3&) override {}
   Vec3 boneWorldPos(const std::string&) override { return {}; }
-  void updateUserInterface() override {}
 
   ParticleSystem* spawnBillboard(const std::string& file, const Vec3& position) override {
     ParticleManager* particles = Graphics::instance ? Graphics::instance->particleManager : nullptr;
@@ -92,6 +92,10 @@ class EngineWorld : public FightWorld {
     bar.alpha = 1.0f;
     bar.texture = black.get();
     graphics->overlay->addSprite(bar);
+  }
+
+  void updateUserInterface() override {
+    if (UserInterface::instance) UserInterface::instance->update();
   }
 
   void postSound(const std::string& event, int32_t objectId) override {
