@@ -7,8 +7,11 @@
 
 #include "core/Core.h"
 #include "game/FightWorld.h"
+#include "graphics/Camera.h"
 #include "graphics/Graphics.h"
 #include "graphics/OverlayRenderer.h"
+#include "graphics/ParticleManager.h"
+#include "graphics/gfxModel.h"
 #include "input/Input.h"
 #include "objects/Factory.h"
 #include "objects/Object.h"
@@ -52,20 +55,34 @@ class EngineWorld : public FightWorld {
     return true;
   }
 
-  // PENDING: models, camera, bones, dust, sparks (not landed yet).
-  bool hasModel(Object&) override { return false; }
-  void changeAnimNow(Object&, const std::string&) override {}
-  void changeAnim(Object&, const std::string&) override {}
-  void yawTo(Object&, float) override {}
-  Vec3 modelForward(Object&) override { return {}; }
-  void switchCamera(const std::string&) override {}
-  void dust(const Vec3&) override {}
-  void sparks(const Vec3&, const Vec3&) override {}
-  Vec3 boneWorldPos(const std::string&) override { return {}; }
+  bool hasModel(Object& object) override { return object.getComponent<gfxModel>() != nullptr; }
+  void changeAnimNow(Object& object, const std::string& clip) override {
+    if (gfxModel* model = object.getComponent<gfxModel>()) model->ChangeAnimNOW(clip);
+  }
+  void changeAnim(Object& object, const std::string& clip) override {
+    if (gfxModel* model = object.getComponent<gfxModel>()) model->ChangeAnim(clip);
+  }
+  void yawTo(Object& object, float angle) override {
+    if (gfxModel* model = object.getComponent<gfxModel>()) model->YawTo(angle);
+  }
+  Vec3 modelForward(Object& object) override {
+    const gfxModel* model = object.getComponent<gfxModel>();
+    return model ? model->getDirection() : Vec3{};
+  }
+
+  void switchCamera(const std::string& file) override {
+    if (Graphics::instance && Graphics::instance->camera) Graphics::instance->camera->switchScript(file);
+  }
+  void dust(const Vec3& position) override {
+    if (Graphics::instance) Graphics::instance->dust(position);
+  }
+  void sparks(const Vec3& position, const Vec3& direction) override { Graphics::spawnSparks(position, direction); }
+  Vec3 boneWorldPos(const std::string& bone) override {
+    return Graphics::instance ? Graphics::instance->getBoneWorldPos(bone) : Vec3{};
+  }
 
   ParticleSystem* spawnBillboard(const std::string& file, const Vec3& position) override {
-    ParticleManager* particles = Graphics::instance ? Graphics::instance->particleManager : nullptr;
-    return particles ? particles->spawnBillboard(file, position) : nullptr;
+    return Graphics::spawnBillboard(file, position);
   }
   bool particlesAlive(const ParticleSystem* system) override {
     ParticleManager* particles = Graphics::instance ? Graphics::instance->particleManager : nullptr;

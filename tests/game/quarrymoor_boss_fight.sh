@@ -3,8 +3,8 @@
 # level of a robot and a player whose behaviours run the fight. The player
 # starts without health, so the first robot.update runs the death sequence
 # (the player is put at (0, 30, 300) and the lose camera script runs), and
-# "game_over" reaches the player's behaviour 2 s and two frames later,
-# which ends the game.
+# "game_over", sent 2 s later, opens the menus' lose screen, whose opening
+# ends the game.
 set -u
 game=$(realpath "$1")
 dir=$(mktemp -d)
@@ -57,7 +57,14 @@ on.update <- function(o, args) {
 NUT
 cat > "$dir/assets/script/event_player.nut" <<'NUT'
 on.create <- function(o) { g.setPlayer1(o); gFactory.getData(o).settext("character", "hero"); }
-on.game_over <- function(o, args) { print("game_over\n"); gCore.send("exit_game"); }
+NUT
+printf 'menu_lose\r\n' > "$dir/assets/script/_menus"
+cat > "$dir/assets/script/menu_lose.nut" <<'NUT'
+menu <- {
+  priority = function() { return 1; },
+  setup = function(ui) {},
+  open = function() { print("menu_lose\n"); gCore.send("exit_game"); }
+};
 NUT
 cat > "$dir/assets/script/camera_a2lose.nut" <<'NUT'
 camera.setup <- function(c) { print("camera lose\n"); }
@@ -74,12 +81,12 @@ fi
 expected='tables robot 6 update 5
 camera lose
 player at 0,30,300
-game_over'
-actual=$(grep -E '^(tables|camera|player at|game_over)' game.log)
+menu_lose'
+actual=$(grep -E '^(tables|camera|player at|menu_lose)' game.log)
 if [ "$actual" != "$expected" ]; then
   echo "the fight went another way:"
   echo "$actual" | sed 's/^/  /'
   tail -n 40 game.log | sed 's/^/  game: /'
   exit 1
 fi
-echo "the game's robot table ran the death sequence and game_over ended the game"
+echo "the game's robot table ran the death sequence and game_over opened the lose menu"
