@@ -226,9 +226,13 @@ enum DelegateKind { DD_NUMBER, DD_STRING, DD_TABLE, DD_ARRAY, DD_CLOSURE, DD_GEN
 
 struct SharedState {
   SQRefCounted *objects = nullptr;  // every live heap object
-  std::vector<SQRefCounted *> dying;
+  // Objects whose count reached zero, chained through `next` (they have left
+  // the list of live objects): queueing one never allocates, so a release in
+  // a destructor cannot fail.
+  SQRefCounted *dying = nullptr;
   bool draining = false;
   bool closing = false;
+  int nativeNesting = 0;  // callValue depth of all the VMs together: each level is native stack
   // string table
   std::vector<SQString *> buckets;
   uint32_t nstrings = 0;
@@ -237,6 +241,7 @@ struct SharedState {
   Value metaNames[MM_COUNT];
   Value delegates[DD_COUNT];
   Value constructorName, emptyString;
+  Value outOfMemoryText;  // made up front: reporting the error must not need memory
   Value errorHandler, debugHook;
   SQCOMPILERERROR compilerErrorHandler = nullptr;
   SQPRINTFUNCTION printFunc = nullptr;
