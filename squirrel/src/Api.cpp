@@ -281,6 +281,7 @@ SQRESULT sq_bindenv(HSQUIRRELVM v, SQInteger idx) {
     c->nparamscheck = src->nparamscheck;
     c->typecheck = src->typecheck;
     c->name = src->name;
+    c->host = src->host;
     c->env = w;
   } else {
     return sq_throwerror(v, "the target is not a closure");

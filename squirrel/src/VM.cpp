@@ -79,7 +79,11 @@ void SQVM::callErrorHandler() {
   errorHandled = true;
   if (ss->errorHandler.isNull()) return;
   Value h = ss->errorHandler, err = lastError, dummy;
+  // The report of an error at the nesting limit needs a few levels past it.
+  int limit = ss->nestingLimit;
+  ss->nestingLimit = std::max(limit, ss->nativeNesting + 8);
   callWith(h, roottable, &err, 1, dummy, false);
+  ss->nestingLimit = limit;
   lastError = err;
   errorHandled = true;
 }
@@ -220,6 +224,12 @@ static bool __attribute__((noinline)) badParamType(SQVM *vm, int k, const Value 
 }
 
 bool SQVM::callNative(SQNativeClosure *nc, int base, int nargs, Value &out) {
+  // A host function starts only with room for itself, the script functions
+  // it calls and their library calls: engine work it begins is never left
+  // half done because a script it needed could not run. At the limit the
+  // call itself fails, a script error in the script that made it.
+  if (ss->nativeNesting + (nc->host ? 3 : 1) > ss->nestingLimit) return fail("stack overflow");
+  NestingLevel nest(ss->nativeNesting);
   if (nc->nparamscheck > 0 ? nargs != nc->nparamscheck : nc->nparamscheck < 0 && nargs < -nc->nparamscheck)
     return fail("wrong number of parameters");
   if (!nc->typecheck.empty()) {
@@ -284,16 +294,12 @@ bool SQVM::callNative(SQNativeClosure *nc, int base, int nargs, Value &out) {
 }
 
 bool SQVM::callValue(const Value &fn, int nargs, int base, Value &out, bool raiseError) {
-  if (ss->nativeNesting >= MAX_NATIVE_NESTING) {
+  if (ss->nativeNesting >= ss->nestingLimit) {
     fail("stack overflow");
     if (raiseError) callErrorHandler();
     return false;
   }
-  struct Nest {
-    int &n;
-    explicit Nest(int &x) : n(x) { ++n; }
-    ~Nest() { --n; }
-  } nest(ss->nativeNesting);
+  NestingLevel nest(ss->nativeNesting);
   bool ok;
   switch (fn._type) {
   case OT_CLOSURE: {

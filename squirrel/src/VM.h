@@ -19,10 +19,14 @@ namespace sq {
 // Script frames cost no native stack, only memory; a foreach over 20,000
 // nested generators still fits.
 constexpr int MAX_FRAMES = 32768;
-constexpr int MAX_NATIVE_NESTING = 180;
 // String lengths are 32-bit; a longer concatenation is out of memory.
 constexpr SQInteger MAX_STRING_LENGTH = 0x7FFFFF00;
 enum GetResult { GET_OK, GET_MISSING, GET_ERROR };
+struct NestingLevel {
+  int &n;
+  explicit NestingLevel(int &x) : n(x) { ++n; }
+  ~NestingLevel() { --n; }
+};
 }  // namespace sq
 
 struct SQVM : SQRefCounted {
