@@ -32,6 +32,10 @@ void ParticleManager::add(ParticleSystem* system) {
 }
 
 void ParticleManager::update() {
+  // The systems that ended at the last update go now: kept to the end of
+  // the game, every blow's sparks and every mine's explosion of every fight
+  // stayed in memory.
+  finished.clear();
   std::vector<ParticleSystem*> done;
   for (auto& system : active)
     if (!system->update()) done.push_back(system.get());

@@ -4,8 +4,9 @@
 //
 // What it keeps true:
 // - It owns each system it was given, in `active` until the system's update
-//   says it is finished, then in `finished` until clear(); a system is held
-//   once however often it is added.
+//   says it is finished, then in `finished` until the next update (or
+//   clear()), which deletes it; a system is held once however often it is
+//   added.
 // - The vertex buffer is the one device object the renderer makes outside
 //   the resource cache: write-only and managed, refilled with DISCARD for
 //   each system just before its draw.

@@ -315,7 +315,8 @@ TEST_F(ParticleTest, TheManagerHoldsASystemOnceAndRetiresFinishedOnes) {
   EXPECT_EQ(manager->active.size(), 2u) << "a finished system is not taken back";
   manager->update();
   EXPECT_EQ(manager->active.size(), 1u);
-  EXPECT_EQ(manager->finished.size(), 2u);
+  ASSERT_EQ(manager->finished.size(), 1u) << "the system that ended an update ago is gone";
+  EXPECT_EQ(manager->finished[0].get(), c);
   manager->clear();
   EXPECT_EQ(manager->finished.size(), 0u);
   EXPECT_EQ(manager->vertexBuffer, nullptr);
