@@ -23,15 +23,26 @@ xvfb=$!
 trap 'kill "$game_pid" 2>/dev/null || true; kill "$xvfb" 2>/dev/null || true' EXIT
 for _ in $(seq 50); do DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 export OSTREL_NO_MODAL_BOX=1
-DISPLAY=$display "$game" &
-game_pid=$!
-sleep "${QUARRYMOOR_SECONDS:-6}"
 mkdir -p out
+log="$root/out/game.log"
+DISPLAY=$display "$game" >"$log" 2>&1 &
+game_pid=$!
+# The main menu opens with the intro scene behind it; the shot is taken a
+# few seconds after the intro's camera script starts (or after 60 seconds).
+for _ in $(seq 600); do
+  grep -q '^camera: camera_intro.nut$' "$log" && break
+  kill -0 "$game_pid" 2>/dev/null || break
+  sleep 0.1
+done
+sleep "${QUARRYMOOR_SECONDS:-3}"
 shot="$root/out/screenshot.png"
 DISPLAY=$display import -window root "$shot"
-echo "Screenshot saved to $shot"
+echo "Screenshot saved to $shot (the main menu over the intro scene); the game's output is in $log"
 if kill -0 "$game_pid" 2>/dev/null; then
-  kill "$game_pid"; wait "$game_pid" 2>/dev/null || true
+  kill "$game_pid"
+  for _ in $(seq 50); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+  kill -KILL "$game_pid" 2>/dev/null || true
+  wait "$game_pid" 2>/dev/null || true
 else
   wait "$game_pid" && echo "The game ended by itself." || echo "The game ended with status $?."
 fi
