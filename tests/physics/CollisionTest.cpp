@@ -41,9 +41,10 @@ class SweepAndPrune : public ::testing::Test {
  protected:
   void SetUp() override { SAP::sortAxis = 0; }
   void TearDown() override { SAP::sortAxis = 0; }
-  std::vector<BodyPair> sweep(const std::vector<Body*>& bodies) {
+  std::vector<BodyPair> sweep(const std::vector<Body*>& bodies) { return sweep(bodies, sap); }
+  static std::vector<BodyPair> sweep(const std::vector<Body*>& bodies, SAP& into) {
     std::vector<BodyPair> pairs;
-    sap.update(bodies, {}, pairs);
+    into.update(bodies, {}, pairs);
     return pairs;
   }
   SAP sap;
@@ -104,6 +105,106 @@ TEST_F(SweepAndPrune, BodiesWithoutBoxesOrWithBrokenPositionsArePassedOver) {
   listed.push_back(&unread);
   EXPECT_TRUE(sweep(listed).empty());
   EXPECT_EQ(sap.boxes.size(), 40u);
+}
+
+// The sweep as plainly as it can be written, over the boxes in the order
+// the broad phase left them (sorted on `axis`, the axis it sorted on).
+std::vector<BodyPair> plainSweep(const std::vector<AABB*>& sorted, int axis) {
+  const auto along = [](const Vec3& v, int k) { return k == 0 ? v.x : k == 1 ? v.y : v.z; };
+  std::vector<BodyPair> pairs;
+  for (size_t i = 0; i < sorted.size(); ++i) {
+    const AABB& a = *sorted[i];
+    if (!a.body->collisionEnabled) continue;
+    const float end = along(a.centre, axis) + along(a.halfExtents, axis);
+    for (size_t j = i + 1; j < sorted.size(); ++j) {
+      const AABB& b = *sorted[j];
+      if (end < along(b.centre, axis) - along(b.halfExtents, axis)) break;
+      if (b.body->collisionEnabled && a.body != b.body && aabbOverlap(a, b)) pairs.push_back({a.body, b.body});
+    }
+  }
+  return pairs;
+}
+
+// Scenes of hundreds of boxes, as many as the grid serves: a floor with
+// boxes on it, a packed cube, a lattice of boxes that touch exactly (on
+// the cells' borders too), and a mixed heap with walls, disabled bodies,
+// boxes at NaN or of infinite size, flat ones and a body listed twice.
+// Step after step, as they shift and turn, the broad phase finds the pairs
+// of the plain sweep over its own sorted order, in that order, and the
+// order is sorted.
+TEST_F(SweepAndPrune, EveryScenePairsAsThePlainSweepDoes) {
+  std::mt19937 random(4104);
+  const auto uniform = [&](float low, float high) {
+    return low + (high - low) * static_cast<float>(random() >> 8) / static_cast<float>(1 << 24);
+  };
+  const auto turn = [&] { return about({uniform(-1, 1), uniform(-1, 1), uniform(-1, 1) + 0.01f}, uniform(0, 6.3f)); };
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  const char* names[] = {"floor", "cube", "lattice", "heap"};
+  for (int scene = 0; scene < 4; ++scene) {
+    SCOPED_TRACE(names[scene]);
+    std::vector<std::unique_ptr<Body>> bodies;
+    const auto add = [&](Vec3 p, Vec3 scale, Quaternion q) { bodies.push_back(looseBody(p, scale, q)); };
+    if (scene == 0) {
+      add({30, -0.5f, 30}, {60, 1, 60}, Quaternion(1, 0, 0, 0));
+      for (int i = 0; i < 600; ++i)
+        add({uniform(0, 60), 0.5f, uniform(0, 60)}, {uniform(0.5f, 2), 1, uniform(0.5f, 2)},
+            about({0, 1, 0}, uniform(0, 6.3f)));
+    } else if (scene == 1) {
+      for (int i = 0; i < 700; ++i)
+        add({uniform(0, 12), uniform(0, 12), uniform(0, 12)}, {uniform(0.3f, 2), uniform(0.3f, 2), uniform(0.3f, 2)},
+            turn());
+    } else if (scene == 2) {
+      for (int x = 0; x < 8; ++x)
+        for (int y = 0; y < 8; ++y)
+          for (int z = 0; z < 6; ++z) add({float(x), float(y), float(z)}, {1, 1, 1}, Quaternion(1, 0, 0, 0));
+    } else {
+      for (int i = 0; i < 300; ++i)
+        add({uniform(0, 40), uniform(0, 10), uniform(0, 40)}, {uniform(0.2f, 3), uniform(0.2f, 3), uniform(0.2f, 3)},
+            turn());
+      for (int i = 0; i < 6; ++i) add({uniform(0, 40), 2, uniform(0, 40)}, {80, 4, 1}, about({0, 1, 0}, 0.3f * i));
+      for (int i = 0; i < 20; ++i) bodies[i]->collisionEnabled = false;
+      add({nan, 1, 1}, {1, 1, 1}, Quaternion(1, 0, 0, 0));
+      add({1, 1, nan}, {1, 1, 1}, Quaternion(1, 0, 0, 0));
+      add({5, 5, 5}, {inf, 1, 1}, Quaternion(1, 0, 0, 0));
+      add({7, 1, 7}, {0, 0, 0}, Quaternion(1, 0, 0, 0));
+      add({7, 1, 7}, {3, 0, 3}, Quaternion(1, 0, 0, 0));
+    }
+    std::vector<Body*> listed;
+    for (const auto& body : bodies) listed.push_back(body.get());
+    if (scene == 3) listed.push_back(listed[30]);  // listed twice
+    ASSERT_GE(listed.size(), SAP::kGridFrom);
+
+    SAP sap;
+    SAP::sortAxis = 0;
+    size_t total = 0;
+    for (int step = 0; step < 6; ++step) {
+      SCOPED_TRACE(step);
+      const int axis = SAP::sortAxis;
+      const std::vector<BodyPair> pairs = sweep(listed, sap);
+      ASSERT_EQ(sap.boxes.size(), listed.size());
+      EXPECT_TRUE(std::is_sorted(sap.boxes.begin(), sap.boxes.end(), [&](const AABB* a, const AABB* b) {
+        const uint16_t now = SAP::sortAxis;
+        SAP::sortAxis = static_cast<uint16_t>(axis);
+        const bool less = compareMin(a, b);
+        SAP::sortAxis = now;
+        return less;
+      }));
+      EXPECT_EQ(pairs, plainSweep(sap.boxes, axis));
+      total += pairs.size();
+      // A little movement, as between two steps; the lattice keeps touching.
+      for (const auto& body : bodies) {
+        if (scene != 2) {
+          body->current.position.x += uniform(-0.2f, 0.2f);
+          body->current.position.z += uniform(-0.2f, 0.2f);
+          if (scene != 0) body->current.orientation = body->current.orientation.multiply(about({1, 2, 3}, 0.05f));
+        } else if (step == 3) {
+          body->current.position.y *= 1.5f;  // spread up: the sort turns to y
+        }
+        body->updateVolumes();
+      }
+    }
+    EXPECT_GT(total, 6 * listed.size() / 2) << "the scene must have pairs to find";
+  }
 }
 
 // ---- narrow phase
