@@ -77,8 +77,13 @@ void AnimationController::poseBone(size_t bone, VQS& pose) {
     pose = keyPose(track[last]);
     keyIndex[bone] = 0;
   } else {
-    const float u = (time - track[k].time) / (track[k + 1].time - track[k].time);
-    interpolateVQS(keyPose(track[k + 1]), keyPose(track[k]), pose, u);
+    // Two keys at one time (the reader refuses falling times) hold the
+    // later one: dividing by their zero span would give a pose of NaN.
+    const float span = track[k + 1].time - track[k].time;
+    if (span > 0)
+      interpolateVQS(keyPose(track[k + 1]), keyPose(track[k]), pose, (time - track[k].time) / span);
+    else
+      pose = keyPose(track[k + 1]);
     keyIndex[bone] = k;
   }
   if (blending && blendTarget) {

@@ -15,8 +15,9 @@
 // - Bones stay in file order; a bone's ordinal is its index, and its parent
 //   (-1 for a root) names another bone of the same list. Roots and children
 //   point into the list, which never grows after loading.
-// - An animation has one track per bone, each with at least one key; its
-//   length is the time of the last key of its last track.
+// - An animation has one track per bone, each with at least one key, in
+//   times that never fall; its length is the time of the last key of its
+//   last track. Two keys at one time hold the later key's pose.
 // - Skeleton and animations are shared by every copy of a mesh.
 #include <cstdint>
 #include <string>

@@ -1,5 +1,6 @@
 #include "graphics/MeshFile.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "core/FilePath.h"
@@ -100,6 +101,12 @@ std::string readAnimations(Reader& r, const std::string& animationName, MeshFile
       if (!fits(r, keyCount, sizeof(KeyFrame))) return ended(r, "the keys of track " + std::to_string(t) + " of " + which);
       animation->tracks[t].resize(keyCount);
       r.read(animation->tracks[t].data(), keyCount * sizeof(KeyFrame));
+      // Equal times are fine (the later key wins); falling ones, or a time
+      // that is no number, would make the pose between them meaningless.
+      const std::vector<KeyFrame>& keys = animation->tracks[t];
+      for (uint32_t k = 0; k < keyCount; ++k)
+        if (!std::isfinite(keys[k].time) || (k > 0 && keys[k].time < keys[k - 1].time))
+          return "the key times of track " + std::to_string(t) + " of " + which + " fall at key " + std::to_string(k);
     }
     animation->length = animation->tracks.back().back().time;
   }
@@ -119,6 +126,9 @@ std::string parseMeshFile(const std::vector<uint8_t>& bytes, const std::string& 
     case 2: stride = 32; break;
     default: return "unknown vertex type " + std::to_string(out.vertexType);
   }
+  // Nothing could be drawn of such a mesh, and the device takes no empty buffer.
+  if (out.vertexCount == 0) return "the mesh has no vertices";
+  if (out.indexCount == 0) return "the mesh has no indices";
   if (out.indexCount % 3 != 0) return "the index count " + std::to_string(out.indexCount) + " is not a whole number of triangles";
   if (!fits(r, out.vertexCount, stride)) return ended(r, "the vertices");
   out.vertices.resize((size_t)out.vertexCount * stride);

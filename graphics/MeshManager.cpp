@@ -69,7 +69,12 @@ Shader* shaderFrom(DX9ResourceCache* cache, const std::string& name) {
 
 }  // namespace
 
-MeshManager::MeshManager(DX9Device* device, const MeshScene* scene) : device(device), scene(scene) {
+std::string MeshManager::converterBeside(const std::string& programFolder) {
+  return programFolder + "/tools/fbxconverter/fbxconverter";
+}
+
+MeshManager::MeshManager(DX9Device* device, const MeshScene* scene)
+    : device(device), converterPath(converterBeside(process::runningProgramFolder())), scene(scene) {
   DX9ResourceCache* cache = device ? device->resourceCache : nullptr;
   skinnedPixelShader = shaderFrom<DX9PixelShader>(cache, "dx9skinnedmesh.ps");
   skinnedVertexShader = shaderFrom<DX9VertexShader>(cache, "dx9skinnedmesh.vs");
@@ -108,7 +113,9 @@ Mesh* MeshManager::loadMesh(const std::string& name, bool keepOutOfList) {
     return nullptr;
   }
 
-  auto* mesh = new Mesh;
+  // Owned here until it is handed out, so that a device that refuses the
+  // buffers (an exception) leaves nothing behind.
+  auto mesh = std::make_unique<Mesh>();
   mesh->name = names.mesh;
   auto* buffers = new MeshBuffers;
   mesh->buffers.reset(buffers);
@@ -132,8 +139,8 @@ Mesh* MeshManager::loadMesh(const std::string& name, bool keepOutOfList) {
     mesh->controller = std::move(controller);
   }
 
-  if (!keepOutOfList) meshes.push_back(mesh);
-  return mesh;
+  if (!keepOutOfList) meshes.push_back(mesh.get());
+  return mesh.release();
 }
 
 void MeshManager::createMeshBuffers(MeshBuffers& buffers) {

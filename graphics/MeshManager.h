@@ -67,8 +67,12 @@ class MeshManager {
   DX9PixelShader* currentPixelShader = nullptr;
   DX9VertexShader* currentVertexShader = nullptr;
 
-  // The mesh converter, started for names that are not `.bin` files.
-  std::string converterPath = "../tools/fbxconverter";
+  // The mesh converter, started for names that are not `.bin` files. The
+  // build puts it in "tools/fbxconverter/" beside the game's program, and
+  // the game runs from the project folder, so it is found from the
+  // program's own folder, not from the working directory.
+  static std::string converterBeside(const std::string& programFolder);
+  std::string converterPath;
 
  private:
   void createMeshBuffers(MeshBuffers& buffers);

@@ -40,4 +40,13 @@ bool startProgram(const std::string& program, const std::vector<std::string>& ar
   return true;
 }
 
+std::string runningProgramFolder() {
+  std::string path(4096, '\0');
+  const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
+  if (length <= 0 || (size_t)length >= path.size()) return {};
+  path.resize((size_t)length);
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
 }  // namespace Thornwick::process

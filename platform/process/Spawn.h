@@ -14,4 +14,8 @@ namespace Thornwick::process {
 bool startProgram(const std::string& program, const std::vector<std::string>& arguments,
                   const std::string& directory = {});
 
+// The folder that holds the running program's file, without a trailing
+// '/'; empty when the system does not tell.
+std::string runningProgramFolder();
+
 }  // namespace Thornwick::process

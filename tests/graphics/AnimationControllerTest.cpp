@@ -153,6 +153,27 @@ TEST_F(AnimationControllerTest, TheKeySearchMovesForwardAndAShortTrackHoldsItsLa
   }
 }
 
+// Keys at one time hold the later key; no pose is ever NaN, through every
+// wrap of the loop (keys at 0, 0, 1 once gave NaN after each wrap).
+TEST_F(AnimationControllerTest, KeysAtOneTimeHoldTheLaterKey) {
+  struct Case {
+    float time;
+    float x;
+  };
+  const Case cases[] = {{0.0f, 10}, {0.5f, 15}, {1.0f, 20}, {1.5f, 25}, {2.0f, 30}};
+  Rig rig({-1}, {animation("a", {track({{0, 0, 0, 0}, {0, 10, 0, 0}, {1, 20, 0, 0}, {2, 30, 0, 0}, {2, 30, 0, 0}})})});
+  for (const Case& k : cases) {
+    rig.c.time = k.time;
+    rig.c.computeBoneMatrices();
+    EXPECT_FLOAT_EQ(rig.c.boneMatrices[0](3, 0), k.x) << k.time;
+  }
+  for (int f = 0; f < 400; ++f) {
+    frame(rig.c);
+    rig.c.computeBoneMatrices();
+    for (float v : rig.c.boneMatrices[0].m) ASSERT_FALSE(std::isnan(v)) << "frame " << f;
+  }
+}
+
 TEST_F(AnimationControllerTest, TheClockStepsByASixtiethLessAndWrapsPastTheLength) {
   Rig rig({-1}, {animation("a", {track({{0, 0, 0, 0}, {1, 10, 0, 0}})})});
   AnimationController& c = rig.c;

@@ -3,6 +3,8 @@
 // table of damaged files, each refused with its reason.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "graphics/MeshFile.h"
 #include "graphics/MeshFileBuilder.h"
 
@@ -133,6 +135,27 @@ TEST(MeshFile, DamagedFilesAreRefusedWithTheirReason) {
        }(),
        "track 0 of animation 0 has no keys"},
       {"keys cut", cut(skinned({-1}), 4), "the keys of track 0 of animation 0"},
+      {"no vertices", Bytes{}.u32(0).u32(0).u32(3).u32(0).u32(0).u32(0), "the mesh has no vertices"},
+      {"no indices", [] {
+         Bytes b;
+         b.u32(2).u32(1).u32(0).vertex(2, 0, 0, 0);
+         return b;
+       }(),
+       "the mesh has no indices"},
+      {"key times falling", [] {
+         Bytes b = quad(1);
+         b.u32(1).bone(-1, "a").u32(1).u32(1).text("x").u32(0).u32(1).u32(3);
+         for (float t : {0.0f, 1.0f, 0.5f}) b.floats({t, 0, 0, 0, 0, 0, 0, 1});
+         return b;
+       }(),
+       "the key times of track 0 of animation 0 fall at key 2"},
+      {"key time not a number", [] {
+         Bytes b = quad(1);
+         b.u32(1).bone(-1, "a").u32(1).u32(1).text("x").u32(0).u32(1).u32(2);
+         for (float t : {0.0f, std::nanf("")}) b.floats({t, 0, 0, 0, 0, 0, 0, 1});
+         return b;
+       }(),
+       "the key times of track 0 of animation 0 fall at key 1"},
       {"huge key count", [] {
          Bytes b = quad(1);
          b.u32(1).bone(-1, "a").u32(1).u32(1).text("x").u32(0).u32(1).u32(0x10000000);
@@ -145,6 +168,16 @@ TEST(MeshFile, DamagedFilesAreRefusedWithTheirReason) {
     const std::string reason = parseMeshFile(c.bytes.data, "a", data);
     EXPECT_NE(reason.find(c.reason), std::string::npos) << c.what << ": " << reason;
   }
+}
+
+TEST(MeshFile, KeysAtOneTimeAreKept) {
+  Bytes b = quad(1);
+  b.u32(1).bone(-1, "a").u32(1).u32(1).text("x").u32(0).u32(1).u32(3);
+  for (float t : {0.0f, 0.0f, 1.0f}) b.floats({t, 0, 0, 0, 0, 0, 0, 1});
+  MeshFileData data;
+  ASSERT_EQ(parseMeshFile(b.data, "a", data), "");
+  EXPECT_EQ(data.animations[0]->tracks[0].size(), 3u);
+  EXPECT_EQ(data.animations[0]->length, 1.0f);
 }
 
 TEST(MeshFile, NamesComeFromTheFileName) {

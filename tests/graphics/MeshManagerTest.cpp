@@ -80,6 +80,11 @@ TEST_F(MeshDeviceTest, MissingFilesAreSilentAndDamagedOnesSayWhy) {
   EXPECT_EQ(manager->loadMesh("broken_1.bin", false), nullptr);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "Mesh './assets/mesh/broken_1.bin' not loaded: the file ends inside the indices (at byte 236)\n");
+  // A mesh of nothing never reaches the device, which takes no empty buffer.
+  write("empty_1.bin", Bytes{}.u32(0).u32(0).u32(0));
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(manager->loadMesh("empty_1.bin", false), nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Mesh './assets/mesh/empty_1.bin' not loaded: the mesh has no vertices\n");
   EXPECT_TRUE(manager->meshes.empty());
 }
 

@@ -1,143 +1,120 @@
 // fbxconverter MODEL OUTPUT.bin
+// fbxconverter MODEL FOLDER/MESH.txt
 //
-// Reads a model with assimp and writes it as an engine mesh file. Every
-// mesh of the model's scene is placed by its node's transform and joined
-// into one static mesh (56-byte vertices: position, normal, texture
-// coordinates, tangent, binormal; 32-bit indices of a triangle list).
+// Reads a model with assimp (glTF, FBX, OBJ, Collada, ...) and writes it in
+// the engine's mesh format (MeshConvert.h says how a scene becomes a mesh).
 //
-// - Texture coordinates are flipped so that v = 0 is the top of the
-//   texture, as the engine's textures are stored; winding and handedness are
-//   kept (front faces counter-clockwise, which the mesh pass keeps).
-// - Missing normals are generated, missing texture coordinates read 0, and
-//   tangents come from the texture coordinates.
-// - The file is written under a temporary name and then renamed, so that a
-//   game reading OUTPUT while the conversion runs finds the old file or the
-//   new one, never half of one.
-// Exit status 0 on success; 1 with a line on stderr otherwise.
+// - OUTPUT.bin: one mesh file. A model without bones or animations is a
+//   static mesh; a rigged or animated one is a skinned mesh holding its
+//   first clip (its rest pose when it has none).
+// - MESH.txt: a mesh list for a rigged or animated model, as models with
+//   several animations are loaded: one skinned file per clip, named
+//   MESH_<clip>_0.bin (so the engine names the mesh MESH and the animation
+//   MESH_<clip>), beside the list, which names them in the model's order.
+//   MESH is the mesh's name and so holds no "_".
+//
+// Texture coordinates are flipped so that v = 0 is the top of the texture,
+// as the engine's textures are stored; winding and handedness are kept
+// (front faces counter-clockwise, which the mesh pass keeps). Missing
+// normals are generated, missing texture coordinates read 0, and tangents
+// come from the texture coordinates.
+//
+// Every file is written under a temporary name and then renamed, so that a
+// game reading one while the conversion runs finds the old file or the new
+// one, never half of one; the list is written last.
+// Exit status 0 on success; 1 with a line on stderr otherwise. Warnings (what
+// the engine's format cannot keep) go to stderr too.
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
 #include <assimp/Importer.hpp>
-#include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "tools/fbxconverter/MeshConvert.h"
+
+using namespace fbxconverter;
+
 namespace {
 
-struct StaticVertex {
-  float position[3];
-  float normal[3];
-  float uv[2];
-  float tangent[3];
-  float binormal[3];
-};
-static_assert(sizeof(StaticVertex) == 56, "the static vertex record is 56 bytes");
+constexpr unsigned kCommonSteps = aiProcess_Triangulate | aiProcess_GenSmoothNormals | aiProcess_CalcTangentSpace |
+                                  aiProcess_JoinIdenticalVertices | aiProcess_FlipUVs | aiProcess_SortByPType |
+                                  aiProcess_ValidateDataStructure;
 
-void put(std::vector<uint8_t>& out, const void* data, size_t size) {
-  const auto* bytes = static_cast<const uint8_t*>(data);
-  out.insert(out.end(), bytes, bytes + size);
+int fail(const std::string& text) {
+  std::fprintf(stderr, "fbxconverter: %s\n", text.c_str());
+  return 1;
 }
 
-void putU32(std::vector<uint8_t>& out, uint32_t value) {
-  uint8_t bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
-  put(out, bytes, 4);
-}
-
-void putFloat(std::vector<uint8_t>& out, float value) {
-  uint32_t bits;
-  std::memcpy(&bits, &value, 4);
-  putU32(out, bits);
+bool writeWhole(const std::filesystem::path& path, const std::vector<uint8_t>& bytes, std::string& error) {
+  const std::filesystem::path partial = path.string() + ".part";
+  {
+    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), (std::streamsize)bytes.size());
+    if (!out.flush()) {
+      std::error_code ignored;
+      std::filesystem::remove(partial, ignored);
+      error = partial.string() + " could not be written";
+      return false;
+    }
+  }
+  std::error_code failure;
+  std::filesystem::rename(partial, path, failure);
+  if (failure) {
+    std::filesystem::remove(partial, failure);
+    error = path.string() + " could not be written";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: fbxconverter MODEL OUTPUT.bin\n");
+    std::fprintf(stderr, "usage: fbxconverter MODEL OUTPUT.bin\n       fbxconverter MODEL FOLDER/MESH.txt\n");
     return 1;
   }
-  const std::string input = argv[1], output = argv[2];
+  const std::string input = argv[1];
+  const std::filesystem::path output = argv[2];
+  const bool list = output.extension() == ".txt";
 
   Assimp::Importer importer;
-  // Pre-transforming bakes every node's transform into its meshes.
-  const aiScene* scene = importer.ReadFile(
-      input, aiProcess_Triangulate | aiProcess_GenSmoothNormals | aiProcess_CalcTangentSpace |
-                 aiProcess_JoinIdenticalVertices | aiProcess_PreTransformVertices | aiProcess_FlipUVs |
-                 aiProcess_SortByPType | aiProcess_ValidateDataStructure);
-  if (!scene || !scene->mRootNode || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE)) {
-    std::fprintf(stderr, "fbxconverter: %s: %s\n", input.c_str(), importer.GetErrorString());
-    return 1;
+  const aiScene* scene = importer.ReadFile(input, kCommonSteps);
+  if (!scene || !scene->mRootNode || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE))
+    return fail(input + ": " + importer.GetErrorString());
+  if (!needsSkeleton(*scene)) {
+    if (list) return fail(input + ": the model has no skeleton or animation to list");
+    // Pre-transforming bakes every node's transform into its meshes.
+    scene = importer.ReadFile(input, kCommonSteps | aiProcess_PreTransformVertices);
+    if (!scene || !scene->mRootNode) return fail(input + ": " + importer.GetErrorString());
   }
 
-  std::vector<StaticVertex> vertices;
-  std::vector<uint32_t> indices;
-  for (unsigned m = 0; m < scene->mNumMeshes; ++m) {
-    const aiMesh* mesh = scene->mMeshes[m];
-    if (!(mesh->mPrimitiveTypes & aiPrimitiveType_TRIANGLE)) continue;  // points and lines
-    const uint32_t base = (uint32_t)vertices.size();
-    for (unsigned v = 0; v < mesh->mNumVertices; ++v) {
-      StaticVertex out{};
-      const aiVector3D& p = mesh->mVertices[v];
-      out.position[0] = p.x, out.position[1] = p.y, out.position[2] = p.z;
-      if (mesh->HasNormals()) {
-        const aiVector3D& n = mesh->mNormals[v];
-        out.normal[0] = n.x, out.normal[1] = n.y, out.normal[2] = n.z;
-      }
-      if (mesh->HasTextureCoords(0)) {
-        out.uv[0] = mesh->mTextureCoords[0][v].x;
-        out.uv[1] = mesh->mTextureCoords[0][v].y;
-      }
-      if (mesh->HasTangentsAndBitangents()) {
-        const aiVector3D& t = mesh->mTangents[v];
-        const aiVector3D& b = mesh->mBitangents[v];
-        out.tangent[0] = t.x, out.tangent[1] = t.y, out.tangent[2] = t.z;
-        out.binormal[0] = b.x, out.binormal[1] = b.y, out.binormal[2] = b.z;
-      }
-      vertices.push_back(out);
-    }
-    for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
-      const aiFace& face = mesh->mFaces[f];
-      if (face.mNumIndices != 3) continue;
-      for (int k = 0; k < 3; ++k) indices.push_back(base + face.mIndices[k]);
-    }
-  }
-  if (indices.empty()) {
-    std::fprintf(stderr, "fbxconverter: %s: the model has no triangles\n", input.c_str());
-    return 1;
+  Model model;
+  if (std::string error = convertScene(*scene, model); !error.empty()) return fail(input + ": " + error);
+  for (const std::string& warning : model.warnings)
+    std::fprintf(stderr, "fbxconverter: warning: %s: %s\n", input.c_str(), warning.c_str());
+
+  std::string error;
+  if (!list) {
+    const std::vector<uint8_t> bytes = !model.skinned      ? staticFile(model)
+                                       : model.clips.empty() ? skinnedFile(model, restPose(model))
+                                                             : skinnedFile(model, model.clips.front());
+    return writeWhole(output, bytes, error) ? 0 : fail(error);
   }
 
-  std::vector<uint8_t> bytes;
-  putU32(bytes, 0);  // static
-  putU32(bytes, (uint32_t)vertices.size());
-  putU32(bytes, (uint32_t)indices.size());
-  for (const StaticVertex& v : vertices) {
-    for (float f : v.position) putFloat(bytes, f);
-    for (float f : v.normal) putFloat(bytes, f);
-    for (float f : v.uv) putFloat(bytes, f);
-    for (float f : v.tangent) putFloat(bytes, f);
-    for (float f : v.binormal) putFloat(bytes, f);
+  const std::string mesh = output.stem().string();
+  if (mesh.empty() || mesh.find('_') != std::string::npos)
+    return fail(output.string() + ": the list's name is the mesh's name, which cannot be empty or hold \"_\"");
+  if (model.clips.empty()) return fail(input + ": the model has no animation to list");
+  std::string text;
+  for (const Clip& clip : model.clips) {
+    const std::string name = mesh + "_" + clip.name + "_0.bin";
+    if (!writeWhole(output.parent_path() / name, skinnedFile(model, clip), error)) return fail(error);
+    text += name + "\n";
   }
-  for (uint32_t i : indices) putU32(bytes, i);
-
-  const std::string partial = output + ".part";
-  {
-    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), (std::streamsize)bytes.size());
-    if (!out) {
-      std::fprintf(stderr, "fbxconverter: %s could not be written\n", partial.c_str());
-      return 1;
-    }
-  }
-  std::error_code error;
-  std::filesystem::rename(partial, output, error);
-  if (error) {
-    std::filesystem::remove(partial, error);
-    std::fprintf(stderr, "fbxconverter: %s could not be written\n", output.c_str());
-    return 1;
-  }
-  return 0;
+  return writeWhole(output, std::vector<uint8_t>(text.begin(), text.end()), error) ? 0 : fail(error);
 }
