@@ -23,6 +23,9 @@ sleep 0.5
 kill -0 "$pid" 2>/dev/null || fail "the game ended before the key was pressed"
 
 xvfb_game_focus
-timeout 10 xdotool key --window "$window" --delay 100 q >/dev/null 2>&1
+# Q is held until the game ends: a key pressed and let go within one frame
+# (a busy machine makes long frames) is never seen down.
+timeout 10 xdotool keydown --window "$window" q >/dev/null 2>&1
 xvfb_game_expect_exit "Q was pressed"
+timeout 10 xdotool keyup q >/dev/null 2>&1
 echo "the bound key ended the game; status 0"

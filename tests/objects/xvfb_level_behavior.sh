@@ -53,7 +53,15 @@ grep -q '^level arena loaded$' "$dir/game.log" || fail "the first level did not 
 grep -q 'heard jump' "$dir/game.log" && fail "the behaviour heard jump before the key was pressed"
 
 xvfb_game_focus
-timeout 10 xdotool key --window "$window" --delay 100 j >/dev/null 2>&1
+# J is held until the behaviour says it heard it: a key pressed and let go
+# within one frame (a busy machine makes long frames) is never seen down.
+timeout 10 xdotool keydown --window "$window" j >/dev/null 2>&1
+for _ in $(seq 200); do
+  grep -q 'heard jump' "$dir/game.log" && break
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.05
+done
+timeout 10 xdotool keyup --window "$window" j >/dev/null 2>&1
 xvfb_game_expect_exit "J was pressed"
 [ "$(grep -c '^beacon1 heard jump$' "$dir/game.log")" -eq 1 ] || fail "the behaviour did not hear jump exactly once"
 # The game's shutdown unloads the level.
