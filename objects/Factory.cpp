@@ -176,7 +176,7 @@ void Factory::update() {
   destroyPending();
   if (!Core::instance().gamePaused) {
     updateBoneAttachments();
-    // The HUD health bar is submitted here once the HUD exists.
+    if (drawHud) drawHud();
   }
 
   RawStore args;

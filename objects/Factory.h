@@ -163,6 +163,9 @@ class Factory : public ISystem, public IListener {
   // Finds a bone among the registered models. The graphics system installs
   // its own; without one no bone exists.
   static inline BoneHit (*findBone)(const std::string& boneName) = nullptr;
+  // Files the HUD for the frame while the game is not paused; the user
+  // interface installs it. Without one there is no HUD.
+  static inline void (*drawHud)() = nullptr;
 
   // Filled by the physics library (see BodySupport).
   static inline constinit BodySupport bodySupport{};

@@ -13,7 +13,7 @@ PACKAGES=(
   libepoxy-dev libegl-dev libegl1-mesa-dev libgl1-mesa-dri libgles-dev
   glslang-dev glslang-tools spirv-cross libspirv-cross-c-shared-dev spirv-headers
   libstb-dev
-  libopenal-dev libvorbis-dev
+  libopenal-dev libvorbis-dev libasound2-dev
   libassimp-dev
   libsparsehash-dev
   libfreetype-dev fonts-dejavu-core fonts-liberation fonts-comic-neue

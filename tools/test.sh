@@ -9,6 +9,9 @@ bash tools/setup.sh
 build=build/test
 # Cache compiles by paths relative to the checkout, so clones in other folders share them.
 export CCACHE_BASEDIR="$root"
+# Debug builds would otherwise hash the build folder too, and no other clone
+# could use the cache (only debug paths differ then).
+export CCACHE_NOHASHDIR=true
 # OSTREL_JOBS lowers the build and test parallelism on a shared machine.
 jobs=${OSTREL_JOBS:-$(nproc)}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREL_SANITIZE=ON >/dev/null

@@ -23,9 +23,10 @@ sleep 0.5
 kill -0 "$pid" 2>/dev/null || fail "the game ended before the key was pressed"
 
 xvfb_game_focus
-# Q is held until the game ends: a key pressed and let go within one frame
-# (a busy machine makes long frames) is never seen down.
+# Held until the game ends: the game reads keys once a frame, and a press and
+# release within one frame (a tap on a busy machine) would be lost.
 timeout 10 xdotool keydown --window "$window" q >/dev/null 2>&1
-xvfb_game_expect_exit "Q was pressed"
-timeout 10 xdotool keyup q >/dev/null 2>&1
+for _ in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+timeout 10 xdotool keyup --window "$window" q >/dev/null 2>&1
+xvfb_game_expect_exit "Q was held"
 echo "the bound key ended the game; status 0"
