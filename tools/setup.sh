@@ -19,6 +19,7 @@ PACKAGES=(
   libfreetype-dev fonts-dejavu-core fonts-liberation fonts-comic-neue
   xvfb xdotool imagemagick x11-utils openbox wmctrl
   lua5.4
+  espeak-ng  # the robot's voice in tools/content (its regeneration test runs it)
 )
 if [ "${1:-}" = "fuzz" ]; then
   PACKAGES+=(clang libclang-rt-dev)
