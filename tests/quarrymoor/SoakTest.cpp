@@ -13,7 +13,8 @@
 #include "quarrymoor/BotRun.h"
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+// From AddressSanitizer's run-time (its header is not installed with it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace quarrymoortest {
