@@ -146,13 +146,23 @@ struct SQWeakRef : SQRefCounted {
   sq::Value get() const { return target ? sq::Value(target) : sq::Value(); }
 };
 
+namespace sq {
+enum Meta {
+  MM_ADD, MM_SUB, MM_MUL, MM_DIV, MM_MODULO, MM_UNM, MM_TYPEOF, MM_GET, MM_SET, MM_NEWSLOT, MM_DELSLOT,
+  MM_CMP, MM_CALL, MM_CLONED, MM_NEXTI, MM_TOSTRING, MM_INHERITED, MM_NEWMEMBER, MM_COUNT
+};
+}  // namespace sq
+
 // A class. Members map a key to an integer: (index << 1) | 1 for a field (its
 // default lives in `defaults`), index << 1 for a method or static (in `methods`).
+// A function named as a metamethod is no member: it lives in `metamethods`,
+// so `in`, reading and iterating the class do not see it.
 struct SQClass : SQRefCounted {
   SQClass *base = nullptr;
   SQTable *members;
   std::vector<sq::Value> defaults, methods;
   std::vector<sq::Value> fieldAttrs, methodAttrs;
+  sq::Value metamethods[sq::MM_COUNT];
   sq::Value attributes;
   SQUserPointer typetag = nullptr;
   SQRELEASEHOOK hook = nullptr;
@@ -162,7 +172,8 @@ struct SQClass : SQRefCounted {
   ~SQClass() override;
   bool getMember(const SQObject &key, sq::Value &out) const;  // class-level value
   bool getMethod(const SQObject &key, sq::Value &out) const;  // methods/statics only
-  void addMember(const sq::Value &key, const sq::Value &val, bool isStatic);
+  // Returns false when the value went to the metamethods.
+  bool addMember(const sq::Value &key, const sq::Value &val, bool isStatic);
   bool setMember(const SQObject &key, const sq::Value &val);  // existing member
   void clearRefs() override;
   void traverse(void (*fn)(SQRefCounted *, void *), void *ctx) override;
@@ -218,11 +229,6 @@ struct SQGenerator : SQRefCounted {
 };
 
 namespace sq {
-
-enum Meta {
-  MM_ADD, MM_SUB, MM_MUL, MM_DIV, MM_MODULO, MM_UNM, MM_TYPEOF, MM_GET, MM_SET, MM_NEWSLOT, MM_DELSLOT,
-  MM_CMP, MM_CALL, MM_CLONED, MM_NEXTI, MM_TOSTRING, MM_INHERITED, MM_NEWMEMBER, MM_COUNT
-};
 
 // Default delegates, one table per kind of value.
 enum DelegateKind { DD_NUMBER, DD_STRING, DD_TABLE, DD_ARRAY, DD_CLOSURE, DD_GENERATOR, DD_THREAD, DD_CLASS,

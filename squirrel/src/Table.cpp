@@ -8,8 +8,18 @@
 #include "squirrel/src/Objects.h"
 
 namespace {
+// A small integer is its own hash: such keys then sit in their own slots, in
+// order, so a table filled with 0..n-1 iterates them in that order and a
+// loop over them walks memory in sequence. The bits above are mixed into the
+// low ones, or keys such as (x << 16) | y would share a few slots and the
+// probes would run long.
 inline uint32_t hashOf(const SQObject &k) {
   if (k._type == OT_STRING) return k._unVal.pString->hash;
+  if (k._type == OT_INTEGER) {
+    uint32_t u = (uint32_t)k._unVal.nInteger;
+    if (u < 0x10000) return u;
+    return u ^ (uint32_t)(((uint64_t)(u >> 16) * 0x9E3779B97F4A7C15ull) >> 32);
+  }
   uint64_t w = (uint64_t)(uintptr_t)k._unVal.pRefCounted;
   w ^= w >> 29;
   w *= 0x9E3779B97F4A7C15ull;
