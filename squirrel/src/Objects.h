@@ -34,17 +34,30 @@ struct SQTable : SQRefCounted {
 
   explicit SQTable(sq::SharedState *s, uint32_t hint = 0);
   ~SQTable() override;
+  // After the home slot, a key probes by a step made from all bits of its
+  // hash, always odd so that it reaches every slot: keys that share a home
+  // part ways at once, and a key whose home lies inside a run of dense
+  // integer keys jumps out of it instead of walking to its end.
+  static uint32_t probeStep(uint32_t h) { return ((h * 0x9E3779B1u) >> 16) | 1; }
   // Names are interned strings, so a lookup by one compares pointers and is
   // kept inline for the VM's name, member and call paths.
   Node *find(const SQObject &key) const {
-    if (key._type != OT_STRING) return findOther(key);
+    if (key._type != OT_STRING) {
+      // An integer in its home slot, the usual case for a dense key.
+      if (key._type == OT_INTEGER && cap) {
+        Node &n = nodes[(uint32_t)key._unVal.nInteger & (cap - 1)];
+        if (n.key._type == OT_INTEGER && n.key._unVal.nInteger == key._unVal.nInteger) return &n;
+      }
+      return findOther(key);
+    }
     if (!cap) return nullptr;
-    uint32_t mask = cap - 1, i = key._unVal.pString->hash & mask;
+    uint32_t h = key._unVal.pString->hash, mask = cap - 1, i = h & mask, step = 0;
     for (;;) {
       Node &n = nodes[i];
       if (n.key._unVal.pRefCounted == key._unVal.pRefCounted && n.key._type == OT_STRING) return &n;
       if (n.key._type == OT_NULL) return nullptr;
-      i = (i + 1) & mask;
+      if (!step) step = probeStep(h);
+      i = (i + step) & mask;
     }
   }
   Node *findOther(const SQObject &key) const;
