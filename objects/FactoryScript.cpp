@@ -12,6 +12,7 @@
 #include "physics/Body.h"
 #include "script/Behavior.h"
 #include "script/ScriptVec.h"
+#include "sound/Speaker.h"
 #include "squirrel/bind/Bind.h"
 
 namespace Thornwick {
@@ -32,11 +33,10 @@ void saveLevelAs(Factory* factory, std::string levelName) { factory->saveLevelAs
 Transform* getTransform(Factory*, Object* object) { return object->getComponent<Transform>(); }
 Data* getData(Factory*, Object* object) { return object->getComponent<Data>(); }
 Body* getBody(Factory*, Object* object) { return object->getComponent<Body>(); }
-// The drawables and speakers come with their systems; until then no object
-// has one.
+Speaker* getSpeaker(Factory*, Object* object) { return object->getComponent<Speaker>(); }
+// The drawables come with their system; until then no object has one.
 std::nullptr_t getgfxShape(Factory*, Object*) { return nullptr; }
 std::nullptr_t getgfxModel(Factory*, Object*) { return nullptr; }
-std::nullptr_t getSpeaker(Factory*, Object*) { return nullptr; }
 
 void refreshBehaviors(Factory* factory) {
   std::vector<std::string> names;

@@ -20,9 +20,12 @@ audio::SoundEngine& soundEngine() {
 
 namespace {
 
-// The device when one opens; without one the game runs silent.
+// The device when one opens; without one the game runs silent, and says so
+// once.
 std::unique_ptr<audio::Output> deviceOutput() {
-  if (auto device = audio::makeDeviceOutput()) return device;
+  std::string why;
+  if (auto device = audio::makeDeviceOutput(&why)) return device;
+  os::debugOutput("Sound: " + why + "; the game plays without sound\n");
   return audio::makeNullOutput();
 }
 

@@ -1,8 +1,12 @@
-// The script class "Sound" and "gSound". The script passes object ids; the
-// engine is given their game objects (id + 2).
+// The script classes "Sound" (with "gSound") and "Speaker". The script
+// passes object ids; the engine is given their game objects (id + 2).
+// "Speaker" has no methods of its own: scripts get a speaker from the
+// Factory's "getSpeaker" and may only hold it or compare it with null; a
+// deleted one answers "the object is not a class instance".
 #include "objects/Factory.h"
 #include "script/ScriptVec.h"
 #include "sound/Sound.h"
+#include "sound/Speaker.h"
 #include "squirrel/bind/Bind.h"
 
 namespace Thornwick {
@@ -36,6 +40,7 @@ void Sound::bindScript() {
       .Func("SetSwitch", &Sound::setSwitch)
       .Func("PostTrigger", &Sound::postTrigger)
       .Func("SetListenerPosition", &Sound::setListenerPosition);
+  bind::Class<Speaker, bind::NoConstructor>(vm, "Speaker");
   bind::RootTable(vm).SetInstance(("g" + getName()).c_str(), this);
 }
 

@@ -13,12 +13,13 @@ PACKAGES=(
   libepoxy-dev libegl-dev libegl1-mesa-dev libgl1-mesa-dri libgles-dev
   glslang-dev glslang-tools spirv-cross libspirv-cross-c-shared-dev spirv-headers
   libstb-dev
-  libopenal-dev libvorbis-dev
+  libopenal-dev libvorbis-dev libasound2-dev
   libassimp-dev
   libsparsehash-dev
   libfreetype-dev fonts-dejavu-core fonts-liberation fonts-comic-neue
   xvfb xdotool imagemagick x11-utils openbox wmctrl
   lua5.4
+  espeak-ng  # the robot's voice in tools/content (its regeneration test runs it)
 )
 if [ "${1:-}" = "fuzz" ]; then
   PACKAGES+=(clang libclang-rt-dev)

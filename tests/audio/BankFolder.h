@@ -4,6 +4,7 @@
 // output over it.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/audio/SoundEngine.h"
 #include "tests/script/ScratchFolder.h"
@@ -21,10 +22,19 @@ class BankFolder : public ScratchFolder {
     write(root_ / "assets" / "sound" / name, bytes);
   }
   // Starts the engine on a new recording output.
-  void start() {
+  void start(int maxVoices = 64) {
     auto out = std::make_unique<audio::RecordingOutput>();
     recorded = out.get();
-    ASSERT_EQ(engine.init({}, std::move(out)), audio::Result::Success);
+    audio::EngineSettings settings;
+    settings.maxVoices = maxVoices;
+    ASSERT_EQ(engine.init(settings, std::move(out)), audio::Result::Success);
+  }
+  // The records of one kind since `from`.
+  std::vector<audio::RecordingOutput::Record> recordsOf(audio::RecordingOutput::Record::Kind kind, size_t from = 0) const {
+    std::vector<audio::RecordingOutput::Record> out;
+    for (size_t i = from; i < recorded->records.size(); ++i)
+      if (recorded->records[i].kind == kind) out.push_back(recorded->records[i]);
+    return out;
   }
   // The usual Init.bnk: both tones, a state, a switch and a trigger.
   static constexpr const char* kInit =

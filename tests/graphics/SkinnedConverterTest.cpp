@@ -170,6 +170,12 @@ TEST_F(MeshDeviceTest, TheRigBecomesOneFilePerClipAndAListTheManagerLoads) {
   Mesh* mesh = manager->loadMeshList("rig.txt");
   ASSERT_NE(mesh, nullptr);
   EXPECT_EQ(mesh->name, "rig");
+  // The first file holds the mesh; the second only its clip, over one point.
+  EXPECT_EQ(mesh->buffers->vertexCount, 48u);
+  MeshFileData second;
+  ASSERT_TRUE(parseFile(dir / "assets/mesh/rig_lift_0.bin", second));
+  EXPECT_EQ(second.vertexCount, 1u);
+  EXPECT_EQ(second.boneCount, 3u);
   ASSERT_TRUE(mesh->controller);
   AnimationController& c = *mesh->controller;
 

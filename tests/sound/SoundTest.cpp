@@ -1,6 +1,7 @@
 // The sound system on a recording output: start-up with "Init.bnk" and
 // "GLOBAL_SOUND", the fatal stop without it, speakers placed every frame, and
 // the script class "Sound" with its game-object arithmetic (id + 2, -1).
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -176,21 +177,23 @@ TEST_F(SoundTest, SpeakersOnObjectsFiveAndSixUseGameObjectsSevenAndEightAndMoveE
   EXPECT_TRUE(soundEngine().isRegistered(7));
   EXPECT_TRUE(soundEngine().isRegistered(8));
 
-  five.position = {1, 2, 3};
-  six.position = {4, 5, 6};
-  sound->update();
-  five.position = {1, 2, 4};
-  sound->update();  // paused or not, the system places them each frame
-  ASSERT_EQ(recorded->records.size(), 4u);
-  const audio::Placement expected[] = {
-      {{1, 2, 3}, {0, 0, 0}}, {{4, 5, 6}, {1, 0, 0}}, {{1, 2, 4}, {0, 0, 0}}, {{4, 5, 6}, {1, 0, 0}}};
-  const audio::GameObjectId ids[] = {7, 8, 7, 8};
-  for (int i = 0; i < 4; ++i) {
-    EXPECT_EQ(recorded->records[i].kind, Record::Emitter);
-    EXPECT_EQ(recorded->records[i].object, ids[i]);
-    EXPECT_EQ(recorded->records[i].placement, expected[i]);
+  // Paused or not, the system places them every frame.
+  const struct {
+    Vec3 five, six;
+  } frames[] = {{{1, 2, 3}, {4, 5, 6}}, {{1, 2, 4}, {4, 5, 6}}, {{-7, 0, 0}, {0, 0, 9}}};
+  int renders = 0;
+  for (const auto& f : frames) {
+    five.position = f.five;
+    six.position = f.six;
+    sound->update();
+    ++renders;
+    ASSERT_NE(soundEngine().placementOf(7), nullptr);
+    EXPECT_EQ(*soundEngine().placementOf(7), (audio::Placement{{f.five.x, f.five.y, f.five.z}, {0, 0, 0}}));
+    EXPECT_EQ(*soundEngine().placementOf(8), (audio::Placement{{f.six.x, f.six.y, f.six.z}, {1, 0, 0}}));
+    EXPECT_EQ(recorded->renders, renders);
   }
-  EXPECT_EQ(recorded->renders, 2);
+  five.position = {1, 2, 4};
+  sound->update();
 
   // A sound posted on the object starts where it stands.
   run("gSound.PostEvent(\"play_menu_active\", 5, 0);");
@@ -286,6 +289,41 @@ TEST_F(SoundTest, AnArchetypesSpeakerGoingAwayLeavesGlobalSoundAlone) {
   EXPECT_FALSE(soundEngine().isRegistered(3));
   EXPECT_TRUE(soundEngine().isRegistered(2));
   EXPECT_NE(sound->postGlobalEvent("play_menu_active", 0), audio::kInvalidPlayingId);
+}
+
+TEST_F(SoundTest, TheFactoryAnswersAnObjectsSpeaker) {
+  std::ofstream(dir / "assets" / "objects" / "crate.gof") << "crate\n{\n  Transform\n  {\n    vec3:position = 0, 0, 0\n  }\n}\n";
+  startSound();
+  startFactory();
+  run(R"(
+    local radio = gFactory.createObject("radio");
+    note(gFactory.getSpeaker(radio) instanceof Speaker);
+    note(gFactory.getSpeaker(gFactory.createObject("crate")) == null);
+    try { Speaker(); } catch (e) { note(e); }
+    local methods = 0;
+    foreach (k, v in Speaker) if (k != "constructor" && typeof v == "function") ++methods;
+    note(methods);
+  )");
+  EXPECT_EQ(said, "true\ntrue\nthe class 'Speaker' has no script constructor\n0\n");
+}
+
+TEST_F(SoundTest, ASoundDeviceThatFailsToOpenIsOneLineAndTheGamePlaysOnSilent) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // OpenAL reads its driver once per process
+  const std::string conf = (dir / "alsoft.conf").string();
+  std::ofstream(conf) << "[alsa]\ndevice = ostrel-no-such-device\n";
+  EXPECT_EXIT(
+      {
+        setenv("ALSOFT_DRIVERS", "alsa", 1);
+        setenv("ALSOFT_CONF", conf.c_str(), 1);
+        unsetenv("ALSOFT_LOGLEVEL");
+        Sound silent;
+        silent.init();
+        bool posted = silent.postGlobalEvent("play_menu_active", 0) != audio::kInvalidPlayingId;
+        silent.shutdown();
+        std::exit(posted ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0),
+      ::testing::StrEq("Sound: no sound device opened; the game plays without sound\n"));
 }
 
 }  // namespace

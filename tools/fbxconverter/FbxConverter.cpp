@@ -11,7 +11,11 @@
 //   several animations are loaded: one skinned file per clip, named
 //   MESH_<clip>_0.bin (so the engine names the mesh MESH and the animation
 //   MESH_<clip>), beside the list, which names them in the model's order.
-//   MESH is the mesh's name and so holds no "_".
+//   MESH is the mesh's name and so holds no "_". The engine draws the mesh
+//   of a list's first file and takes only the clip from the others, so only
+//   the first holds the whole mesh; the others hold the skeleton and their
+//   clip over one point (a single, empty triangle), which keeps a model of
+//   many clips small.
 //
 // Texture coordinates are flipped so that v = 0 is the top of the texture,
 // as the engine's textures are stored; winding and handedness are kept
@@ -110,10 +114,16 @@ int main(int argc, char** argv) {
   if (mesh.empty() || mesh.find('_') != std::string::npos)
     return fail(output.string() + ": the list's name is the mesh's name, which cannot be empty or hold \"_\"");
   if (model.clips.empty()) return fail(input + ": the model has no animation to list");
+  // The engine takes the mesh from a list's first file and only the clip
+  // from the others, so those carry the skeleton over a single point.
+  Model clipOnly = model;
+  clipOnly.vertices.resize(1);
+  clipOnly.indices = {0, 0, 0};
   std::string text;
-  for (const Clip& clip : model.clips) {
+  for (size_t c = 0; c < model.clips.size(); ++c) {
+    const Clip& clip = model.clips[c];
     const std::string name = mesh + "_" + clip.name + "_0.bin";
-    if (!writeWhole(output.parent_path() / name, skinnedFile(model, clip), error)) return fail(error);
+    if (!writeWhole(output.parent_path() / name, skinnedFile(c == 0 ? model : clipOnly, clip), error)) return fail(error);
     text += name + "\n";
   }
   return writeWhole(output, std::vector<uint8_t>(text.begin(), text.end()), error) ? 0 : fail(error);

@@ -3,9 +3,10 @@
 //
 //   soundbank check <sound folder> <bank>...
 //       Loads "Init.bnk" and then each bank, in order, from the folder (and
-//       its "English(US)" folder) exactly as the game does, decoding every
-//       media file, and prints "ok <bank>" or the first error of each bank.
-//       Exits 1 when any bank fails.
+//       its "English(US)" folder) exactly as the game does, and prints
+//       "ok <bank>" or the first error of each bank; then decodes every media
+//       file whole (the game decodes them only as they play) and prints an
+//       error for each damaged one. Exits 1 when anything fails.
 //   soundbank tone <file.ogg> <seconds> <hz>
 //       Writes a mono sine tone as Ogg Vorbis, a stand-in until the real
 //       recording exists.
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/audio/SoundEngine.h"
 #include "platform/os/Files.h"
@@ -46,6 +48,15 @@ int check(const std::string& folder, int count, char** banks) {
   load("Init.bnk");
   for (int i = 0; i < count; ++i)
     if (std::string(banks[i]) != "Init.bnk") load(banks[i]);
+  for (const std::string& name : engine.mediaNames()) {
+    const audio::Media* media = engine.findMedia(name);
+    std::vector<std::int16_t> samples;
+    std::string why;
+    if (!audio::decodeOgg(*media->bytes, samples, why)) {
+      std::printf("error media \"%s\" (\"%s\"): %s\n", name.c_str(), media->path.c_str(), why.c_str());
+      ++failures;
+    }
+  }
   return failures ? 1 : 0;
 }
 

@@ -1,0 +1,359 @@
+// The game's shipped content, without a window: every mesh file passes the
+// reader and every mesh list loads; the clips, bones, textures and sound
+// events the fight names are there; each clip moves as its name says (a
+// pound comes down, a fall falls); the game bank plays every event; and the
+// names the game's levels, archetypes and scripts give (files of scripts,
+// textures, meshes and banks) are there, which a small broken content folder
+// shows the check catches.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+
+#include "graphics/GraphicsTest.h"
+#include "graphics/MeshFile.h"
+#include "graphics/MeshManager.h"
+#include "platform/audio/SoundEngine.h"
+#include "platform/gpu/Image.h"
+
+using namespace graphicstest;
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kAssets = fs::path(OSTREL_ROOT_DIR) / "assets";
+
+std::vector<uint8_t> bytesOf(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// What the fight plays on each model.
+const std::vector<std::string> kRobotClips = {
+    "robot_idle",  "robot_sweep", "robot_powerdown", "robot_off",         "robot_powerup", "robot_ouchsm",
+    "robot_ouchlg", "robot_pound", "robot_poundfar",  "robot_smash",       "robot_smashclosed", "robot_fall",
+    "robot_stuck", "robot_goddtell", "robot_godd",    "robot_winfall"};
+const std::vector<std::string> kPlayerSuffixes = {"_idle",     "_sprint",      "_runforward", "_runleft", "_runbackward",
+                                                   "_runright", "_catchstance", "_death",      "_fall",    "_win"};
+const std::vector<std::string> kPlatforms = {"a2platformbl", "a2platformfl", "a2platformfr", "a2platformbr"};
+const std::vector<std::string> kPlatformSuffixes = {"_shake", "_static", "_fall", "_hang", "_up"};
+// The player's "character" text, which prefixes its clips.
+const std::string kCharacter = "miner";
+
+class Manifest : public NullDeviceTest {
+ protected:
+  void SetUp() override {
+    NullDeviceTest::SetUp();
+    previous = fs::current_path();
+    fs::current_path(OSTREL_ROOT_DIR);
+    manager = std::make_unique<MeshManager>(dx.get(), &scene);
+  }
+  void TearDown() override {
+    manager.reset();
+    fs::current_path(previous);
+  }
+
+  Mesh* list(const std::string& name) {
+    Mesh* mesh = manager->loadMeshList(name);
+    EXPECT_NE(mesh, nullptr) << name;
+    return mesh;
+  }
+
+  MeshScene scene;
+  std::unique_ptr<MeshManager> manager;
+  fs::path previous;
+};
+
+std::vector<std::string> clipNames(const Mesh& mesh) {
+  std::vector<std::string> names;
+  for (const auto& a : mesh.controller->animations) names.push_back(a->name);
+  return names;
+}
+
+// A bone's place in the model at `time` into `clip`.
+Vec3 boneAt(AnimationController& c, const std::string& clip, float time, const std::string& bone) {
+  c.changeAnimNow(clip);
+  c.time = time;
+  c.computeBoneMatrices();
+  const Bone* b = c.skeleton->findBone(bone);
+  if (!b) {
+    ADD_FAILURE() << "no bone " << bone;
+    return {};
+  }
+  const Matrix4& m = c.boneMatrices[b->ordinal];
+  return {m(3, 0), m(3, 1), m(3, 2)};
+}
+
+float length(const std::string& clip, const AnimationController& c) {
+  for (const auto& a : c.animations)
+    if (a->name == clip) return a->length;
+  return 0;
+}
+
+float across(const Vec3& v) { return std::sqrt(v.x * v.x + v.z * v.z); }
+
+}  // namespace
+
+TEST_F(Manifest, EveryMeshFilePassesTheReaderAndEveryListLoads) {
+  int bins = 0, lists = 0;
+  for (const auto& entry : fs::directory_iterator(kAssets / "mesh")) {
+    const fs::path& p = entry.path();
+    if (p.extension() == ".bin") {
+      MeshFileData data;
+      EXPECT_EQ(parseMeshFile(bytesOf(p), meshNamesFromFile(p.string()).animation, data), "") << p;
+      ++bins;
+    } else if (p.extension() == ".txt") {
+      Mesh* mesh = list(p.filename().string());
+      ASSERT_NE(mesh, nullptr);
+      EXPECT_EQ(mesh->name, p.stem().string());
+      ASSERT_TRUE(mesh->controller) << p;
+      ++lists;
+    }
+  }
+  EXPECT_GE(lists, 6);  // the robot, the player and the four platforms
+  EXPECT_GT(bins, lists);
+}
+
+TEST_F(Manifest, TheFightsClipsAndBonesAreThere) {
+  Mesh* robot = list("robot.txt");
+  ASSERT_TRUE(robot && robot->controller);
+  const std::vector<std::string> robotClips = clipNames(*robot);
+  for (const std::string& clip : kRobotClips)
+    EXPECT_EQ(std::count(robotClips.begin(), robotClips.end(), clip), 1) << clip;
+  for (const char* bone : {"Bone_Finger_MidTip_L", "Bone_Finger_PinkyTip_L", "Bone_Finger_PointerTip_L"})
+    EXPECT_NE(robot->controller->skeleton->findBone(bone), nullptr) << bone;
+
+  Mesh* player = list(kCharacter + ".txt");
+  ASSERT_TRUE(player && player->controller);
+  const std::vector<std::string> playerClips = clipNames(*player);
+  for (const std::string& suffix : kPlayerSuffixes)
+    EXPECT_EQ(std::count(playerClips.begin(), playerClips.end(), kCharacter + suffix), 1) << suffix;
+
+  for (const std::string& name : kPlatforms) {
+    Mesh* platform = list(name + ".txt");
+    ASSERT_TRUE(platform && platform->controller) << name;
+    const std::vector<std::string> clips = clipNames(*platform);
+    EXPECT_EQ(platform->controller->skeleton->bones.size(), 1u) << name;
+    for (const std::string& suffix : kPlatformSuffixes)
+      EXPECT_EQ(std::count(clips.begin(), clips.end(), name + suffix), 1) << name << suffix;
+  }
+}
+
+// Model units: the robot stands on the pedestal's top, 40 above the arena's
+// floor, so the floor lies at y -40 in its model; the player's feet are at 0.
+TEST_F(Manifest, EachClipMovesAsItsNameSays) {
+  Mesh* robot = list("robot.txt");
+  ASSERT_TRUE(robot && robot->controller);
+  AnimationController& r = *robot->controller;
+  const char* hand = "Bone_Hand_L";
+  const Vec3 head0 = boneAt(r, "robot_idle", 0, "Bone_Head");
+  struct Case {
+    const char* what;
+    bool holds;
+  };
+  const char* tip = "Bone_Finger_MidTip_L";
+  const Vec3 poundUp = boneAt(r, "robot_pound", 0.6f, hand), poundDown = boneAt(r, "robot_pound", 1.2f, tip);
+  const Vec3 farDown = boneAt(r, "robot_poundfar", 1.2f, tip);
+  const Vec3 sweepA = boneAt(r, "robot_sweep", 0, tip), sweepB = boneAt(r, "robot_sweep", 2, tip);
+  const Vec3 fallen = boneAt(r, "robot_fall", length("robot_fall", r), "Bone_Head");
+  const Vec3 slumped = boneAt(r, "robot_powerdown", length("robot_powerdown", r), "Bone_Head");
+  const Vec3 risen = boneAt(r, "robot_powerup", length("robot_powerup", r), "Bone_Head");
+  const Vec3 offHead = boneAt(r, "robot_off", 0, "Bone_Head");
+  const Vec3 cheer = boneAt(r, "robot_winfall", 0.4f, hand), cheerHead = boneAt(r, "robot_winfall", 0.4f, "Bone_Head");
+  const Vec3 spread = boneAt(r, "robot_goddtell", length("robot_goddtell", r), hand);
+  const Vec3 guard = boneAt(r, "robot_idle", 0, hand);
+  const Vec3 smashLow = boneAt(r, "robot_smash", 0.45f, hand), smashHigh = boneAt(r, "robot_smash", 0, hand);
+  const Vec3 recoil = boneAt(r, "robot_ouchlg", 0.3f, "Bone_Head"), flinch = boneAt(r, "robot_ouchsm", 0.12f, "Bone_Head");
+  float sweepLow = 1e9f;
+  float sweepHigh = -1e9f;
+  for (float t = 0; t <= 4; t += 0.25f) {
+    sweepLow = std::min(sweepLow, boneAt(r, "robot_sweep", t, tip).y);
+    sweepHigh = std::max(sweepHigh, boneAt(r, "robot_sweep", t, tip).y);
+  }
+  const Case robotCases[] = {
+      {"the pound's fists go up over the head", poundUp.y > head0.y + 100},
+      {"the pound's fists come down on the floor", std::fabs(poundDown.y + 40) < 30},
+      {"the pound lands about 450 ahead", across(poundDown) > 400 && across(poundDown) < 525},
+      {"the far pound lands on the floor past 525", std::fabs(farDown.y + 40) < 30 && across(farDown) > 525},
+      {"the sweep drags the fingers along the floor", sweepLow > -100 && sweepHigh < 20},
+      {"the sweep goes from side to side", sweepA.x * sweepB.x < 0},
+      {"the fall brings the head down", fallen.y < head0.y - 150},
+      {"the power-down slumps", slumped.y < head0.y - 20 && std::fabs(offHead.y - slumped.y) < 5},
+      {"the power-up stands up again", std::fabs(risen.y - head0.y) < 5},
+      {"the winning robot raises its fists", cheer.y > cheerHead.y},
+      {"the laser's tell spreads the arms", std::fabs(spread.x) > std::fabs(guard.x) + 150},
+      {"the smash comes down", smashLow.y < smashHigh.y - 300},
+      {"a big hit throws the head back", recoil.z > head0.z + 20},
+      {"a small hit flinches", flinch.z > head0.z + 5},
+  };
+  for (const Case& c : robotCases) EXPECT_TRUE(c.holds) << c.what;
+
+  Mesh* player = list(kCharacter + ".txt");
+  ASSERT_TRUE(player && player->controller);
+  AnimationController& p = *player->controller;
+  const std::string m = kCharacter;
+  const Vec3 standHead = boneAt(p, m + "_idle", 0, "Bone_Head");
+  const Vec3 deadHead = boneAt(p, m + "_death", length(m + "_death", p), "Bone_Head");
+  const Vec3 kneeA = boneAt(p, m + "_sprint", 0, "Bone_LowerLeg_L"), kneeB = boneAt(p, m + "_sprint", 0.3f, "Bone_LowerLeg_L");
+  const Vec3 winHips = boneAt(p, m + "_win", 0.3f, "Bone_Hips"), standHips = boneAt(p, m + "_idle", 0, "Bone_Hips");
+  bool carriesOverHead = true;
+  for (const char* clip : {"_catchstance", "_runforward", "_runleft", "_runbackward", "_runright"}) {
+    const Vec3 elbow = boneAt(p, m + clip, 0, "Bone_LowerArm_L");
+    carriesOverHead = carriesOverHead && elbow.y > boneAt(p, m + clip, 0, "Bone_Head").y;
+  }
+  const Case playerCases[] = {
+      {"the dead player lies on the ground", deadHead.y < 15},
+      {"the sprint swings the legs", (kneeA.z - standHips.z) * (kneeB.z - standHips.z) < 0},
+      {"the win jumps", winHips.y > standHips.y + 4},
+      {"the carrying clips hold the arms over the head", carriesOverHead},
+      {"standing, the head is up", standHead.y > 50},
+  };
+  for (const Case& c : playerCases) EXPECT_TRUE(c.holds) << c.what;
+
+  for (const std::string& name : kPlatforms) {
+    Mesh* platform = list(name + ".txt");
+    ASSERT_TRUE(platform && platform->controller);
+    AnimationController& a = *platform->controller;
+    const float top = boneAt(a, name + "_static", 0, "Bone_Platform").y;
+    float shakeMost = 0;
+    for (float t = 0; t <= 0.5f; t += 0.05f) shakeMost = std::max(shakeMost, std::fabs(boneAt(a, name + "_shake", t, "Bone_Platform").y - top));
+    const Case platformCases[] = {
+        {"static stays up", top == 0},
+        {"shake stays in place", shakeMost < 5},
+        {"fall falls", boneAt(a, name + "_fall", length(name + "_fall", a), "Bone_Platform").y < -500},
+        {"hang stays down", boneAt(a, name + "_hang", 1, "Bone_Platform").y < -500},
+        {"up comes up from down", boneAt(a, name + "_up", 0, "Bone_Platform").y < -500 &&
+                                      boneAt(a, name + "_up", length(name + "_up", a), "Bone_Platform").y == 0},
+    };
+    for (const Case& c : platformCases) EXPECT_TRUE(c.holds) << name << ": " << c.what;
+  }
+}
+
+TEST(ManifestFiles, TheNamedTexturesDecodeAndEveryModelHasItsDiffuseMap) {
+  struct Case {
+    const char* name;
+    bool cube;
+  };
+  const Case named[] = {{"skybox_sunset.dds", true}, {"blue.jpg", false},      {"red.jpg", false},
+                        {"default_d.dds", false},    {"default_n.dds", false}, {"default_e.dds", false},
+                        {"default_s.dds", false},    {"default_a.dds", false}, {"particle.png", false},
+                        {"dust.png", false},         {"spark.png", false},     {"pickupbb.png", false},
+                        {"black.png", false},        {"ui/hud_playerbar_0.png", false},
+                        {"ui/hud_playerbar_1.png", false}, {"ui/hud_playerbar_2.png", false}};
+  for (const Case& c : named) {
+    Thornwick::gpu::Image image;
+    std::string error;
+    ASSERT_TRUE(Thornwick::gpu::loadImageFile((kAssets / "texture" / c.name).string(), image, error)) << c.name << ": " << error;
+    EXPECT_EQ(image.cube, c.cube) << c.name;
+  }
+  std::set<std::string> models;
+  for (const auto& entry : fs::directory_iterator(kAssets / "mesh")) {
+    const fs::path& p = entry.path();
+    if (p.extension() == ".txt" || p.filename().string().ends_with("_0.bin"))
+      models.insert(meshNamesFromFile(p.string()).mesh);
+  }
+  for (const std::string& model : models) EXPECT_TRUE(fs::exists(kAssets / "texture" / (model + "_d.png"))) << model;
+  // The siren glows (an emissive map); the beams are see-through.
+  for (const char* map : {"siren_e.png", "goddlaser_a.png", "laser_a.png"}) EXPECT_TRUE(fs::exists(kAssets / "texture" / map)) << map;
+}
+
+TEST(ManifestFiles, TheGameBankPlaysEveryEventTheFightPosts) {
+  using namespace Thornwick::audio;
+  const std::vector<std::string> fight = {
+      "a2_music_play", "player_falls", "crush", "dontmove1", "dontmove2", "robot_crush", "robot_donot_move",
+      "robot_dontmove_mineral", "onepound", "phase1", "phase2", "phase3", "robot_f_evalcomp", "robot_f_resistant",
+      "robot_f_restest", "powerdown", "powerup", "bighit", "rapid", "platform_clank", "platform1", "platform2",
+      "platform3", "robot_decimate", "laser_charge", "robot_melted"};
+  const std::vector<std::string> ours = {"mine_launch", "mine_land", "mine_explode", "player_hit", "player_pickup",
+                                         "player_throw", "laser_hum_play"};
+  SoundEngine engine;
+  auto output = std::make_unique<RecordingOutput>();
+  RecordingOutput* recorded = output.get();
+  EngineSettings settings;
+  settings.basePath = (kAssets / "sound").string() + "/";
+  ASSERT_EQ(engine.init(settings, std::move(output)), Result::Success);
+  ASSERT_EQ(engine.loadBank("Init.bnk"), Result::Success) << engine.lastError();
+  ASSERT_EQ(engine.loadBank("Quarrymoor.bnk"), Result::Success) << engine.lastError();
+  const GameObjectId robot = 102;
+  ASSERT_EQ(engine.registerObject(robot, "robot"), Result::Success);
+  for (const auto* names : {&fight, &ours})
+    for (const std::string& event : *names) {
+      recorded->records.clear();
+      EXPECT_NE(engine.postEvent(event, robot), kInvalidPlayingId) << event;
+      engine.renderAudio();
+      ASSERT_FALSE(recorded->records.empty()) << event;
+      const RecordingOutput::Record& play = recorded->records.front();
+      EXPECT_EQ(play.kind, RecordingOutput::Record::Play) << event;
+      EXPECT_EQ(play.object, robot) << event;
+      // One media an event, named after it; the loops end in "_play".
+      const std::string media = event.ends_with("_play") ? event.substr(0, event.size() - 5) : event;
+      EXPECT_EQ(play.media, media) << event;
+      EXPECT_EQ(play.looped, event.ends_with("_play")) << event;
+      // The music and the player's own sounds play at the listener; the
+      // rest sound from the robot, the mines and the laser.
+      const bool atListener = media == "a2_music" || media.rfind("player_", 0) == 0;
+      EXPECT_EQ(play.positioned, !atListener) << event;
+    }
+  for (const char* stop : {"a2_music_stop", "laser_hum_stop"}) {
+    engine.postEvent(std::string(stop).replace(std::string(stop).size() - 4, 4, "play"), robot);
+    recorded->records.clear();
+    engine.postEvent(stop, robot);
+    engine.renderAudio();
+    ASSERT_FALSE(recorded->records.empty()) << stop;
+    EXPECT_EQ(recorded->records.front().kind, RecordingOutput::Record::Stop) << stop;
+  }
+  engine.term();
+}
+
+// ------------------------------------------------------------ names in the content
+
+namespace {
+
+// Every file name a content file gives ("camera_a2orbit.nut", "robot.txt",
+// "ui/hud.png", "Quarrymoor.bnk") that is not where the engine will look
+// for it, as "<file>: <name>".
+std::vector<std::string> missingNames(const fs::path& assets) {
+  const std::regex named(R"(([A-Za-z0-9_./\\-]+)\.(nut|png|dds|jpg|bin|txt|bnk))");
+  const std::map<std::string, std::string> folders = {{"nut", "script"}, {"png", "texture"}, {"dds", "texture"},
+                                                      {"jpg", "texture"}, {"bin", "mesh"},   {"txt", "mesh"},
+                                                      {"bnk", "sound"}};
+  std::vector<std::string> missing;
+  for (const char* folder : {"levels", "objects", "script"}) {
+    if (!fs::exists(assets / folder)) continue;
+    for (const auto& entry : fs::recursive_directory_iterator(assets / folder)) {
+      if (!entry.is_regular_file()) continue;
+      std::ifstream in(entry.path());
+      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      for (auto it = std::sregex_iterator(text.begin(), text.end(), named); it != std::sregex_iterator(); ++it) {
+        std::string name = (*it)[0];
+        std::replace(name.begin(), name.end(), '\\', '/');
+        for (const char* prefix : {"./assets/", "assets/"})
+          if (name.rfind(prefix, 0) == 0) name = name.substr(std::strlen(prefix));
+        const fs::path under = assets / folders.at((*it)[2]) / name;
+        if (!fs::exists(under) && !fs::exists(assets / name))
+          missing.push_back(fs::relative(entry.path(), assets).string() + ": " + name);
+      }
+    }
+  }
+  return missing;
+}
+
+}  // namespace
+
+TEST(ManifestFiles, EveryFileTheContentNamesIsThere) {
+  EXPECT_EQ(missingNames(kAssets), std::vector<std::string>{});
+  // The check itself, on a folder naming a script, a texture and a mesh list
+  // that are there and a camera script and a bank that are not.
+  const fs::path scratch = fs::temp_directory_path() / ("ostrel_names_" + std::to_string(getpid()));
+  fs::remove_all(scratch);
+  for (const char* folder : {"levels", "script", "texture/ui", "mesh"}) fs::create_directories(scratch / folder);
+  for (const char* file : {"script/event_a2_robot.nut", "texture/ui/bar.png", "mesh/robot.txt"}) std::ofstream(scratch / file) << "x";
+  std::ofstream(scratch / "levels/arena.nut") << "camera.switchScript(\"camera_a2orbit.nut\");\n"
+                                                 "gSound.LoadBank(\"Quarrymoor.bnk\"); // \"event_a2_robot.nut\"\n"
+                                                 "addStatic(\"ui/bar.png\"); modelfile = robot.txt\n";
+  EXPECT_EQ(missingNames(scratch),
+            (std::vector<std::string>{"levels/arena.nut: camera_a2orbit.nut", "levels/arena.nut: Quarrymoor.bnk"}));
+  fs::remove_all(scratch);
+}
