@@ -4,6 +4,12 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+# The leak check stops every thread it finds in /proc/self/task; without
+# /proc (a chroot that was not given one) each test would end in its error.
+if [ ! -r /proc/self/task ]; then
+  echo "tools/test.sh: /proc is not mounted; the leak check needs it" >&2
+  exit 1
+fi
 bash tools/setup.sh
 
 build=build/test
