@@ -9,11 +9,15 @@
 #include "core/EventHandler.h"
 #include "core/RawStore.h"
 #include "core/Timer.h"
+#include "graphics/Camera.h"
 #include "graphics/DX9DebugLine.h"
 #include "graphics/DX9Device.h"
 #include "graphics/DX9Shader.h"
 #include "graphics/OverlayRenderer.h"
 #include "graphics/ShapeMeshes.h"
+#include "graphics/gfxModel.h"
+#include "graphics/gfxShape.h"
+#include "objects/Object.h"
 
 namespace Thornwick {
 
@@ -72,6 +76,7 @@ void Graphics::createDevice(HWND window, std::function<IDirect3D9*(UINT)> create
   device->init(window);
   static const bool releasedAtExit = std::atexit(releaseAtExit) == 0;
   (void)releasedAtExit;
+  camera = new Camera;
   debugLines = new DX9DebugLine(*device);
   overlay = new OverlayRenderer(*device);
   console = new DevConsole(*this);
@@ -104,7 +109,8 @@ void Graphics::createDevice(HWND window, std::function<IDirect3D9*(UINT)> create
   for (int i = 0; i < 4; ++i)
     if (device->modeFlags[i]) displayModes.emplace_back(kDisplayModeSizes[i].width, kDisplayModeSizes[i].height);
 
-  particleScene.view = [this]() -> const Matrix4& { return view; };
+  // Billboards face the camera as it is when they are built.
+  particleScene.view = [this]() -> const Matrix4& { return camera->getMatrix(); };
   particleManager = new ParticleManager(*device, &particleScene);
   lights.reserve(10);
   if (windowCalls) windowCalls->showCursor(false);
@@ -144,7 +150,7 @@ void Graphics::updateLights() {
   for (size_t i = 0; i < lights.size(); ++i) {
     const Vec3& p = lights[i].position;
     const Vec3& d = lights[i].direction;
-    const Matrix4& v = view;
+    const Matrix4& v = camera->getMatrix();
     lightPositions[i] = {v(0, 0) * p.x + v(0, 1) * p.y + v(0, 2) * p.z + v(0, 3),
                          v(1, 0) * p.x + v(1, 1) * p.y + v(1, 2) * p.z + v(1, 3),
                          v(2, 0) * p.x + v(2, 1) * p.y + v(2, 2) * p.z + v(2, 3)};
@@ -174,7 +180,7 @@ void Graphics::setProjection(float aspect, float fov) {
 }
 
 void Graphics::updateMatrices() {
-  // No camera yet: the view stays where the identity puts it.
+  if (camera) view = camera->getMatrix();
   const float width = static_cast<float>(backBufferWidth());
   const float height = static_cast<float>(backBufferHeight());
   setProjection(height > 0 ? width / height : 1.7777778f, fov.getFloat());
@@ -194,9 +200,11 @@ void Graphics::update() {
   frameTime = averagedFrameTime();
   scene.frameTime = frameTime;
   particleScene.frameTime = frameTime;
+  camera->dt = frameTime;
+  camera->updateManual();
   console->draw(frameTime);
   if (!gEngine->gamePaused) {
-    // The components are stepped here once they exist.
+    updateGraphicsComponents();
     particleManager->update();
     updateLights();
   }
@@ -217,7 +225,9 @@ void Graphics::drawScene() {
   IDirect3DDevice9* d3d = device->device;
   d3d->BeginScene();
   if (loadCountdown != 0) {
-    --loadCountdown;
+    // Idle at -1 until "LoadReady": counting on down would run into the
+    // type's end after 2^31 frames.
+    if (loadCountdown > 0) --loadCountdown;
     if (loadCountdown == 0) {
       gEngine->eventHandler.send("LoadUI", 0);
       gEngine->eventHandler.send("LoadObjectLibrary", 0);
@@ -249,13 +259,27 @@ void Graphics::drawSkybox() {
   d3d->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, skyboxMesh->vertexCount, 0, skyboxMesh->triangleCount);
 }
 
-// The model passes draw the registered models' meshes; no model component
-// registers yet, so both find nothing.
-void Graphics::drawOpaqueModels() {}
-void Graphics::drawTransparentModels() {}
+void Graphics::updateGraphicsComponents() {
+  for (const auto& [id, model] : models) model->update(frameTime);
+  for (const auto& [id, shape] : shapes) shape->syncTransform();
+}
 
-// The shape components hand over their records here once they exist.
-void Graphics::collectShapes() {}
+void Graphics::drawOpaqueModels() {
+  for (const auto& [id, model] : models)
+    if (model->mesh && !model->mesh->transparent) meshManager->drawMesh(*model->mesh, viewT, viewProjectionT);
+}
+
+// In map order. Sorting them by depth would need a sort position per model
+// that nothing sets; with every key equal a stable sort keeps this order, and
+// an unstable one would make overlapping transparent models flicker.
+void Graphics::drawTransparentModels() {
+  for (const auto& [id, model] : models)
+    if (model->mesh && model->mesh->transparent) meshManager->drawMesh(*model->mesh, viewT, viewProjectionT);
+}
+
+void Graphics::collectShapes() {
+  for (const auto& [id, shape] : shapes) frameShapes.push_back(shape->record);
+}
 
 void Graphics::drawShapes() {
   for (const ShapeDrawRecord& record : frameShapes) drawShape(record);
@@ -326,7 +350,7 @@ bool Graphics::handleMessage(const std::string& message, const RawStore& args, u
     const float avg = args.getF("avg");
     args.getF("hf");
     args.getF("lf");
-    if (avg != 0) shake = {avg, 0.2f, gEngine->frameNumber};
+    if (avg != 0) camera->shake(avg, 0.2f);
     return false;
   }
   if (message == "GFX_TOGGLE_FULLSCREEN") {
@@ -341,9 +365,87 @@ bool Graphics::handleMessage(const std::string& message, const RawStore& args, u
   return false;
 }
 
-// Models and shapes come with the drawable components.
-void Graphics::registerComponent(uint32_t, Component*) {}
-void Graphics::unregisterComponent(uint32_t, Component*) {}
+// The type ids are the classes' own, asked for here on first use; nothing
+// asks for them earlier, so the factory's start-up hands them out in its
+// order.
+void Graphics::registerComponent(uint32_t typeId, Component* component) {
+  if (!component) return;
+  if (typeId == static_cast<uint32_t>(componentTypeId<gfxModel>())) {
+    if (auto* model = dynamic_cast<gfxModel*>(component)) models[component->id] = model;
+  } else if (typeId == static_cast<uint32_t>(componentTypeId<gfxShape>())) {
+    if (auto* shape = dynamic_cast<gfxShape*>(component)) shapes[component->id] = shape;
+  }
+}
+
+// Only the component filed under its id leaves: an entry of the same id
+// that is another component stays.
+void Graphics::unregisterComponent(uint32_t typeId, Component* component) {
+  if (!component) return;
+  if (typeId == static_cast<uint32_t>(componentTypeId<gfxModel>())) {
+    auto it = models.find(component->id);
+    if (it != models.end() && it->second == component) models.erase(it);
+  } else if (typeId == static_cast<uint32_t>(componentTypeId<gfxShape>())) {
+    auto it = shapes.find(component->id);
+    if (it != shapes.end() && it->second == component) shapes.erase(it);
+  }
+}
+
+Vec3 Graphics::getBoneWorldPos(const std::string& boneName) const {
+  for (const auto& [id, model] : models) {
+    if (!model->mesh || !model->mesh->controller || !model->mesh->controller->skeleton) continue;
+    if (const Bone* bone = model->mesh->controller->skeleton->findBone(boneName)) return bone->worldPosition;
+  }
+  return {};
+}
+
+BoneHit Graphics::findBone(const std::string& boneName) {
+  if (!instance) return {};
+  for (const auto& [id, model] : instance->models) {
+    if (!model->mesh || !model->mesh->controller || !model->mesh->controller->skeleton) continue;
+    if (const Bone* bone = model->mesh->controller->skeleton->findBone(boneName))
+      return {model->owner, &bone->worldPosition};
+  }
+  return {};
+}
+
+void Graphics::explosion(const Vec3& position) {
+  if (particleManager) particleManager->spawnExplosion(position);
+}
+
+void Graphics::dust(const Vec3& position) {
+  if (particleManager) particleManager->spawnDust(position);
+}
+
+Sparks* Graphics::spawnSparks(const Vec3& position, const Vec3& direction) {
+  if (!instance || !instance->particleManager) return nullptr;
+  return instance->particleManager->spawnSparks(position, direction);
+}
+
+BillBoard* Graphics::spawnBillboard(const std::string& file, const Vec3& position) {
+  if (!instance || !instance->particleManager) return nullptr;
+  return instance->particleManager->spawnBillboard(file, position);
+}
+
+void Graphics::rollModel(Object& object, float angle) {
+  if (gfxModel* model = object.getComponent<gfxModel>()) model->Roll(angle);
+}
+
+void Graphics::pitchModel(Object& object, float angle) {
+  if (gfxModel* model = object.getComponent<gfxModel>()) model->Pitch(angle);
+}
+
+void Graphics::yawModel(Object& object, float angle) {
+  if (gfxModel* model = object.getComponent<gfxModel>()) model->Yaw(angle);
+}
+
+TextureRef Graphics::defaultMap(int index) {
+  if (index < 0 || index >= 5 || !resourceCache) return nullptr;
+  if (!defaultMaps[0]) {
+    for (int i = 0; i < 5; ++i)
+      defaultMaps[i] = resourceCache->loadTexture(std::string("./assets/texture/default_") + kMapLetters[i] + ".dds");
+  }
+  return defaultMaps[index];
+}
 
 void Graphics::shutdown() {
   if (device) device->shutdown();
@@ -351,6 +453,10 @@ void Graphics::shutdown() {
 }
 
 void Graphics::release() {
+  // Components that outlive the system (the factory goes first in the game)
+  // no longer reach it.
+  models.clear();
+  shapes.clear();
   if (particleManager) particleManager->clear();
   delete particleManager;
   particleManager = nullptr;
@@ -362,6 +468,9 @@ void Graphics::release() {
   overlay = nullptr;
   delete debugLines;
   debugLines = nullptr;
+  for (TextureRef& map : defaultMaps) map.reset();
+  delete camera;
+  camera = nullptr;
   skyboxTexture.reset();
   blueTexture.reset();
   redTexture.reset();

@@ -1,18 +1,25 @@
 #pragma once
 // Graphics: the rendering system, third of the view layer. It owns the
 // device on the main window and, through it, the resource cache and the
-// shape meshes; the debug-line store, the 2D overlay, the developer console,
-// the mesh manager and the lights. Once a frame it updates the console and
-// the lights, draws the 3D scene in fixed passes (sky, opaque models,
-// transparent models, particles, shapes), then the 2D overlay, and presents.
+// shape meshes; the camera, the debug-line store, the 2D overlay, the
+// developer console, the mesh manager, the particles and the lights. The
+// drawable components (gfxModel, gfxShape) file themselves here when they
+// attach. Once a frame it takes the camera's view, runs the camera, updates
+// the console and (unless paused) the components, particles and lights,
+// draws the 3D scene in fixed passes (sky, opaque models, transparent
+// models, particles, shapes), then the 2D overlay, and presents.
 // The first scene waits behind a load countdown the scripts start with
 // "LoadReady"; two scene passes later it queues "LoadUI" and
 // "LoadObjectLibrary" and the 3D passes run from the next frame on.
 //
-// Pieces not in the engine yet keep their places in the frame: there is no
-// camera (the view stays the identity and "Vibration" only keeps the shake
-// it asks for) and no drawable components register (the model passes and
-// the shape collection find nothing).
+// What it keeps true:
+// - `models` and `shapes` hold the attached components by component id, so
+//   each frame visits them in the order they were made; a component leaves
+//   its map when it detaches or goes.
+// - A model without a mesh (its file did not load) is in `models` but no
+//   pass, update or bone search touches a mesh for it.
+// - The view drawn in a frame is the camera's view as the frame began: what
+//   the camera script changes shows one frame later.
 //
 // The main window's handle is not known when the view layer builds the
 // prototype, so the layer hands over where it will be: `setWindowSource`
@@ -32,10 +39,12 @@
 #include "graphics/MeshManager.h"
 #include "graphics/ParticleManager.h"
 #include "objects/DataEnums.h"
+#include "objects/Factory.h"
 #include "platform/gpu/d3d9.h"
 
 namespace Thornwick {
 
+class Camera;
 class Component;
 class DX9Device;
 class DX9DeviceWindow;
@@ -46,6 +55,11 @@ class DX9ResourceCache;
 class DX9VertexShader;
 class OverlayRenderer;
 class MeshManager;
+class gfxModel;
+class gfxShape;
+class BillBoard;
+class Object;
+class Sparks;
 struct ShapeMesh;
 
 // A shape to draw this frame, as the shape components hand it over.
@@ -63,13 +77,6 @@ struct Light {
   int32_t type = 0;
   Vec3 direction;  // world space
   float colour[4] = {0, 0, 0, 0};
-};
-
-// The shake a "Vibration" asks the camera for.
-struct CameraShake {
-  float magnitude = 0;
-  float seconds = 0;
-  uint32_t startFrame = 0;
 };
 
 class Graphics : public ISystem, public IListener, public DevConsoleHost {
@@ -113,6 +120,36 @@ class Graphics : public ISystem, public IListener, public DevConsoleHost {
   void drawShape(const ShapeDrawRecord& record);
   void draw2D();
   void drawLine(const Vec3& from, const Vec3& to, int colour);
+  // Every model's update (frame step), then every shape's syncTransform.
+  void updateGraphicsComponents();
+
+  // The world position of the first bone of that exact name, searching the
+  // models in map order and each skeleton in bone order, as the last draw
+  // left it; (0, 0, 0) when no model has one.
+  Vec3 getBoneWorldPos(const std::string& boneName) const;
+  // The same search through `instance`: the bone's model's owner and the
+  // bone's world position, which stays where it is while the mesh lives.
+  // Both null when nothing matches. The factory's bone finder.
+  static BoneHit findBone(const std::string& boneName);
+
+  // The particle spawns of scripts and game code.
+  void explosion(const Vec3& position);
+  void dust(const Vec3& position);
+  static Sparks* spawnSparks(const Vec3& position, const Vec3& direction);
+  // `file` is a name under "./assets/texture/"; the caller keeps the result.
+  static BillBoard* spawnBillboard(const std::string& file, const Vec3& position);
+
+  // The object's model turns ("Roll", "Pitch", "Yaw" of the script class);
+  // nothing for an object without one.
+  void rollModel(Object& object, float angle);
+  void pitchModel(Object& object, float angle);
+  void yawModel(Object& object, float angle);
+
+  // The shared map a model uses for a map letter it has no file for (d, n,
+  // e, s, a: 0 to 4): "./assets/texture/default_<letter>.dds", all five
+  // loaded the first time any model asks and kept until shut-down.
+  TextureRef defaultMap(int index);
+  static constexpr const char* kMapLetters[5] = {"d", "n", "e", "s", "a"};
   bool hasResolution(int32_t width, int32_t height) const;
   // Binds the script class "Graphics" and sets "gGraphics" to this system.
   void bindScript();
@@ -128,14 +165,14 @@ class Graphics : public ISystem, public IListener, public DevConsoleHost {
   Matrix4 projection = Matrix4::identity(), view = Matrix4::identity(), viewProjection = Matrix4::identity();
   DevConsole* console = nullptr;
   OverlayRenderer* overlay = nullptr;
-  CameraShake shake;
+  Camera* camera = nullptr;
   DX9DebugLine* debugLines = nullptr;
   DX9Device* device = nullptr;
   DX9ResourceCache* resourceCache = nullptr;
   DX9RenderTarget* renderTarget = nullptr;
   std::vector<ShapeDrawRecord> frameShapes;
-  std::map<uint32_t, Component*> models;
-  std::map<uint32_t, Component*> shapes;
+  std::map<uint32_t, gfxModel*> models;  // by component id
+  std::map<uint32_t, gfxShape*> shapes;  // by component id
   DX9PixelShader* skyboxPixelShader = nullptr;
   DX9VertexShader* skyboxVertexShader = nullptr;
   const ShapeMesh* skyboxMesh = nullptr;
@@ -157,6 +194,7 @@ class Graphics : public ISystem, public IListener, public DevConsoleHost {
   std::vector<int32_t> lightTypes;
   std::vector<std::array<float, 4>> lightColours;
   int32_t lightCount = 0;
+  TextureRef defaultMaps[5];
 
  private:
   void release();

@@ -69,12 +69,19 @@ Shader* shaderFrom(DX9ResourceCache* cache, const std::string& name) {
 
 }  // namespace
 
+namespace {
+uint64_t lastManagerSerial = 0;
+}  // namespace
+
 std::string MeshManager::converterBeside(const std::string& programFolder) {
   return programFolder + "/tools/fbxconverter/fbxconverter";
 }
 
 MeshManager::MeshManager(DX9Device* device, const MeshScene* scene)
-    : device(device), converterPath(converterBeside(process::runningProgramFolder())), scene(scene) {
+    : device(device),
+      serial(++lastManagerSerial),
+      converterPath(converterBeside(process::runningProgramFolder())),
+      scene(scene) {
   DX9ResourceCache* cache = device ? device->resourceCache : nullptr;
   skinnedPixelShader = shaderFrom<DX9PixelShader>(cache, "dx9skinnedmesh.ps");
   skinnedVertexShader = shaderFrom<DX9VertexShader>(cache, "dx9skinnedmesh.vs");

@@ -13,6 +13,7 @@
 //   is started and not waited for; the `.bin` it is to write is read at
 //   once, so the first load after a new conversion may still find none.
 // - Every draw sets all the states, constants, textures and buffers it uses.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,9 @@ class MeshManager {
 
   DX9Device* device;
   std::vector<Mesh*> meshes;
+  // One number per manager made in this process: a model that outlives its
+  // manager tells a later manager at the same address from its own.
+  const uint64_t serial;
   DX9PixelShader* skinnedPixelShader = nullptr;
   DX9VertexShader* skinnedVertexShader = nullptr;
   DX9PixelShader* staticPixelShader = nullptr;

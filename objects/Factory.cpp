@@ -22,9 +22,14 @@ constexpr const char* kArchetypeInstanceName = "Archetype Base";
 
 // The component kinds by creator name, in the order init registers them.
 // The kinds whose classes come with the graphics, physics and sound
-// systems have no creator here: "Body" takes the physics library's (see
-// BodySupport), the others have none yet and their nodes are skipped when
-// archetypes load.
+// systems have no creator here: "Body", "gfxModel", "gfxShape" and
+// "Speaker" take their libraries' (see BodySupport); while a library is not
+// installed, its nodes are skipped when archetypes load.
+//
+// Registering asks each class for its type id, and ids are handed out in
+// the order first asked: init asks in this order, before anything else
+// does, so the "addComponent" and "removeComponent" hooks, which follow the
+// ids, run in it too.
 struct CreatorEntry {
   const char* name;
   ComponentCreator create;
@@ -128,6 +133,10 @@ void Factory::init() {
   for (CreatorEntry entry : kCreators) {
     if (std::string_view(entry.name) == "Body" && bodySupport.create)
       entry = {entry.name, bodySupport.create, bodySupport.typeId};
+    if (std::string_view(entry.name) == "gfxModel" && modelSupport.create)
+      entry = {entry.name, modelSupport.create, modelSupport.typeId};
+    if (std::string_view(entry.name) == "gfxShape" && shapeSupport.create)
+      entry = {entry.name, shapeSupport.create, shapeSupport.typeId};
     if (std::string_view(entry.name) == "Speaker" && speakerSupport.create)
       entry = {entry.name, speakerSupport.create, speakerSupport.typeId};
     creatorsByName[entry.name] = entry.create;

@@ -168,6 +168,10 @@ class Factory : public ISystem, public IListener {
   static inline constinit BodySupport bodySupport{};
   // The "Speaker" creator and type id, filled by the sound library (create, typeId only).
   static inline constinit BodySupport speakerSupport{};
+  // The "gfxModel" and "gfxShape" creators and type ids, filled by the
+  // graphics library (create, typeId only).
+  static inline constinit BodySupport modelSupport{};
+  static inline constinit BodySupport shapeSupport{};
 
   std::string name;
   std::map<std::string, Object*> archetypes;  // owned

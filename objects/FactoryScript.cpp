@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "graphics/gfxModel.h"
+#include "graphics/gfxShape.h"
 #include "objects/DataComponent.h"
 #include "objects/Factory.h"
 #include "objects/Object.h"
@@ -33,10 +35,9 @@ void saveLevelAs(Factory* factory, std::string levelName) { factory->saveLevelAs
 Transform* getTransform(Factory*, Object* object) { return object->getComponent<Transform>(); }
 Data* getData(Factory*, Object* object) { return object->getComponent<Data>(); }
 Body* getBody(Factory*, Object* object) { return object->getComponent<Body>(); }
+gfxShape* getgfxShape(Factory*, Object* object) { return object->getComponent<gfxShape>(); }
+gfxModel* getgfxModel(Factory*, Object* object) { return object->getComponent<gfxModel>(); }
 Speaker* getSpeaker(Factory*, Object* object) { return object->getComponent<Speaker>(); }
-// The drawables come with their system; until then no object has one.
-std::nullptr_t getgfxShape(Factory*, Object*) { return nullptr; }
-std::nullptr_t getgfxModel(Factory*, Object*) { return nullptr; }
 
 void refreshBehaviors(Factory* factory) {
   std::vector<std::string> names;

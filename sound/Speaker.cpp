@@ -35,6 +35,9 @@ void Speaker::serialize(DataNode& node, bool reading) {
   node.addChild("Speaker").add<Vec3>("direction", direction);
 }
 
-void installSound() { Factory::speakerSupport = {&Speaker::create, &componentTypeId<Speaker>}; }
+void installSound() {
+  Factory::speakerSupport = {&Speaker::create, &componentTypeId<Speaker>};
+  installCameraListener();
+}
 
 }  // namespace Thornwick

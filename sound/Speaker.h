@@ -40,7 +40,9 @@ class Speaker : public Component {
   audio::GameObjectId registered = audio::kNoObject;
 };
 
-// Gives the factory its "Speaker" creator.
+// Gives the factory its "Speaker" creator and the camera its listener.
 void installSound();
+// The camera's listener placement alone (graphics/ListenerHook.h).
+void installCameraListener();
 
 }  // namespace Thornwick

@@ -7,6 +7,7 @@
 #include "core/Exception.h"
 #include "core/EventHandler.h"
 #include "core/RawStore.h"
+#include "graphics/Camera.h"
 #include "graphics/DX9DebugLine.h"
 #include "graphics/Graphics.h"
 #include "graphics/GraphicsTest.h"
@@ -148,7 +149,7 @@ TEST_F(GraphicsFrameTest, BeforeLoadReadyTheSceneIsEmpty) {
     EXPECT_TRUE(sceneCalls(calls, 1).empty());
     EXPECT_EQ(countLines(calls, "Present"), 1);
   }
-  EXPECT_EQ(graphics.loadCountdown, -4);
+  EXPECT_EQ(graphics.loadCountdown, -1);  // idle: not counted on down
 }
 
 TEST_F(GraphicsFrameTest, TheLoadCountdownQueuesTheLoadMessagesTwoScenesOn) {
@@ -216,15 +217,19 @@ TEST_F(GraphicsFrameTest, VibrationShakesTheCameraUnlessItIsStill) {
   args.setF("hf", 1);
   args.setF("lf", 1);
   EXPECT_FALSE(graphics.handleMessage("Vibration", args, 0, 0));
-  EXPECT_EQ(graphics.shake.seconds, 0);
+  EXPECT_FALSE(graphics.camera->shaking);
   RawStore shaking;
   shaking.setF("avg", 0.75f);
   shaking.setF("hf", 1);
   shaking.setF("lf", 1);
   EXPECT_FALSE(graphics.handleMessage("Vibration", shaking, 0, 0));
-  EXPECT_EQ(graphics.shake.magnitude, 0.75f);
-  EXPECT_EQ(graphics.shake.seconds, 0.2f);
-  EXPECT_EQ(graphics.shake.startFrame, gEngine->frameNumber);
+  EXPECT_TRUE(graphics.camera->shaking);
+  EXPECT_EQ(graphics.camera->shakeMagnitude, 0.75f);
+  EXPECT_EQ(graphics.camera->shakeDuration, 0.2f);
+  EXPECT_EQ(graphics.camera->shakeStartFrame, gEngine->frameNumber);
+  RawStore missing;
+  missing.setF("avg", 0.5f);
+  EXPECT_THROW(graphics.handleMessage("Vibration", missing, 0, 0), Exception);
 }
 
 TEST_F(GraphicsFrameTest, OnlyOfferedModesAreResolutions) {
@@ -277,8 +282,8 @@ TEST(GraphicsScriptTest, TheScriptMethodsReachTheSystem) {
     EXPECT_TRUE(script.Run());
     ASSERT_EQ(graphics.debugLines->lines.count(5), 1u);
     EXPECT_EQ(graphics.debugLines->lines[5][1], (Vec3{1, 2, 3}));
-    EXPECT_EQ(graphics.shake.magnitude, 0.5f);
-    EXPECT_EQ(graphics.shake.seconds, 1.5f);
+    EXPECT_EQ(graphics.camera->shakeMagnitude, 0.5f);
+    EXPECT_EQ(graphics.camera->shakeDuration, 1.5f);
     script.Release();
     graphics.shutdown();
   }
