@@ -10,36 +10,16 @@
 namespace Thornwick {
 namespace {
 
-Camera script_switchScript(Camera* c, const std::string& file) {
-  c->switchScript(file);
+// The methods that change the camera answer the camera, so that scripts can
+// chain them.
+template <auto Method>
+Camera chained(Camera* c) {
+  (c->*Method)();
   return *c;
 }
-Camera script_disableScript(Camera* c) {
-  c->disableScript();
-  return *c;
-}
-Camera script_setPosition(Camera* c, const ScriptVec3& v) {
-  c->setPosition(v);
-  return *c;
-}
-Camera script_setTarget(Camera* c, const ScriptVec3& v) {
-  c->setTarget(v);
-  return *c;
-}
-Camera script_setDistance(Camera* c, float d) {
-  c->setDistance(d);
-  return *c;
-}
-Camera script_setEye(Camera* c, const ScriptVec3& v) {
-  c->setEye(v);
-  return *c;
-}
-Camera script_setCameraMode(Camera* c, int m) {
-  c->setCameraMode(m);
-  return *c;
-}
-Camera script_toggleCameraMode(Camera* c) {
-  c->toggleCameraMode();
+template <auto Method, typename Arg>
+Camera chained(Camera* c, Arg a) {
+  (c->*Method)(a);
   return *c;
 }
 ScriptVec3 script_getPosition(Camera* c) { return c->position; }
@@ -48,46 +28,6 @@ ScriptVec3 script_getRight(Camera* c) { return c->right; }
 ScriptVec3 script_getDir(Camera* c) { return c->direction; }
 ScriptVec3 script_getEye(Camera* c) { return c->eyeOffset; }
 ScriptVec3 script_getTarget(Camera* c) { return c->target; }
-Camera script_moveX(Camera* c, float a) {
-  c->moveX(a);
-  return *c;
-}
-Camera script_moveY(Camera* c, float a) {
-  c->moveY(a);
-  return *c;
-}
-Camera script_moveZ(Camera* c, float a) {
-  c->moveZ(a);
-  return *c;
-}
-Camera script_rotate(Camera* c, const ScriptVec3& v) {
-  c->rotate(v);
-  return *c;
-}
-Camera script_rotX(Camera* c, float a) {
-  c->rotX(a);
-  return *c;
-}
-Camera script_rotY(Camera* c, float a) {
-  c->rotY(a);
-  return *c;
-}
-Camera script_rotZ(Camera* c, float a) {
-  c->rotZ(a);
-  return *c;
-}
-Camera script_addAngleX(Camera* c, float a) {
-  c->addAngleX(a);
-  return *c;
-}
-Camera script_addAngleY(Camera* c, float a) {
-  c->addAngleY(a);
-  return *c;
-}
-Camera script_addDistance(Camera* c, float a) {
-  c->addDistance(a);
-  return *c;
-}
 Camera script_updateDT(Camera* c, float t) {
   c->dt = t;
   return *c;
@@ -100,30 +40,30 @@ void script_updateManual(Camera* c) { c->updateManual(); }
 
 void Camera::bindScript(HSQUIRRELVM vm) {
   bind::Class<Camera, bind::NoConstructor>(vm, "Camera")
-      .GlobalFunc("switchScript", &script_switchScript)
-      .GlobalFunc("disableScript", &script_disableScript)
-      .GlobalFunc("setPosition", &script_setPosition)
-      .GlobalFunc("setTarget", &script_setTarget)
-      .GlobalFunc("setDistance", &script_setDistance)
-      .GlobalFunc("setEye", &script_setEye)
-      .GlobalFunc("setCameraMode", &script_setCameraMode)
-      .GlobalFunc("toggleCameraMode", &script_toggleCameraMode)
+      .GlobalFunc("switchScript", &chained<&Camera::switchScript, const std::string&>)
+      .GlobalFunc("disableScript", &chained<&Camera::disableScript>)
+      .GlobalFunc("setPosition", &chained<&Camera::setPosition, const ScriptVec3&>)
+      .GlobalFunc("setTarget", &chained<&Camera::setTarget, const ScriptVec3&>)
+      .GlobalFunc("setDistance", &chained<&Camera::setDistance, float>)
+      .GlobalFunc("setEye", &chained<&Camera::setEye, const ScriptVec3&>)
+      .GlobalFunc("setCameraMode", &chained<&Camera::setCameraMode, int>)
+      .GlobalFunc("toggleCameraMode", &chained<&Camera::toggleCameraMode>)
       .GlobalFunc("getPosition", &script_getPosition)
       .GlobalFunc("getUp", &script_getUp)
       .GlobalFunc("getRight", &script_getRight)
       .GlobalFunc("getDir", &script_getDir)
       .GlobalFunc("getEye", &script_getEye)
       .GlobalFunc("getTarget", &script_getTarget)
-      .GlobalFunc("moveX", &script_moveX)
-      .GlobalFunc("moveY", &script_moveY)
-      .GlobalFunc("moveZ", &script_moveZ)
-      .GlobalFunc("rotate", &script_rotate)
-      .GlobalFunc("rotX", &script_rotX)
-      .GlobalFunc("rotY", &script_rotY)
-      .GlobalFunc("rotZ", &script_rotZ)
-      .GlobalFunc("addAngleX", &script_addAngleX)
-      .GlobalFunc("addAngleY", &script_addAngleY)
-      .GlobalFunc("addDistance", &script_addDistance)
+      .GlobalFunc("moveX", &chained<&Camera::moveX, float>)
+      .GlobalFunc("moveY", &chained<&Camera::moveY, float>)
+      .GlobalFunc("moveZ", &chained<&Camera::moveZ, float>)
+      .GlobalFunc("rotate", &chained<&Camera::rotate, const ScriptVec3&>)
+      .GlobalFunc("rotX", &chained<&Camera::rotX, float>)
+      .GlobalFunc("rotY", &chained<&Camera::rotY, float>)
+      .GlobalFunc("rotZ", &chained<&Camera::rotZ, float>)
+      .GlobalFunc("addAngleX", &chained<&Camera::addAngleX, float>)
+      .GlobalFunc("addAngleY", &chained<&Camera::addAngleY, float>)
+      .GlobalFunc("addDistance", &chained<&Camera::addDistance, float>)
       .GlobalFunc("updateDT", &script_updateDT)
       .GlobalFunc("getMatrix", &script_getMatrix)
       .GlobalFunc("shake", &script_shake)

@@ -378,6 +378,7 @@ bool SQVM::arith(int op, const Value &a, const Value &b, Value &out) {
       n[k] = (size_t)toStr(hold[k])->len;
     }
     size_t len = n[0] + n[1];
+    if (len > (size_t)MAX_STRING_LENGTH) return outOfMemory();
     char small[512];
     std::string big;
     char *buf = small;

@@ -7,6 +7,7 @@
 // reset.
 #include <algorithm>
 #include <cstdarg>
+#include <new>
 #include <string>
 #include "squirrel/src/Compiler.h"
 #include "squirrel/src/VM.h"
@@ -67,6 +68,7 @@ void sq_close(HSQUIRRELVM v) {
   for (auto &d : ss->delegates) d = Value();
   for (auto &m : ss->metaNames) m = Value();
   ss->constructorName = Value();
+  ss->outOfMemoryText = Value();
   ss->emptyString = Value();
   ss->freeEverything();
   main->type = OT_NULL;
@@ -102,38 +104,61 @@ SQInteger sq_getvmstate(HSQUIRRELVM v) { return v->state; }
 
 // ---- compiling
 
-static SQRESULT compileText(HSQUIRRELVM v, std::string src, const SQChar *sourcename, SQBool raiseerror) {
-  // A zero byte ends the source, as it ends a character feed.
-  size_t nul = src.find('\0');
-  if (nul != std::string::npos) src.resize(nul);
+// Out of memory anywhere in compiling, copying the source included, is a
+// compile error like the others.
+template <class Source>
+static SQRESULT compileText(HSQUIRRELVM v, Source source, const SQChar *sourcename, SQBool raiseerror) {
+  std::string msg;
+  int line = 0, col = 0;
+  bool oom = false;
   try {
+    std::string src = source();
+    // A zero byte ends the source, as it ends a character feed.
+    size_t nul = src.find('\0');
+    if (nul != std::string::npos) src.resize(nul);
     SQTable *consts = v->ss->constTable._type == OT_TABLE ? v->ss->constTable._unVal.pTable : nullptr;
     Value proto = compileSource(v->ss, src, sourcename, consts);
     SQClosure *c = new SQClosure(v->ss, proto._unVal.pFunctionProto);
     v->push(Value(c));
     return SQ_OK;
   } catch (CompileError &e) {
-    v->lastError = v->ss->str(e.msg);
-    if (raiseerror && v->ss->compilerErrorHandler)
-      v->ss->compilerErrorHandler(v, e.msg.c_str(), sourcename ? sourcename : "", e.line, e.col);
-    return SQ_ERROR;
+    msg = std::move(e.msg);
+    line = e.line;
+    col = e.col;
+  } catch (const std::bad_alloc &) {
+    oom = true;
   }
+  try {
+    if (!oom) v->lastError = v->ss->str(msg);
+  } catch (const std::bad_alloc &) {
+    oom = true;
+  }
+  if (oom) v->outOfMemory();
+  if (raiseerror && v->ss->compilerErrorHandler)
+    v->ss->compilerErrorHandler(v, oom ? "out of memory" : msg.c_str(), sourcename ? sourcename : "", line, col);
+  return SQ_ERROR;
 }
 
 SQRESULT sq_compile(HSQUIRRELVM v, SQLEXREADFUNC read, SQUserPointer p, const SQChar *sourcename,
                     SQBool raiseerror) {
-  std::string src;
-  for (;;) {
-    SQInteger c = read(p);
-    if (c == 0) break;
-    src += (char)c;
-  }
-  return compileText(v, src, sourcename, raiseerror);
+  return compileText(
+      v,
+      [&] {
+        std::string src;
+        for (;;) {
+          SQInteger c = read(p);
+          if (c == 0) break;
+          src += (char)c;
+        }
+        return src;
+      },
+      sourcename, raiseerror);
 }
 
 SQRESULT sq_compilebuffer(HSQUIRRELVM v, const SQChar *s, SQInteger size, const SQChar *sourcename,
                           SQBool raiseerror) {
-  return compileText(v, std::string(s, (size_t)(size < 0 ? (SQInteger)strlen(s) : size)), sourcename, raiseerror);
+  return compileText(v, [&] { return std::string(s, (size_t)(size < 0 ? (SQInteger)strlen(s) : size)); },
+                     sourcename, raiseerror);
 }
 
 void sq_enabledebuginfo(HSQUIRRELVM v, SQBool enable) { v->ss->debugInfo = enable != 0; }
@@ -256,6 +281,7 @@ SQRESULT sq_bindenv(HSQUIRRELVM v, SQInteger idx) {
     c->nparamscheck = src->nparamscheck;
     c->typecheck = src->typecheck;
     c->name = src->name;
+    c->host = src->host;
     c->env = w;
   } else {
     return sq_throwerror(v, "the target is not a closure");

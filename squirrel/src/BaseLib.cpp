@@ -21,6 +21,7 @@ struct Reg {
 void registerInto(HSQUIRRELVM v, SQTable *t, const Reg *regs) {
   for (; regs->name; regs++) {
     sq_newclosure(v, regs->f, 0);
+    v->at(-1)._unVal.pNativeClosure->host = false;
     sq_setparamscheck(v, regs->nparams, regs->mask);
     sq_setnativeclosurename(v, -1, regs->name);
     t->set(v->ss->str(regs->name), v->at(-1));

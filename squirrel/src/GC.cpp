@@ -17,6 +17,7 @@ SharedState::SharedState() {
   for (int i = 0; i < MM_COUNT; i++) metaNames[i] = str(names[i]);
   constructorName = str("constructor");
   emptyString = str("");
+  outOfMemoryText = str("out of memory");
 }
 
 void SharedState::link(SQRefCounted *o) {
@@ -39,19 +40,20 @@ static void killOne(SQRefCounted *o) {
     o->weak = nullptr;
   }
   o->clearRefs();
-  o->ss->unlink(o);
   o->destroyMemory();
 }
 
 void scheduleFree(SQRefCounted *o) {
   SharedState *ss = o->ss;
   if (ss->closing) return;  // sq_close frees everything itself
-  ss->dying.push_back(o);
+  ss->unlink(o);
+  o->next = ss->dying;
+  ss->dying = o;
   if (ss->draining) return;
   ss->draining = true;
-  while (!ss->dying.empty()) {
-    SQRefCounted *d = ss->dying.back();
-    ss->dying.pop_back();
+  while (SQRefCounted *d = ss->dying) {
+    ss->dying = d->next;
+    d->next = nullptr;
     killOne(d);
   }
   ss->draining = false;

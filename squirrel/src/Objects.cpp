@@ -8,7 +8,10 @@
 #include <cstdlib>
 
 SQRefCounted::SQRefCounted(sq::SharedState *s, SQObjectType t) : type(t), ss(s) { s->link(this); }
-SQRefCounted::~SQRefCounted() {}
+// An object whose constructor threw (out of memory) is still linked.
+SQRefCounted::~SQRefCounted() {
+  if (prev || next || ss->objects == this) ss->unlink(this);
+}
 
 namespace sq {
 

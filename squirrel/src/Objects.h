@@ -126,6 +126,10 @@ struct SQNativeClosure : SQRefCounted {
   std::vector<int> typecheck;  // raw type mask per parameter, -1 for any
   sq::Value name;
   sq::Value env;
+  // A function of the host program: it may do engine work around the script
+  // calls it makes, so it starts only with room for them (see callNative).
+  // The language's own library functions are not: each is done or failed whole.
+  bool host = true;
   SQNativeClosure(sq::SharedState *s, SQFUNCTION f) : SQRefCounted(s, OT_NATIVECLOSURE), fn(f) { collectable = true; }
   void clearRefs() override;
   void traverse(void (*fn)(SQRefCounted *, void *), void *ctx) override;
@@ -224,11 +228,20 @@ enum Meta {
 enum DelegateKind { DD_NUMBER, DD_STRING, DD_TABLE, DD_ARRAY, DD_CLOSURE, DD_GENERATOR, DD_THREAD, DD_CLASS,
                     DD_INSTANCE, DD_WEAKREF, DD_COUNT };
 
+// Native calls and calls out of native code nest on the native stack.
+constexpr int MAX_NATIVE_NESTING = 180;
+
 struct SharedState {
   SQRefCounted *objects = nullptr;  // every live heap object
-  std::vector<SQRefCounted *> dying;
+  // Objects whose count reached zero, chained through `next` (they have left
+  // the list of live objects): queueing one never allocates, so a release in
+  // a destructor cannot fail.
+  SQRefCounted *dying = nullptr;
   bool draining = false;
   bool closing = false;
+  // Native calls and calls from native code, all the VMs together: each level is native stack.
+  int nativeNesting = 0;
+  int nestingLimit = MAX_NATIVE_NESTING;  // raised a little while an error is reported
   // string table
   std::vector<SQString *> buckets;
   uint32_t nstrings = 0;
@@ -237,6 +250,7 @@ struct SharedState {
   Value metaNames[MM_COUNT];
   Value delegates[DD_COUNT];
   Value constructorName, emptyString;
+  Value outOfMemoryText;  // made up front: reporting the error must not need memory
   Value errorHandler, debugHook;
   SQCOMPILERERROR compilerErrorHandler = nullptr;
   SQPRINTFUNCTION printFunc = nullptr;

@@ -27,8 +27,8 @@ SQString *SharedState::intern(const char *s, SQInteger len) {
   uint32_t b = h & (uint32_t)(buckets.size() - 1);
   for (SQString *p = buckets[b]; p; p = p->chain)
     if (p->hash == h && p->len == len && memcmp(p->data, s, (size_t)len) == 0) return p;
-  SQString *str = SQString::create(this, s, len);
-  str->hash = h;
+  // The table grows before the string exists, so running out of memory in
+  // either step leaves nothing half made.
   if (nstrings >= buckets.size()) {
     std::vector<SQString *> nb(buckets.size() * 2, nullptr);
     for (SQString *head : buckets)
@@ -42,6 +42,8 @@ SQString *SharedState::intern(const char *s, SQInteger len) {
     buckets.swap(nb);
     b = h & (uint32_t)(buckets.size() - 1);
   }
+  SQString *str = SQString::create(this, s, len);
+  str->hash = h;
   str->chain = buckets[b];
   buckets[b] = str;
   nstrings++;

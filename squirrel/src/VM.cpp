@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <new>
 #include <set>
 #include <string>
 
@@ -78,7 +79,11 @@ void SQVM::callErrorHandler() {
   errorHandled = true;
   if (ss->errorHandler.isNull()) return;
   Value h = ss->errorHandler, err = lastError, dummy;
+  // The report of an error at the nesting limit needs a few levels past it.
+  int limit = ss->nestingLimit;
+  ss->nestingLimit = std::max(limit, ss->nativeNesting + 8);
   callWith(h, roottable, &err, 1, dummy, false);
+  ss->nestingLimit = limit;
   lastError = err;
   errorHandled = true;
 }
@@ -104,7 +109,7 @@ bool SQVM::callWith(const Value &fn, const Value &self, const Value *args, int n
   return ok;
 }
 
-bool SQVM::pushScriptFrame(Value fn, int base, int nargs, int target, bool root) {
+bool SQVM::pushScriptFrame(Value fn, int base, int nargs, int target, bool root, bool ctor) {
   SQClosure *cl = fn._unVal.pClosure;
   SQFunctionProto *p = cl->proto;
   if ((int)frames.size() >= MAX_FRAMES) return fail("stack overflow");
@@ -126,7 +131,7 @@ bool SQVM::pushScriptFrame(Value fn, int base, int nargs, int target, bool root)
   }
   ensureStack(base + p->stackSize + 8);
   if (!cl->env.isNull()) stack[(size_t)base] = cl->env._unVal.pWeakRef->get();
-  frames.push(std::move(fn), p->code.data(), base, target, vargsBase, vargc, root, nullptr);
+  frames.push(std::move(fn), p->code.data(), base, target, vargsBase, vargc, root, nullptr, ctor);
   top = base + p->stackSize;
   return true;
 }
@@ -150,21 +155,28 @@ bool SQVM::makeGenerator(const Value &fn, int base, int nargs, Value &out) {
   return true;
 }
 
-bool SQVM::resume(SQGenerator *g, Value &out) {
+bool SQVM::enterGenerator(SQGenerator *g, int target, bool root) {
   if (g->state == SQGenerator::Dead) return fail("resuming dead generator");
   if (g->state == SQGenerator::Running) return fail("resuming active generator");
-  Value keep(g);
+  if ((int)frames.size() >= MAX_FRAMES) return fail("stack overflow");
   SQFunctionProto *p = g->closure._unVal.pClosure->proto;
-  int savedTop = top, vargsBase = top, base = top + g->vargc;
+  int vargsBase = top, base = top + g->vargc;
   ensureStack(base + p->stackSize + 8);
   for (int k = 0; k < g->vargc + p->stackSize; k++) stack[(size_t)(vargsBase + k)] = std::move(g->regs[(size_t)k]);
-  frames.push(g->closure, p->code.data() + g->pc, base, -1, vargsBase, g->vargc, true, g);
+  frames.push(g->closure, p->code.data() + g->pc, base, target, vargsBase, g->vargc, root, g);
   int fi = (int)frames.size() - 1;
   for (auto &t : g->traps) traps.push_back(Trap{fi, t.pc, t.excReg});
   g->traps.clear();
   g->state = SQGenerator::Running;
   top = base + p->stackSize;
-  int r = run(out, false, fi);
+  return true;
+}
+
+bool SQVM::resume(SQGenerator *g, Value &out) {
+  Value keep(g);
+  int savedTop = top;
+  if (!enterGenerator(g, -1, true)) return false;
+  int r = run(out, false, (int)frames.size() - 1);
   popTo(savedTop);
   return r != 0;
 }
@@ -212,6 +224,12 @@ static bool __attribute__((noinline)) badParamType(SQVM *vm, int k, const Value 
 }
 
 bool SQVM::callNative(SQNativeClosure *nc, int base, int nargs, Value &out) {
+  // A host function starts only with room for itself, the script functions
+  // it calls and their library calls: engine work it begins is never left
+  // half done because a script it needed could not run. At the limit the
+  // call itself fails, a script error in the script that made it.
+  if (ss->nativeNesting + (nc->host ? 3 : 1) > ss->nestingLimit) return fail("stack overflow");
+  NestingLevel nest(ss->nativeNesting);
   if (nc->nparamscheck > 0 ? nargs != nc->nparamscheck : nc->nparamscheck < 0 && nargs < -nc->nparamscheck)
     return fail("wrong number of parameters");
   if (!nc->typecheck.empty()) {
@@ -224,7 +242,9 @@ bool SQVM::callNative(SQNativeClosure *nc, int base, int nargs, Value &out) {
   }
   int savedTop = top;
   int nouters = (int)nc->outers.size();
+  // Both may run out of memory; nothing has changed yet.
   ensureStack(base + nargs + nouters + 24);
+  frames.ensureRoom();
   top = base + nargs;
   if (nc->env._type != OT_NULL) stack[(size_t)base] = nc->env._unVal.pWeakRef->get();
   if (nouters)
@@ -236,6 +256,13 @@ bool SQVM::callNative(SQNativeClosure *nc, int base, int nargs, Value &out) {
   SQInteger ret;
   try {
     ret = nc->fn(this);
+  } catch (const std::bad_alloc &) {
+    // Out of memory in a native function is a script error like any other.
+    nativeBase = savedNativeBase;
+    frames.resize(myFrame);
+    top = std::max(top, base + nargs);
+    ret = -1;
+    outOfMemory();
   } catch (...) {
     nativeBase = savedNativeBase;
     frames.resize(myFrame - 1);
@@ -267,16 +294,12 @@ bool SQVM::callNative(SQNativeClosure *nc, int base, int nargs, Value &out) {
 }
 
 bool SQVM::callValue(const Value &fn, int nargs, int base, Value &out, bool raiseError) {
-  if (nesting >= MAX_NATIVE_NESTING) {
+  if (ss->nativeNesting >= ss->nestingLimit) {
     fail("stack overflow");
     if (raiseError) callErrorHandler();
     return false;
   }
-  struct Nest {
-    int &n;
-    explicit Nest(int &x) : n(x) { ++n; }
-    ~Nest() { --n; }
-  } nest(nesting);
+  NestingLevel nest(ss->nativeNesting);
   bool ok;
   switch (fn._type) {
   case OT_CLOSURE: {
@@ -350,7 +373,40 @@ static inline SQInteger wrapAdd(SQInteger a, SQInteger b) { return (SQInteger)((
 static inline SQInteger wrapSub(SQInteger a, SQInteger b) { return (SQInteger)((uint32_t)a - (uint32_t)b); }
 static inline SQInteger wrapMul(SQInteger a, SQInteger b) { return (SQInteger)((uint32_t)a * (uint32_t)b); }
 
+// Out of memory inside an instruction becomes the script error "out of memory"
+// at that instruction: a try can catch it, and the usual report is printed.
+// Every container the loop grows is left as it was when its growth fails.
 int SQVM::run(Value &out, bool raiseError, int entry) {
+  const int depth = runDepth;
+  bool inError = false;
+  for (;;) {
+    try {
+      return runLoop(out, raiseError, entry, inError);
+    } catch (const std::bad_alloc &) {
+      runDepth = depth;
+      // Memory ran out while this run was reporting an error: no second report.
+      bool again = inError;
+      inError = false;
+      outOfMemory();
+      if (again) errorHandled = true;
+      if ((int)frames.size() <= entry) {
+        // The entry frame itself was gone (a tail call that could not grow the stack).
+        if (raiseError && !errorHandled) callErrorHandler();
+        while (!traps.empty() && traps.back().frame >= entry) traps.pop_back();
+        return 0;
+      }
+      throwOnResume = true;
+    }
+  }
+}
+
+bool SQVM::outOfMemory() {
+  lastError = ss->outOfMemoryText;
+  errorHandled = false;
+  return false;
+}
+
+int SQVM::runLoop(Value &out, bool raiseError, int entry, bool &inError) {
   runDepth++;
   Frame *f;
   Value *R;
@@ -374,10 +430,19 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
     hooked = ss->debugHook._type != OT_NULL; \
   } while (0)
 // The frame's ip is stored only before something that can look at it (a call
-// out, an error), not on every instruction.
+// out, an error), not on every instruction. Anything that may call out can
+// push frames and move them all, so `f` and `R` are reloaded after it.
 #define CHECK(x)     \
   do {               \
     f->ip = ip;      \
+    if (!(x)) {      \
+      REFRESH();     \
+      goto error;    \
+    }                \
+  } while (0)
+// For a call whose ip was stored before it: `f` may be stale already.
+#define CHECKED(x)   \
+  do {               \
     if (!(x)) {      \
       REFRESH();     \
       goto error;    \
@@ -401,6 +466,7 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
     // outside the loop (above) skips no initialisation.
     if (false) {
     error:
+      inError = true;
       if (ss->notifyAll && raiseError && !errorHandled) callErrorHandler();
       if (!traps.empty() && traps.back().frame >= entry) {
         Trap t = traps.back();
@@ -410,11 +476,13 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
         top = f->base + proto->stackSize;
         R[t.excReg] = lastError;
         ip = code + t.pc;
+        inError = false;
         continue;
       }
       if (raiseError && !errorHandled) callErrorHandler();
       unwindTo(entry);
       while (!traps.empty() && traps.back().frame >= entry) traps.pop_back();
+      inError = false;
       runDepth--;
       return 0;
     }
@@ -542,7 +610,7 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
       f->ip = ip;
       int r = get(o, k, v);
       if (r == GET_MISSING) missingIndex(k);
-      CHECK(r == GET_OK);
+      CHECKED(r == GET_OK);
       REFRESH();
       R[in.a] = std::move(v);
       continue;
@@ -565,7 +633,7 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
       f->ip = ip;
       r = get(o, k, v);
       if (r == GET_MISSING) missingIndex(k);
-      CHECK(r == GET_OK);
+      CHECKED(r == GET_OK);
       REFRESH();
       R[in.a] = std::move(v);
       R[in.a + 1] = std::move(o);
@@ -600,7 +668,7 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
       f->ip = ip;
       int r = set(o, k, v);
       if (r == GET_MISSING) missingIndex(k);
-      CHECK(r == GET_OK);
+      CHECKED(r == GET_OK);
       REFRESH();
       continue;
     }
@@ -741,11 +809,13 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
     case OP_CLONE: UNARY_CALL(clone)
 #undef UNARY_CALL
     case OP_RESUME: {
-      Value x = R[in.b], v;
+      // The generator's frame runs in this loop: a chain of generators
+      // resuming one another costs no native stack.
+      const Value &x = R[in.b];
       if (x._type != OT_GENERATOR) CHECK(fail("trying to resume a '%s',only genenerator can be resumed", typeName(x._type)));
-      CHECK(resume(x._unVal.pGenerator, v));
-      REFRESH();
-      R[in.a] = std::move(v);
+      f->ip = ip;
+      CHECKED(enterGenerator(x._unVal.pGenerator, f->base + in.a, false));
+      LOADFRAME();
       continue;
     }
     case OP_INSTANCEOF: {
@@ -820,6 +890,22 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
         LOADFRAME();
         continue;
       }
+      if (fn._type == OT_CLASS) {
+        // A script constructor runs as a frame of this loop, so the error
+        // handler sees it; the call's result is the new instance.
+        SQClass *cls = fn._unVal.pClass;
+        Value ctor;
+        if (cls->getMethod(ss->constructorName, ctor) && ctor._type == OT_CLOSURE &&
+            !ctor._unVal.pClosure->proto->generator) {
+          f->ip = ip;
+          Value inst;
+          createInstance(cls, inst);
+          stack[(size_t)base] = std::move(inst);
+          CHECKED(pushScriptFrame(std::move(ctor), base, in.b, f->base + in.a, false, true));
+          LOADFRAME();
+          continue;
+        }
+      }
       Value res;
       f->ip = ip;
       bool ok;
@@ -853,10 +939,12 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
         hookLine = -1;
       }
       Value v;
-      if (in.b) v = std::move(R[in.a]);
+      if (f->ctor) v = R[0];
+      else if (in.b) v = std::move(R[in.a]);
       int fi = (int)frames.size() - 1;
       while (!traps.empty() && traps.back().frame >= fi) traps.pop_back();
-      if (f->gen) f->gen->state = SQGenerator::Dead;
+      SQGenerator *gen = f->gen;
+      if (gen) gen->state = SQGenerator::Dead;
       int low = f->vargc ? f->vargsBase : f->base;
       int end = f->base + proto->stackSize;
       for (Value *x = stack.data() + low, *e = stack.data() + end; x < e; x++)
@@ -869,20 +957,30 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
         runDepth--;
         return 1;
       }
-      stack[(size_t)target] = std::move(v);
       LOADFRAME();
       top = f->base + proto->stackSize;
+      if (target >= 0) stack[(size_t)target] = std::move(v);
+      else if (gen) ip += ip[-1].arg;  // a generator's return ends the foreach that resumed it
       continue;
     }
-    case OP_NEWTABLE: R[in.a] = Value(new SQTable(ss)); continue;
+    // Instructions that allocate store their ip: out of memory reports their line.
+    case OP_NEWTABLE:
+      f->ip = ip;
+      R[in.a] = Value(new SQTable(ss));
+      continue;
     case OP_NEWARRAY: {
+      f->ip = ip;
       SQArray *a = new SQArray(ss);
       a->items.reserve((size_t)in.arg);
       R[in.a] = Value(a);
       continue;
     }
-    case OP_APPEND: R[in.a]._unVal.pArray->items.push_back(R[in.b]); continue;
+    case OP_APPEND:
+      f->ip = ip;
+      R[in.a]._unVal.pArray->items.push_back(R[in.b]);
+      continue;
     case OP_CLOSURE: {
+      f->ip = ip;
       SQFunctionProto *p = proto->protos[(size_t)in.arg]._unVal.pFunctionProto;
       SQClosure *cl = new SQClosure(ss, p);
       Value cv(cl);
@@ -912,10 +1010,27 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
       for (size_t t = firstTrap; t < traps.size(); t++) g->traps.push_back(Trap{0, traps[t].pc, traps[t].excReg});
       traps.resize(firstTrap);
       g->state = SQGenerator::Suspended;
+      bool root = f->root;
+      int target = f->target;
       frames.pop_back();
-      out = std::move(v);
-      runDepth--;
-      return 1;
+      if (root) {
+        out = std::move(v);
+        runDepth--;
+        return 1;
+      }
+      LOADFRAME();
+      top = f->base + proto->stackSize;
+      if (target >= 0) {
+        stack[(size_t)target] = std::move(v);
+      } else {
+        // Resumed by the foreach just behind the caller's ip.
+        const Instr &by = ip[-1];
+        SQInteger count = R[by.b]._type == OT_INTEGER ? R[by.b]._unVal.nInteger : 0;
+        R[by.b].setInt(count + 1);
+        R[by.b + 1].setInt(count);
+        R[by.b + 2] = std::move(v);
+      }
+      continue;
     }
     case OP_VARGC: R[in.a].setInt(f->vargc); continue;
     case OP_VARGV: {
@@ -937,6 +1052,18 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
       failValue(R[in.a]);
       goto error;
     case OP_FOREACH: {
+      if (R[in.a]._type == OT_GENERATOR) {
+        // Resumed in this loop; its yield fills the key and value, its return ends the loop.
+        SQGenerator *g = R[in.a]._unVal.pGenerator;
+        if (g->state == SQGenerator::Dead) {
+          ip += in.arg;
+          continue;
+        }
+        f->ip = ip;
+        CHECKED(enterGenerator(g, -1, false));
+        LOADFRAME();
+        continue;
+      }
       bool done;
       CHECK(foreachStep(R, in.a, in.b, done));
       REFRESH();
@@ -1070,4 +1197,5 @@ int SQVM::run(Value &out, bool raiseError, int entry) {
 #undef LOADFRAME
 #undef REFRESH
 #undef CHECK
+#undef CHECKED
 }

@@ -1,9 +1,11 @@
 // A virtual machine: one value stack, its call frames and its traps.
 //
 // The main VM and every thread (`newthread`, sq_newthread) are SQVMs sharing
-// one SharedState. Calls between script functions run in one loop without
-// native recursion; calling a native function, a metamethod or a class enters
-// callValue(), which nests at most MAX_NATIVE_NESTING deep. A frame's registers
+// one SharedState. Calls between script functions, constructors and generator
+// resumes run in one loop without native recursion; calling a native function
+// or a metamethod enters callValue(), and all the VMs of one family together
+// nest at most MAX_NATIVE_NESTING deep (a thread called from a thread nests
+// natively too). A frame's registers
 // are stack[base .. base + stackSize); slots at or above `top` hold nothing
 // live. Errors are return values (false plus lastError), never C++ exceptions;
 // a C++ exception thrown by a native function unwinds the frames it crossed and
@@ -14,9 +16,17 @@
 #include "squirrel/src/Opcodes.h"
 
 namespace sq {
-constexpr int MAX_FRAMES = 4000;
-constexpr int MAX_NATIVE_NESTING = 180;
+// Script frames cost no native stack, only memory; a foreach over 20,000
+// nested generators still fits.
+constexpr int MAX_FRAMES = 32768;
+// String lengths are 32-bit; a longer concatenation is out of memory.
+constexpr SQInteger MAX_STRING_LENGTH = 0x7FFFFF00;
 enum GetResult { GET_OK, GET_MISSING, GET_ERROR };
+struct NestingLevel {
+  int &n;
+  explicit NestingLevel(int &x) : n(x) { ++n; }
+  ~NestingLevel() { --n; }
+};
 }  // namespace sq
 
 struct SQVM : SQRefCounted {
@@ -27,7 +37,8 @@ struct SQVM : SQRefCounted {
     int target = -1;  // absolute slot for the result; -1 when the result goes back to C
     int vargsBase = 0, vargc = 0;
     bool root = false;  // returning from this frame leaves run()
-    SQGenerator *gen = nullptr;
+    bool ctor = false;  // a constructor: the call's result is `this`, not the returned value
+    SQGenerator *gen = nullptr;  // resumed by OP_RESUME or OP_FOREACH of the frame below unless root
   };
   // The call frames. Slots past the count stay constructed and hold a null
   // func, so pushing a frame is a few stores, not a vector's out-of-line
@@ -41,12 +52,19 @@ struct SQVM : SQRefCounted {
     Frame *begin() { return slots.data(); }
     Frame *end() { return slots.data() + n; }
     void reserve(size_t c) {
-      if (c > cap) slots.resize(cap = c);
+      if (c > cap) {
+        slots.resize(c);
+        cap = c;
+      }
     }
     void grow() { reserve(cap ? cap * 2 : 16); }
+    void ensureRoom() {
+      if (n == cap) grow();
+    }
+    // Pushing may move every frame: a Frame pointer held across it is stale.
     template <class F>
     void push(F &&fn, const sq::Instr *ip, int base, int target, int vargsBase, int vargc, bool root,
-              SQGenerator *gen) {
+              SQGenerator *gen, bool ctor = false) {
       if (n == cap) grow();
       Frame &f = slots[n++];
       f.func.initFromNull(std::forward<F>(fn));
@@ -56,6 +74,7 @@ struct SQVM : SQRefCounted {
       f.vargsBase = vargsBase;
       f.vargc = vargc;
       f.root = root;
+      f.ctor = ctor;
       f.gen = gen;
     }
     void pop_back() { slots[--n].func.setNull(); }
@@ -76,7 +95,6 @@ struct SQVM : SQRefCounted {
   sq::Value roottable;
   sq::Value lastError;
   bool errorHandled = false;
-  int nesting = 0;   // native nesting (callValue depth)
   int runDepth = 0;  // nested run() loops
   SQUserPointer foreignPtr = nullptr;
   int state = SQ_VMSTATE_IDLE;
@@ -117,8 +135,12 @@ struct SQVM : SQRefCounted {
   // calls
   bool callValue(const sq::Value &fn, int nargs, int base, sq::Value &out, bool raiseError);
   bool callNative(SQNativeClosure *nc, int base, int nargs, sq::Value &out);
-  bool pushScriptFrame(sq::Value fn, int base, int nargs, int target, bool root);
+  bool pushScriptFrame(sq::Value fn, int base, int nargs, int target, bool root, bool ctor = false);
+  // Pushes the frame of a suspended generator on top of the running frame.
+  bool enterGenerator(SQGenerator *g, int target, bool root);
   int run(sq::Value &out, bool raiseError, int entry);
+  int runLoop(sq::Value &out, bool raiseError, int entry, bool &inError);
+  bool outOfMemory();  // sets the error "out of memory" without allocating
   // Pops frames down to n, killing their generators and dropping their registers.
   void unwindTo(int n);
   bool makeGenerator(const sq::Value &fn, int base, int nargs, sq::Value &out);

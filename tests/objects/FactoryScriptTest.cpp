@@ -80,6 +80,55 @@ TEST_F(FactoryScriptTest, ABehaviorMayReloadItselfFromInsideItsFunction) {
   EXPECT_EQ(notes, (Notes{"reloading", "reloaded"})) << "still listed and subscribed";
 }
 
+// Scripts that recurse through engine calls stop at the limit of nested
+// native calls: the innermost engine call is refused as a script error with
+// the usual report, and every engine call that did start finished.
+TEST_F(FactoryScriptTest, RecursionThroughEngineCallsEndsInOneReportAndLosesNothing) {
+  struct Case {
+    const char* name;
+    const char* script;   // event_lamp
+    const char* trigger;  // run once the lamp exists
+  } cases[] = {
+      {"addBehavior in attach",
+       "on.attach <- function(o) { ::depth <- ::depth + 1; o.addBehavior(\"event_lamp\"); }\n", ""},
+      {"refreshBehaviors in detach",
+       "on.detach <- function(o) { ::depth <- ::depth + 1; gFactory.refreshBehaviors(); }\n",
+       "gFactory.refreshBehaviors();"},
+      {"a new behaviour at the limit",
+       "on.attach <- function(o) { ::depth <- ::depth + 1; o.addBehavior(\"event_lamp\");"
+       " o.addBehavior(\"event_spare\"); }\n",
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    factory->unloadLevel();
+    writeScript("event_lamp", std::string(c.script) + "on.jump <- function(o, args) { note(\"lamp jump\"); }\n");
+    writeScript("event_spare", "on.jump <- function(o, args) { note(\"spare jump\"); }\n");
+    notes.clear();
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(vm->runString("::depth <- 0; ::lamp <- gFactory.createObject(\"lamp\");"));
+    ASSERT_TRUE(vm->runString(c.trigger));
+    const std::string report = ::testing::internal::GetCapturedStderr();
+    // One report per script that made a refused call (a "detach" that
+    // refreshes runs once per holder), each of them the nesting limit.
+    auto count = [&](const std::string& text) {
+      int n = 0;
+      for (size_t at = report.find(text); at != std::string::npos; at = report.find(text, at + 1)) n++;
+      return n;
+    };
+    EXPECT_GE(count("AN ERROR HAS OCCURED [stack overflow]\n\nCALLSTACK\n"), 1);
+    EXPECT_EQ(count("AN ERROR HAS OCCURED [stack overflow]"), count("AN ERROR HAS OCCURED")) << report.substr(0, 2000);
+    if (c.trigger[0] == 0) EXPECT_EQ(count("AN ERROR HAS OCCURED"), 1) << "one object, one chain";
+    ASSERT_TRUE(vm->runString("note(\"deep \" + (::depth > 20));"));
+    sendImmediate("jump");
+    // A behaviour listed again runs again: only which ones answer matters.
+    notes.erase(std::unique(notes.begin(), notes.end()), notes.end());
+    std::vector<std::string> expected = {"deep true", "lamp jump"};
+    if (std::string(c.name) == "a new behaviour at the limit") expected.push_back("spare jump");
+    EXPECT_EQ(notes, expected) << "every behaviour still has its handlers";
+  }
+}
+
 TEST_F(FactoryScriptTest, DraggedBehaviorThatNobodyListsIsJustLoaded) {
   writeNotingBehavior("event_spare");
   RawStore dropped;

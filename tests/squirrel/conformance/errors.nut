@@ -3,6 +3,7 @@ try { throw "text" } catch (e) { print(e + "\n") }
 try { throw { code = 5 } } catch (e) { print(e.code + "\n") }
 try { throw 12 } catch (e) { print(typeof e + "\n") }
 function deep(n) { return n == 0 ? 0 : 1 + deep(n - 1) }
+print(deep(20000) + "\n")
 try { deep(100000) } catch (e) { print(e + "\n") }
 try { local n = null; n() } catch (e) { print(e + "\n") }
 try { local t = {}; t.f() } catch (e) { print(e + "\n") }

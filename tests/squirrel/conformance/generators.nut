@@ -32,3 +32,11 @@ print("\n")
 try { each() } catch (e) { print(e + "\n") }
 local vc = each.call(this, "c", 7, 8)
 print((resume vc) + (resume vc) + "\n")
+// generators resuming generators run in one loop, however deep
+function nest(n) { if (n > 0) foreach (v in nest(n - 1)) yield v + 1; else yield 0 }
+foreach (v in nest(20000)) print(v + " ")
+function chain(n) {
+  if (n == 0) yield "bottom"
+  else yield resume chain(n - 1)
+}
+print(resume chain(20000) + "\n")

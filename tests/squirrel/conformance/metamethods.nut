@@ -57,3 +57,21 @@ class Base {
 }
 class Derived extends Base </ tag = "T" /> { function f() {} val = 1 }
 print(::inheritedLog + " " + ::members + "\n")
+// metamethods that run while the frame stack grows under them: reads, writes,
+// increments, compound assignments and calls through _get/_set, on an instance
+// and on a table with a delegate
+class Lazy {
+  function _get(k) { return k == "m" ? function() { return 10 } : 1 }
+  function _set(k, v) { return v }
+}
+::lazyInst <- Lazy()
+::lazyTable <- delegate { _get = function(k) { return k == "m" ? function() { return 20 } : 2 }
+                           _set = function(k, v) { return v } } : {}
+function deepMeta(n, o) {
+  if (n > 0) return 0 + deepMeta(n - 1, o)
+  o.x = o.y; o.z++; ++o.w; o.q += 3; o["r"] -= 1
+  return o.x + o.k + o.m()
+}
+local sum = 0
+for (local i = 0; i < 70; i++) sum += deepMeta(i, ::lazyInst) + deepMeta(i, ::lazyTable)
+print(sum + "\n")

@@ -20,8 +20,8 @@ local vals = [gen.call()]
 while (gen.getstatus() == "suspended") vals.append(gen.wakeup())
 foreach (v in vals) print(v + " ")
 print("\n")
-// suspend reaches through nested script calls (a tail call too) but not through
-// a native function, a metamethod or a generator, and the main VM cannot suspend
+// suspend reaches through nested script calls (a tail call too) and generators,
+// which run on their caller's stack, but not through a native function or a metamethod
 function tc(x) { return suspend(x) }
 local t = newthread(function() { local r = tc("tail"); return "r=" + r })
 print(t.call() + "\n"); print(t.wakeup("w") + "\n")
@@ -37,3 +37,7 @@ foreach (c in cases) {
   local th = newthread(c[1])
   try { print(c[0] + ": " + th.call() + " " + th.getstatus() + "\n") } catch (e) { print(c[0] + ": " + e + " " + th.getstatus() + "\n") }
 }
+// a thread called from a thread nests natively: past the limit, a clean error
+function mk(n) { if (n == 0) return 0; local t = newthread(mk); return t.call(n - 1) + 1 }
+try { mk(30000) } catch (e) { print(e + "\n") }
+print(mk(50) + "\n")
