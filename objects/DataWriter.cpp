@@ -199,6 +199,20 @@ class TreeWriter {
 
 }  // namespace
 
+const char* dataTextProblem(std::string_view text, DataTextPlace place) {
+  switch (place) {
+    case DataTextPlace::NodeName:
+      return text.empty() ? "a node needs a name" : leadNameProblem(text);
+    case DataTextPlace::TextValue:
+      return text.empty() ? "an empty text cannot be written" : nameProblem(text, "");
+    case DataTextPlace::ListValue:
+      if (text.empty()) return "an empty text cannot be written";
+      if (text.front() == '{' || text.front() == '}') return "a list value cannot start with a brace";
+      return nameProblem(text, "");
+  }
+  return nullptr;
+}
+
 bool writeDataTree(std::ostream& out, const DataNode& root, const std::string& name) {
   TreeWriter writer(name);
   out << writer.items(root, 0, "");

@@ -17,10 +17,24 @@
 // false, so that nothing is lost unnoticed.
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "objects/DataNode.h"
 
 namespace Thornwick {
+
+// Where a text stands in a data file written line by line.
+enum class DataTextPlace {
+  NodeName,   // a node's line, at the top level or inside a block
+  TextValue,  // the value of a Text entry
+  ListValue,  // a value line of a Text list, written as it stands
+};
+
+// Why the text has no form in that place (the reader would refuse it, or
+// read back another text), or null when it can stand there. A list value
+// here may not start with either brace: unlike writeDataTree, a writer of
+// plain lines has no escape for a leading '{'.
+const char* dataTextProblem(std::string_view text, DataTextPlace place);
 
 // Writes the tree under `root` (not the root's own name) to `out`; `name`
 // stands for the file in messages. False when an item had to be left out.

@@ -55,6 +55,26 @@ void reportLevelName(const std::string& levelName) {
   os::debugOutput("Level \"" + levelName + "\" is not in the level list; nothing is loaded\n");
 }
 
+// Why a name given to "saveLevelAs" cannot be a level's name, or null. A
+// level name is a file name in the level folder and a line of the list:
+// scripts must not reach other folders ("../objects/crate.gof" would
+// overwrite an archetype with level text), write over the list or the
+// template, add list lines ("x\nintro" would list two levels), or give a
+// name that the list reads back as another (it drops blanks at the edges;
+// the file system stops a name at a character 0).
+const char* levelNameProblem(const std::string& levelName) {
+  if (levelName.find_first_of("/\\") != std::string::npos) return "it holds a path separator";
+  if (levelName.find("..") != std::string::npos) return "it holds \"..\"";
+  if (levelName.find_first_of("\r\n") != std::string::npos ||
+      levelName.find(static_cast<char>(kLineEndByte)) != std::string::npos)
+    return "it holds a line end";
+  if (levelName.find('\0') != std::string::npos) return "it holds a character 0";
+  if (isBlank(static_cast<unsigned char>(levelName.front())) || isBlank(static_cast<unsigned char>(levelName.back())))
+    return "it starts or ends with a blank";
+  if (levelName == "_levels" || levelName == "_lsBase") return "it is the name of the level list or its template";
+  return nullptr;
+}
+
 void reportArchetype(const std::string& fileName, const std::string& what) {
   os::debugOutput("Archetype file \"" + fileName + "\": " + what + "\n");
 }
@@ -431,13 +451,18 @@ void Factory::loadObjectLibrary() { switchLevel("intro"); }
 
 void Factory::saveLevelAs(const std::string& requestedName) {
   const std::string levelName = requestedName.empty() ? "level" + std::to_string(levels.size()) : requestedName;
+  if (const char* problem = levelNameProblem(levelName)) {
+    os::debugOutput("Level name \"" + printableText(levelName) + "\" is refused: " + problem +
+                    "; nothing is saved\n");
+    return;
+  }
   const std::string path = kLevelFolder + levelName;
 
   // A level that cannot be written is not listed: the list never names a
   // level that has no file.
   {
     std::ofstream file = os::openOutput(path, /*binary=*/true);
-    if (!file || !(file << levelFileText(*this)).flush()) {
+    if (!file || !(file << levelFileText(*this, path)).flush()) {
       os::debugOutput("Level file \"" + path + "\": cannot be written; the level is not saved\n");
       return;
     }

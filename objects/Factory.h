@@ -138,7 +138,10 @@ class Factory : public ISystem, public IListener {
   // Writes the live objects as the level file "./assets/levels/<name>",
   // its script from the template "_lsBase", appends the name to the list
   // and makes its record (not loaded). An empty name becomes "level" and
-  // the number of levels listed.
+  // the number of levels listed. The name is a file name: one with a path
+  // separator, "..", a line end, a character 0 or a blank at either end,
+  // or the name of the list or the template, is refused with one line and
+  // nothing is written or listed.
   void saveLevelAs(const std::string& levelName);
 
   // "attachObjectToBone": the object follows the bone of that name from the

@@ -1,10 +1,12 @@
 #include "objects/Level.h"
 
+#include <cmath>
 #include <sstream>
 #include <vector>
 
 #include "core/Core.h"
 #include "objects/DataReader.h"
+#include "objects/DataWriter.h"
 #include "objects/Factory.h"
 #include "objects/Object.h"
 #include "platform/os/Debug.h"
@@ -20,43 +22,48 @@ void reportLevel(const std::string& path, const std::string& what) {
   os::debugOutput("Level file \"" + path + "\": " + what + "\n");
 }
 
-// One placed object: its entries by type and position, its behaviours, its
-// hooks. What the node lacks stays as the archetype gave it.
-void placeObject(Factory& factory, const DataNode& node, const std::string& path) {
-  if (!factory.loadArchetype(node.name)) {
-    reportLevel(path, "the archetype \"" + node.name + "\" cannot be read; its object is not placed");
-    return;
-  }
-  Object* object = factory.cloneObject(*factory.archetypes.at(node.name));
+bool hasBody(const Object& object) {
+  return Factory::bodySupport.typeId && object.components.count(Factory::bodySupport.typeId()) > 0;
+}
 
-  std::vector<std::string> missing;
+// One placed object: its entries by type and position, its behaviours, its
+// hooks. A node that cannot make a whole object is skipped with one line:
+// an object placed without its orientation would turn by the zero
+// quaternion, and one without a Body would stand outside the physics the
+// level is built for.
+void placeObject(Factory& factory, const DataNode& node, size_t number, const std::string& path) {
+  const std::string which = "node " + std::to_string(number) + " (\"" + node.name + "\")";
   const auto& texts = node.entries<std::string>();
   const auto& vectors = node.entries<Vec3>();
   const auto& orientations = node.entries<Quaternion>();
-  if (!texts.empty())
-    object->instanceName = texts[0].value;
-  else
-    missing.push_back("an instance name (Text)");
-  // Position, scale and orientation go to the object's body as well; the
-  // body then rebuilds its bounding volumes from the scale.
-  if (!vectors.empty())
-    object->setPosition(vectors[0].value);
-  else
-    missing.push_back("a position (first vec3)");
-  if (vectors.size() > 1)
-    object->scale = vectors[1].value;
-  else
-    missing.push_back("a scale (second vec3)");
-  if (!orientations.empty())
-    object->rotation = orientations[0].value;
-  else
-    missing.push_back("an orientation (Quat)");
-  if (Factory::bodySupport.place) Factory::bodySupport.place(*object);
+  std::vector<std::string> missing;
+  if (texts.empty()) missing.push_back("an instance name (Text)");
+  if (vectors.empty()) missing.push_back("a position (first vec3)");
+  if (vectors.size() < 2) missing.push_back("a scale (second vec3)");
+  if (orientations.empty()) missing.push_back("an orientation (Quat)");
   if (!missing.empty()) {
     std::string list;
     for (size_t i = 0; i < missing.size(); ++i) list += (i ? ", " : "") + missing[i];
-    reportLevel(path, "the object \"" + node.name + "\" lacks " + list + "; the archetype's values stand");
+    reportLevel(path, which + " lacks " + list + "; it is not placed");
+    return;
   }
+  if (!factory.loadArchetype(node.name)) {
+    reportLevel(path, which + " names an archetype that cannot be read; it is not placed");
+    return;
+  }
+  const Object& archetype = *factory.archetypes.at(node.name);
+  if (!hasBody(archetype)) {
+    reportLevel(path, which + " makes an object without a Body; it is not placed");
+    return;
+  }
+  Object* object = factory.cloneObject(archetype);
+  object->instanceName = texts[0].value;
+  // Position, scale and orientation go to the object's body as well; the
+  // body then rebuilds its bounding volumes from the scale.
+  object->setPosition(vectors[0].value);
+  object->scale = vectors[1].value;
+  object->rotation = orientations[0].value;
+  if (Factory::bodySupport.place) Factory::bodySupport.place(*object);
 
   const auto& textLists = node.lists<std::string>();
   if (!textLists.empty() && textLists.front().name == "behaviors") {
@@ -69,6 +76,12 @@ void placeObject(Factory& factory, const DataNode& node, const std::string& path
   const int id = object->id;
   object->runCreateHooks();
   if (factory.getObjectByID(id) == object) object->runAttachHooks();
+}
+
+bool finite(std::initializer_list<float> values) {
+  for (float value : values)
+    if (!std::isfinite(value)) return false;
+  return true;
 }
 
 std::string floats(std::initializer_list<float> values) {
@@ -120,7 +133,8 @@ void Level::loadObjects(Factory& factory) {
   if (!reader.open(path)) return;
   // The tree is this call's own: hooks that unload or load levels meanwhile
   // change the objects, not the nodes still to be placed.
-  for (const auto& node : reader.root.children) placeObject(factory, *node, path);
+  size_t number = 0;
+  for (const auto& node : reader.root.children) placeObject(factory, *node, ++number, path);
 }
 
 void Level::unload() {
@@ -131,27 +145,94 @@ void Level::unload() {
   if (!unloadFunction.IsNull()) unloadFunction.Execute();
 }
 
-std::string levelFileText(const Factory& factory) {
+std::string levelFileText(const Factory& factory, const std::string& path) {
   std::string text;
   for (const auto& [id, object] : factory.objects) {
-    // The body holds the live placement; an object without one has its own.
-    Vec3 p = object->position, s = object->scale;
-    Quaternion q = object->rotation;
-    if (Factory::bodySupport.placement) Factory::bodySupport.placement(*object, p, s, q);
+    const auto leftOut = [&, id = id](const std::string& why) {
+      reportLevel(path, "object " + std::to_string(id) + " (\"" + printableText(object->instanceName) +
+                            "\") is not saved: " + why);
+    };
+    // The body holds the live placement, and the reader places only objects
+    // that have one.
+    Vec3 p, s;
+    Quaternion q;
+    if (!Factory::bodySupport.placement || !Factory::bodySupport.placement(*object, p, s, q)) {
+      leftOut("it has no Body");
+      continue;
+    }
+    // The reader stops at a value that is not a number and loses everything
+    // after it, so such an object is refused rather than written.
+    if (!finite({p.x, p.y, p.z})) {
+      leftOut("its position is not a finite number");
+      continue;
+    }
+    if (!finite({s.x, s.y, s.z})) {
+      leftOut("its scale is not a finite number");
+      continue;
+    }
+    if (!finite({q.w, q.x, q.y, q.z})) {
+      leftOut("its orientation is not a finite number");
+      continue;
+    }
+    if (const char* problem = dataTextProblem(object->archetypeName, DataTextPlace::NodeName)) {
+      leftOut("its archetype name cannot be written: " + std::string(problem));
+      continue;
+    }
+    if (const char* problem = dataTextProblem(object->instanceName, DataTextPlace::TextValue)) {
+      leftOut("its instance name cannot be written: " + std::string(problem));
+      continue;
+    }
+    // The archetype gives its own behaviours again when the level is read;
+    // listed here too, each would be listed twice and run twice.
+    const auto archetype = factory.archetypes.find(object->archetypeName);
+    std::vector<std::string> behaviorNames;
+    const char* behaviorProblem = nullptr;
+    std::string badBehavior;
+    for (const auto& [behaviorName, behavior] : object->behaviors) {
+      if (archetype != factory.archetypes.end() && archetype->second->behaviors.count(behaviorName)) continue;
+      if (const char* problem = dataTextProblem(behaviorName, DataTextPlace::ListValue); problem && !behaviorProblem) {
+        behaviorProblem = problem;
+        badBehavior = behaviorName;
+      }
+      behaviorNames.push_back(behaviorName);
+    }
+    if (behaviorProblem) {
+      leftOut("the name of its behaviour \"" + printableText(badBehavior) + "\" cannot be written: " + behaviorProblem);
+      continue;
+    }
+
     text += object->archetypeName + kLineEnd;
     text += std::string("{") + kLineEnd;
     text += "  Text:instance=" + object->instanceName + kLineEnd;
     text += "  vec3:position=" + floats({p.x, p.y, p.z}) + kLineEnd;
     text += "  vec3:scale=" + floats({s.x, s.y, s.z}) + kLineEnd;
     text += "  Quat:orient=" + floats({q.w, q.x, q.y, q.z}) + kLineEnd;
-    if (!object->behaviors.empty()) {
+    if (!behaviorNames.empty()) {
       text += std::string("  behaviors|Text") + kLineEnd + "  {" + kLineEnd;
-      for (const auto& [behaviorName, behavior] : object->behaviors) text += "    " + behaviorName + kLineEnd;
+      for (const std::string& behaviorName : behaviorNames) text += "    " + behaviorName + kLineEnd;
       text += std::string("  }") + kLineEnd;
     }
     text += std::string("}") + kLineEnd;
   }
   return text;
+}
+
+std::string printableText(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == '\n') out += "\\n";
+    else if (byte == '\r') out += "\\r";
+    else if (byte < 0x20 || byte == 0x7F || byte == kLineEndByte) {
+      static const char digits[] = "0123456789abcdef";
+      out += "\\x";
+      out += digits[byte >> 4];
+      out += digits[byte & 15];
+    } else {
+      out += c;
+    }
+  }
+  return out;
 }
 
 std::string levelScriptFromTemplate(const std::string& templateText) {

@@ -20,9 +20,9 @@
 // Text is the instance name, the first vec3 the position, the second vec3
 // the scale, the first Quat the orientation (w, x, y, z); the node's first
 // Text list, when it is named "behaviors", names behaviours added to the
-// object. A node whose archetype cannot be read is skipped; a node that
-// lacks one of the four entries keeps the archetype's value for it. Both
-// say so on the debugger output, once per node.
+// object. A node that lacks one of the four entries, whose archetype cannot
+// be read, or whose archetype has no Body is not placed, and one line on
+// the debugger output names the file, the node's number and its name.
 #include <memory>
 #include <string>
 
@@ -60,10 +60,18 @@ struct Level {
 };
 
 // Writes the level file of the live objects, in ascending id order, as the
-// loader reads it back. Floats are written as the stream writes them (six
-// significant digits). Objects keep their placement in themselves; a body
-// has none of its own here.
-std::string levelFileText(const Factory& factory);
+// loader reads it back: placement from the object's Body, and the
+// behaviours the object has beyond its archetype's (the archetype gives its
+// own again). Floats are written as the stream writes them (six significant
+// digits). Nothing is written that the reader would refuse or read back
+// otherwise: an object without a Body, with a placement that is not finite,
+// or with a name that has no form in a level file is left out, with one
+// line naming it (`path` stands for the file in those lines).
+std::string levelFileText(const Factory& factory, const std::string& path);
+
+// The text with its line ends and other control bytes written as \n, \r and
+// \xHH, so that a line quoting it stays one line.
+std::string printableText(const std::string& text);
 
 // The level script of a saved level: the template's lines (each ended by a
 // line feed, a 0xFF byte or the end of the template), each followed by a

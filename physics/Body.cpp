@@ -5,7 +5,6 @@
 #include "objects/Transform.h"
 #include "physics/BoundingVolume.h"
 #include "physics/Physics.h"
-#include "platform/os/Debug.h"
 
 namespace Thornwick {
 namespace {
@@ -97,9 +96,6 @@ void Body::serialize(DataNode& node, bool reading) {
     readEntry<CollisionType>(node, "coltype", coltype);
     if (const DataNode* state = lastChild(node, "previous")) readState(*state, previous);
     if (const DataNode* state = lastChild(node, "current")) readState(*state, current);
-    if (narrowType != NarrowPhaseType::Obb)
-      os::debugOutput("Body: narrow type \"" + std::string(enumWord(narrowType)) +
-                      "\" has no volume in this engine; the body is simulated but never collides\n");
   } else {
     DataNode& out = node.addChild("Body");
     out.add<bool>("motionEnabled", motionEnabled);
@@ -121,9 +117,11 @@ void Body::deleteVolumes() {
   broadVolume = nullptr;
 }
 
+// The engine has one volume kind, so a BoundingSphere body gets the box an
+// Obb body gets: it collides like one, where a body without volumes would
+// pass through everything and its collision messages would never come.
 void Body::rebuildVolumes() {
   deleteVolumes();
-  if (narrowType != NarrowPhaseType::Obb) return;
   obb = new OBB(current.position, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, current.scale.x * 0.5f, current.scale.y * 0.5f,
                 current.scale.z * 0.5f);
   narrowVolume = obb;

@@ -8,9 +8,10 @@
 // - The simulation reads and writes `current` only; `previous` is stored,
 //   copied and written back to data files, never computed with.
 // - A body's volumes are either both built (an OBB and the AABB around it,
-//   both pointing back at the body) or both absent. Only Obb bodies have
-//   them; a body of any other narrow type has none and takes part in no
-//   collision test, so nothing ever reads an unbuilt volume.
+//   both pointing back at the body) or both absent (a new body, before it
+//   is read or copied). Every narrow type gets the same two volumes: the
+//   OBB is the engine's only narrow-phase volume, and a BoundingSphere
+//   body collides as a box of its scale.
 // - Leaving the simulation (detach, destruction, "PHYS_DELBDYS") goes
 //   through Physics::unregisterComponent, so no list of Physics keeps a
 //   pointer to a body that is gone.
@@ -77,7 +78,7 @@ class Body : public Component {
   void serialize(DataNode& node, bool reading) override;
 
   // Builds the volumes afresh from current.position, current.orientation and
-  // current.scale (none for a narrow type that has no volume).
+  // current.scale.
   void rebuildVolumes();
   // Moves both volumes to current.position and current.orientation.
   void updateVolumes();

@@ -29,10 +29,19 @@ constexpr float kSupportTolerance = 0.00001f;
 
 void AABB::update(const Vec3& position, const Quaternion& orientation) {
   centre = position;
-  const Matrix4 m = quaternionToMatrix4(orientation);
+  // Row k of the matrix is the box's axis k in the world, so the box reaches
+  // along world axis i by the sum over k of |M(k, i)| times its half extent
+  // k: a column sum. The row sum looks the same and agrees for turns about
+  // one coordinate axis, but for a general turn it misses corners by whole
+  // units, and the broad phase then drops pairs that touch. The matrix is
+  // that of the unit quaternion, the turn the OBB takes (its axes are turned
+  // by q and q's inverse whatever q's length); the zero quaternion, which
+  // leaves the OBB's axes zero, keeps the local half extents.
+  const float len = std::sqrt(orientation.norm());
+  const Matrix4 m = quaternionToMatrix4(len > 0.0f && std::isfinite(len) ? orientation.divide(len) : orientation);
   for (int i = 0; i < 3; ++i) {
     float sum = 0.0f;
-    for (int j = 0; j < 3; ++j) sum += std::fabs(m(i, j)) * component(localHalfExtents, j);
+    for (int k = 0; k < 3; ++k) sum += std::fabs(m(k, i)) * component(localHalfExtents, k);
     component(halfExtents, i) = sum;
   }
 }

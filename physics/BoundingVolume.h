@@ -6,9 +6,10 @@
 // - An OBB's `axes` are its `localAxes` turned by the body's orientation,
 //   each of unit length (or zero when the orientation is the zero
 //   quaternion); its half extents never change after it is made.
-// - An AABB encloses the OBB it was made from in every orientation: its
-//   world half extents are the local ones carried through the rotation's
-//   absolute matrix, so they never shrink below the box they bound.
+// - A body's AABB is the smallest axis-aligned box around its OBB in every
+//   orientation: each of the OBB's corners lies inside it (to rounding) and
+//   touches its side on every axis. Its world half extents are the local
+//   ones carried through the absolute matrix of the unit rotation.
 #include <vector>
 
 #include "core/math/Quaternion.h"

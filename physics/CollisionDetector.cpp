@@ -45,6 +45,14 @@ CollisionDetector::CollisionDetector(Physics& owner)
 CollisionDetector::~CollisionDetector() = default;
 
 bool CollisionDetector::detect() {
+  reportContacts();
+  runBroadPhase();
+  runNarrowPhase();
+  buildContacts();
+  return !contacts.empty();
+}
+
+void CollisionDetector::reportContacts() {
   for (const auto& contact : contacts) {
     Body& A = *contact->bodyA;
     Body& B = *contact->bodyB;
@@ -64,11 +72,10 @@ bool CollisionDetector::detect() {
   // Only the latest step's manifolds are kept: nothing reads them, and a
   // list that grew by every contact of every step would grow without end.
   physics.clearConstraints();
+}
 
-  runBroadPhase();
-  runNarrowPhase();
+void CollisionDetector::buildContacts() {
   for (const auto& contact : contacts) buildContact(*contact);
-  return !contacts.empty();
 }
 
 void CollisionDetector::runBroadPhase() {

@@ -33,8 +33,12 @@ class CollisionDetector {
   // Reports the previous step's contacts, then finds and builds this step's;
   // true when it found any.
   bool detect();
+  // The parts of detect, in its order. reportContacts sends the previous
+  // step's messages and bits and empties the pair and contact lists.
+  void reportContacts();
   void runBroadPhase();
   void runNarrowPhase();
+  void buildContacts();
   // The CollisionPoint of one contact, handed to Physics::constraints; sets
   // `colliding` on both bodies.
   void buildContact(const ContactInfo& contact);
@@ -53,5 +57,11 @@ class CollisionDetector {
 // two edges, or an edge clipped to a face. Empty for face against face.
 // `made` tells whether a manifold was built at all.
 std::vector<Vec3> contactPoints(const OBB& a, const OBB& b, const Vec3& n, float d, bool& made);
+
+// The contact of edge a0-a1 against edge b0-b1: the two ends of the stretch
+// they share, midway between them, when they run side by side (also when
+// they are parallel but for rounding); otherwise the one point midway
+// between the closest points of their lines.
+std::vector<Vec3> edgeContactPoints(const Vec3& a0, const Vec3& a1, const Vec3& b0, const Vec3& b1);
 
 }  // namespace Thornwick

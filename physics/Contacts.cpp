@@ -13,6 +13,13 @@ namespace {
 
 // Edges count as parallel when |dA . dB| is this close to |dA| |dB|.
 constexpr float kParallelEdges = 0.00001f;
+// That absolute test misses long edges that are parallel but for rounding
+// (|dA| |dB| of a thousand-unit edge is rounded by more than it allows).
+// The closest-points solution divides by |dA|^2 |dB|^2 sin^2 of their
+// angle, and below this share of |dA|^2 |dB|^2 (edges within about 0.18
+// degrees) that is rounding noise that flings the point far off, or a zero:
+// such edges are taken as parallel too.
+constexpr float kNearlyParallelShare = 1e-5f;
 // Points this far outside a face side still count as inside.
 constexpr float kClipSlack = 0.01f;
 
@@ -50,18 +57,14 @@ std::vector<Vec3> parallelEdges(const Vec3& a0, const Vec3& a1, const Vec3& b0, 
   return {a0 + u * lo + toB, a0 + u * hi + toB};
 }
 
-// The midpoint of the closest points of the lines a0 + s dA and b0 + t dB.
+// The midpoint of the closest points of the lines a0 + s dA and b0 + t dB,
+// whose denominator the caller has found well above zero.
 Vec3 crossingEdges(const Vec3& a0, const Vec3& a1, const Vec3& b0, const Vec3& b1) {
   const Vec3 dA = a1 - a0, dB = b1 - b0, r = a0 - b0;
   const float a = dot(dA, dA), e = dot(dB, dB), b = dot(dA, dB), c = dot(dA, r), f = dot(dB, r);
   const float denom = a * e - b * b;
-  float s = 0.0f, t = 0.0f;
-  if (denom != 0.0f) {
-    s = (b * f - c * e) / denom;
-    t = (a * f - b * c) / denom;
-  } else if (e != 0.0f) {
-    t = f / e;
-  }
+  const float s = (b * f - c * e) / denom;
+  const float t = (a * f - b * c) / denom;
   return ((a0 + dA * s) + (b0 + dB * t)) * 0.5f;
 }
 
@@ -113,18 +116,22 @@ std::vector<Vec3> edgeOnFace(const std::vector<Vec3>& edge, const std::vector<Ve
 
 }  // namespace
 
+std::vector<Vec3> edgeContactPoints(const Vec3& a0, const Vec3& a1, const Vec3& b0, const Vec3& b1) {
+  const Vec3 dA = a1 - a0, dB = b1 - b0;
+  const float v = std::fabs(dot(dA, dB)) - length(dA) * length(dB);
+  if (-kParallelEdges < v && v < kParallelEdges) return parallelEdges(a0, a1, b0, b1);
+  const float a = dot(dA, dA), e = dot(dB, dB), b = dot(dA, dB);
+  if (!(a * e - b * b > kNearlyParallelShare * a * e)) return parallelEdges(a0, a1, b0, b1);
+  return {crossingEdges(a0, a1, b0, b1)};
+}
+
 std::vector<Vec3> contactPoints(const OBB& a, const OBB& b, const Vec3& n, float d, bool& made) {
   const std::vector<Vec3> SA = a.getSupportPoints(n);
   const std::vector<Vec3> SB = b.getSupportPoints(n * -1.0f);
   made = true;
   if (SA.size() == 1) return SA;
   if (SB.size() == 1) return SB;
-  if (SA.size() == 2 && SB.size() == 2) {
-    const Vec3 dA = SA[1] - SA[0], dB = SB[1] - SB[0];
-    const float v = std::fabs(dot(dA, dB)) - length(dA) * length(dB);
-    if (-kParallelEdges < v && v < kParallelEdges) return parallelEdges(SA[0], SA[1], SB[0], SB[1]);
-    return {crossingEdges(SA[0], SA[1], SB[0], SB[1])};
-  }
+  if (SA.size() == 2 && SB.size() == 2) return edgeContactPoints(SA[0], SA[1], SB[0], SB[1]);
   if (SA.size() == 4 && SB.size() == 2) {
     std::vector<Vec3> points = edgeOnFace(SB, SA, n);
     for (Vec3& p : points) p = p + n * (d * 0.5f);

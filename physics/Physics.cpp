@@ -54,6 +54,10 @@ void Physics::update() {
   const float dt = averagedFrameTime();
   for (Body* body : bodies) body->contactBits = 0;
   if (detector) detector->detect();
+  integrateBodies(dt);
+}
+
+void Physics::integrateBodies(float dt) {
   for (Body* body : bodies) {
     if (integrator) integrator->integrate(body, dt);
     body->updateVolumes();
@@ -75,9 +79,12 @@ void Physics::registerComponent(uint32_t typeId, Component* component) {
   addBody(body);
 }
 
+// A body is listed once however often it registers: listed twice, it would
+// be integrated twice a step and fall at twice its speed.
 void Physics::addBody(Body* body) {
-  bodies.push_back(body);
-  broadPhaseBodies.push_back(body);
+  if (std::find(bodies.begin(), bodies.end(), body) == bodies.end()) bodies.push_back(body);
+  if (std::find(broadPhaseBodies.begin(), broadPhaseBodies.end(), body) == broadPhaseBodies.end())
+    broadPhaseBodies.push_back(body);
   eraseFirst(removedBodies, body);
 }
 
@@ -111,10 +118,8 @@ void Physics::clearConstraints() {
 }
 
 void Physics::deleteAllBodies() {
-  // A body registered twice is listed twice but deleted once.
-  std::vector<Body*> doomed;
-  for (Body* body : bodies)
-    if (std::find(doomed.begin(), doomed.end(), body) == doomed.end()) doomed.push_back(body);
+  // Deleting a body takes it out of `bodies`, so the loop walks a copy.
+  const std::vector<Body*> doomed = bodies;
   for (Body* body : doomed) {
     if (Object* object = body->owner) {
       auto slot = object->components.find(componentTypeId<Body>());

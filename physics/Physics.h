@@ -5,8 +5,8 @@
 // placement is copied into its object's Transform.
 //
 // What it keeps true:
-// - `bodies` lists exactly the registered bodies, in registration order (a
-//   body registered twice is listed, and integrated, twice); every way out
+// - `bodies` lists exactly the registered bodies, in registration order,
+//   each once however often it registered; every way out
 //   (detach, the body's destructor, "PHYS_DELBDYS") removes it from every
 //   list and map here, so no pointer outlives its body.
 // - While the game is paused a step does nothing at all.
@@ -62,6 +62,10 @@ class Physics : public ISystem, public IListener {
 
   // "PHYS_NEWBDY" (no effect) and "PHYS_DELBDYS" (every body deleted).
   bool handleMessage(const std::string& message, const RawStore& args, uint8_t flags, float sendTime) override;
+
+  // The last part of a step: every body integrated over dt seconds, its
+  // volumes moved with it and its placement copied to its Transform.
+  void integrateBodies(float dt);
 
   void addBody(Body* body);
   // Deletes the contact manifolds held in `constraints`.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The real game, headless, with the tables "robot" and "update" in place: a
-# level of a robot and a player whose behaviours run the fight. The player
+# level of a robot and a player (each with a Body, as every placed object
+# has) whose behaviours run the fight. The player
 # starts without health, so the first robot.update runs the death sequence
 # (the player is put at (0, 30, 300) and the lose camera script runs), and
 # "game_over", sent 2 s later, opens the menus' lose screen, whose opening
@@ -26,6 +27,10 @@ $name
   behaviors|Text
   {
     event_$name
+  }
+  Body
+  {
+    u1:motionEnabled = 0
   }
   Data
   {

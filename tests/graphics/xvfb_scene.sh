@@ -39,11 +39,12 @@ camera.setup <- function(c) {
 }
 camera.update <- function(c, dt) {}
 NUT
-place() { printf '%s\r\n{\r\n  Text:instance=%s\r\n  vec3:position=0,0,0\r\n  vec3:scale=1,1,1\r\n  Quat:orient=1,0,0,0\r\n}\r\n' "$1" "$2"; }
-{ place block block1; place box box1; } > "$a/levels/intro"
-printf 'block\r\n{\r\n  Transform\r\n  {\r\n    vec3:position = -10, 0, 0\r\n    vec3:scale = 10, 10, 10\r\n  }\r\n  gfxShape\r\n  {\r\n    Color:color = Blue\r\n  }\r\n}\r\n' \
+# A level places objects with a Body, whose placement becomes the Transform's.
+place() { printf '%s\r\n{\r\n  Text:instance=%s\r\n  vec3:position=%s\r\n  vec3:scale=%s\r\n  Quat:orient=1,0,0,0\r\n}\r\n' "$1" "$2" "$3" "$4"; }
+{ place block block1 -10,0,0 10,10,10; place box box1 10,0,0 1,1,1; } > "$a/levels/intro"
+printf 'block\r\n{\r\n  Transform\r\n  {\r\n    vec3:position = -10, 0, 0\r\n    vec3:scale = 10, 10, 10\r\n  }\r\n  Body\r\n  {\r\n    u1:motionEnabled = 0\r\n  }\r\n  gfxShape\r\n  {\r\n    Color:color = Blue\r\n  }\r\n}\r\n' \
   > "$a/objects/block.gof"
-printf 'box\r\n{\r\n  behaviors|Text\r\n  {\r\n    event_box\r\n  }\r\n  Transform\r\n  {\r\n    vec3:position = 10, 0, 0\r\n  }\r\n  gfxModel\r\n  {\r\n    Text:modelfile = box_1.bin\r\n    u1:hasd = 1\r\n    vec3:scale = 10, 10, 10\r\n  }\r\n}\r\n' \
+printf 'box\r\n{\r\n  behaviors|Text\r\n  {\r\n    event_box\r\n  }\r\n  Transform\r\n  {\r\n    vec3:position = 10, 0, 0\r\n  }\r\n  Body\r\n  {\r\n    u1:motionEnabled = 0\r\n  }\r\n  gfxModel\r\n  {\r\n    Text:modelfile = box_1.bin\r\n    u1:hasd = 1\r\n    vec3:scale = 10, 10, 10\r\n  }\r\n}\r\n' \
   > "$a/objects/box.gof"
 cat > "$a/script/event_box.nut" <<'NUT'
 frames <- 0;

@@ -1,16 +1,24 @@
 // Levels: the level list, level files placing objects from archetypes,
 // level scripts, switching, unloading and saving. Level files, scripts and
 // lists are written by each case into the scratch folder's assets/levels.
+// The physics library's bodies are installed, as the game does: a level
+// places only objects with a Body (the crates have one, the lamps none).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <limits>
+#include <map>
 #include <sstream>
 
 #include "FactoryFixture.h"
 #include "core/RawStore.h"
 #include "objects/Level.h"
+#include "physics/Body.h"
+#include "physics/BoundingVolume.h"
+#include "physics/PhysicsInstall.h"
 
 using namespace Thornwick;
 using namespace Thornwick::testing;
@@ -20,9 +28,14 @@ namespace {
 class FactoryLevelTest : public FactoryFixture {
  protected:
   void SetUp() override {
+    installPhysics();
     FactoryFixture::SetUp();
     vm->runString("::level <- {};");
     std::filesystem::create_directories(dir / "assets" / "levels");
+  }
+  void TearDown() override {
+    FactoryFixture::TearDown();
+    Factory::bodySupport = {};
   }
 
   void writeLevelFile(const std::string& name, const std::string& text) const {
@@ -132,6 +145,13 @@ TEST_F(FactoryLevelTest, ALevelNodeTakesItsEntriesByTypeAndPosition) {
   EXPECT_EQ(object.position, (Vec3{1, 2, 3})) << "the first vec3 is the position, whatever its name";
   EXPECT_EQ(object.scale, (Vec3{4, 5, 6}));
   EXPECT_EQ(object.rotation, Quaternion(0.5f, 0.1f, 0.2f, 0.3f)) << "w first";
+  const Body* body = object.getComponent<Body>();
+  ASSERT_NE(body, nullptr);
+  EXPECT_EQ(body->current.position, (Vec3{1, 2, 3}));
+  EXPECT_EQ(body->current.scale, (Vec3{4, 5, 6}));
+  EXPECT_EQ(body->current.orientation, Quaternion(0.5f, 0.1f, 0.2f, 0.3f));
+  ASSERT_NE(body->obb, nullptr);
+  EXPECT_EQ(body->obb->halfExtents, (Vec3{2, 2.5f, 3})) << "the volumes rebuilt from the scale";
   EXPECT_TRUE(object.hasBehavior("event_crate")) << "the archetype's behaviour";
   EXPECT_TRUE(object.hasBehavior("event_lamp")) << "and the node's";
   // Behaviours run their hooks in name order: create for all, then attach.
@@ -152,27 +172,40 @@ TEST_F(FactoryLevelTest, ALevelNodesBehavioursAreReadOnlyFromItsFirstTextList) {
   EXPECT_FALSE(object.hasBehavior("event_lamp")) << "a behaviors list after another Text list is not read";
 }
 
-TEST_F(FactoryLevelTest, MalformedNodesAreReportedAndNeverCrash) {
+TEST_F(FactoryLevelTest, NodesThatCannotMakeAWholeObjectAreSkippedWithOneLine) {
   struct Case {
     const char* what;
-    const char* node;
-    const char* report;  // the debugger line, "" for none
-    const char* instance;  // the placed object's name, "" when none is placed
+    const char* nodes;
+    const char* report;    // the level lines, "" for none
+    const char* placed;    // the placed objects' names, blank-separated
   };
+  const std::string at = "Level file \"./assets/levels/a\": ";
   const Case cases[] = {
       {"complete", "crate\n{\n  Text:i=ok\n  vec3:p=1,1,1\n  vec3:s=2,2,2\n  Quat:q=1,0,0,0\n}\n", "", "ok"},
-      {"unknown archetype", "nowhere\n{\n  Text:i=x\n}\n",
-       "Level file \"./assets/levels/a\": the archetype \"nowhere\" cannot be read; its object is not placed\n", ""},
-      {"file without the archetype's node", "decoy\n{\n  Text:i=x\n}\n",
-       "Level file \"./assets/levels/a\": the archetype \"decoy\" cannot be read; its object is not placed\n", ""},
+      {"unknown archetype", "nowhere\n{\n  Text:i=x\n  vec3:p=1,1,1\n  vec3:s=2,2,2\n  Quat:q=1,0,0,0\n}\n",
+       "node 1 (\"nowhere\") names an archetype that cannot be read; it is not placed\n", ""},
+      {"file without the archetype's node",
+       "decoy\n{\n  Text:i=x\n  vec3:p=1,1,1\n  vec3:s=2,2,2\n  Quat:q=1,0,0,0\n}\n",
+       "node 1 (\"decoy\") names an archetype that cannot be read; it is not placed\n", ""},
+      {"an archetype without a Body", "lamp\n{\n  Text:i=x\n  vec3:p=1,1,1\n  vec3:s=2,2,2\n  Quat:q=1,0,0,0\n}\n",
+       "node 1 (\"lamp\") makes an object without a Body; it is not placed\n", ""},
+      {"no instance name", "crate\n{\n  vec3:p=1,1,1\n  vec3:s=2,2,2\n  Quat:q=1,0,0,0\n}\n",
+       "node 1 (\"crate\") lacks an instance name (Text); it is not placed\n", ""},
+      {"no vec3", "crate\n{\n  Text:i=x\n  Quat:q=1,0,0,0\n}\n",
+       "node 1 (\"crate\") lacks a position (first vec3), a scale (second vec3); it is not placed\n", ""},
+      {"one vec3", "crate\n{\n  Text:i=x\n  vec3:p=1,1,1\n  Quat:q=1,0,0,0\n}\n",
+       "node 1 (\"crate\") lacks a scale (second vec3); it is not placed\n", ""},
+      {"no orientation", "crate\n{\n  Text:i=x\n  vec3:p=1,1,1\n  vec3:s=2,2,2\n}\n",
+       "node 1 (\"crate\") lacks an orientation (Quat); it is not placed\n", ""},
       {"no entries", "crate\n{}\n",
-       "Level file \"./assets/levels/a\": the object \"crate\" lacks an instance name (Text), a position (first "
-       "vec3), a scale (second vec3), an orientation (Quat); the archetype's values stand\n",
-       "crate_cpy2"},
-      {"one vec3", "crate\n{\n  Text:i=half\n  vec3:p=1,1,1\n  Quat:q=1,0,0,0\n}\n",
-       "Level file \"./assets/levels/a\": the object \"crate\" lacks a scale (second vec3); the archetype's values "
-       "stand\n",
-       "half"},
+       "node 1 (\"crate\") lacks an instance name (Text), a position (first vec3), a scale (second vec3), an "
+       "orientation (Quat); it is not placed\n",
+       ""},
+      {"a broken node between two whole ones",
+       "crate\n{\n  Text:i=first\n  vec3:p=1,1,1\n  vec3:s=2,2,2\n  Quat:q=1,0,0,0\n}\n"
+       "crate\n{\n  Text:i=broken\n  vec3:p=1,1,1\n}\n"
+       "crate\n{\n  Text:i=third\n  vec3:p=1,1,1\n  vec3:s=2,2,2\n  Quat:q=1,0,0,0\n}\n",
+       "node 2 (\"crate\") lacks a scale (second vec3), an orientation (Quat); it is not placed\n", "first third"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -181,23 +214,24 @@ TEST_F(FactoryLevelTest, MalformedNodesAreReportedAndNeverCrash) {
     factory->levels.clear();
     factory->levelIndex.clear();
     writeLevelFile("_levels", "a\n");
-    writeLevelFile("a", c.node);
+    writeLevelFile("a", c.nodes);
+    notes.clear();
     ::testing::internal::CaptureStderr();
     eventsReady();
     const std::string output = ::testing::internal::GetCapturedStderr();
     // The crate's own archetype file reports its skipped component nodes.
-    std::string levelLines;
+    std::string levelLines, expected;
     std::istringstream lines(output);
     for (std::string line; std::getline(lines, line);)
       if (line.rfind("Level file", 0) == 0) levelLines += line + "\n";
-    EXPECT_EQ(levelLines, c.report);
+    if (*c.report) expected = at + c.report;
+    EXPECT_EQ(levelLines, expected);
     EXPECT_EQ(factory->currentLevel, 0) << "the level counts as loaded";
-    if (*c.instance) {
-      ASSERT_EQ(factory->objects.size(), 1u);
-      EXPECT_EQ(factory->objects.rbegin()->second->instanceName, c.instance);
-    } else {
-      EXPECT_TRUE(factory->objects.empty());
-    }
+    std::string placed;
+    for (const std::string& name : instanceNames()) placed += (placed.empty() ? "" : " ") + name;
+    EXPECT_EQ(placed, c.placed);
+    // Nothing of a skipped node was made, so no hook of it ran.
+    for (const std::string& n : notes) EXPECT_EQ(n.find("broken"), std::string::npos) << n;
   }
 }
 
@@ -318,31 +352,35 @@ TEST_F(FactoryLevelTest, ReadingTheListAgainMapsNamesToTheNewRecords) {
 TEST_F(FactoryLevelTest, SavingWritesTheLevelItsScriptAndItsListEntry) {
   writeLevelFile("_levels", "a\nb\r\nc");  // the last name has no line end
   writeLevelFile("_lsBase", "// saved\r\nlevel.load <- function() { note(\"saved load\"); }\n");
+  writeNotingBehavior("event_lamp", "lamp ");
   eventsReady();
   Object* first = factory->createFromArchetype("crate");
-  Object* second = factory->createFromArchetype("lamp");
+  Object* second = factory->createFromArchetype("crate");
   ASSERT_TRUE(first && second);
   first->instanceName = "box";
   first->setPosition({0.1f, -2.5f, 123456789.0f});
   first->scale = {1, 1e-7f, 2};
   first->rotation = Quaternion(0.5f, 0.1f, 0.2f, 0.3f);  // w, x, y, z
-  second->insertBehavior(factory->getBehavior("event_crate"));
+  Factory::bodySupport.place(*first);                    // as a level places it
+  first->insertBehavior(factory->getBehavior("event_lamp"));
+  second->getComponent<Body>()->current.orientation = Quaternion(1, 0, 0, 0);
 
   ASSERT_TRUE(vm->runString("gFactory.saveLevelAs(\"\");"));
+  // The values come from the bodies; only the behaviour the crate's
+  // archetype does not give is listed.
   EXPECT_EQ(readFile("level3"),
             "crate\r\n{\r\n"
             "  Text:instance=box\r\n"
             "  vec3:position=0.1,-2.5,1.23457e+08\r\n"
             "  vec3:scale=1,1e-07,2\r\n"
             "  Quat:orient=0.5,0.1,0.2,0.3\r\n"
-            "  behaviors|Text\r\n  {\r\n    event_crate\r\n  }\r\n"
+            "  behaviors|Text\r\n  {\r\n    event_lamp\r\n  }\r\n"
             "}\r\n"
-            "lamp\r\n{\r\n"
-            "  Text:instance=lamp_cpy2\r\n"
+            "crate\r\n{\r\n"
+            "  Text:instance=crate_cpy2\r\n"
             "  vec3:position=0,0,0\r\n"
-            "  vec3:scale=0,0,0\r\n"
-            "  Quat:orient=0,0,0,0\r\n"
-            "  behaviors|Text\r\n  {\r\n    event_crate\r\n    event_lamp\r\n  }\r\n"
+            "  vec3:scale=1,1,1\r\n"
+            "  Quat:orient=1,0,0,0\r\n"
             "}\r\n");
   EXPECT_EQ(readFile("level3.nut"), "// saved\r\nlevel.load <- function() { note(\"saved load\"); }\r\n\r\n");
   EXPECT_EQ(readFile("_levels"), "a\nb\r\nc\r\nlevel3\r\n");
@@ -351,36 +389,164 @@ TEST_F(FactoryLevelTest, SavingWritesTheLevelItsScriptAndItsListEntry) {
   EXPECT_FALSE(factory->levels[3]->loaded) << "a saved level is not loaded";
   EXPECT_FALSE(factory->levels[3]->loadFunction.IsNull()) << "its script ran";
 
-  // Loaded again, it places the same objects; each lists its behaviours
-  // twice over, once from its archetype and once from the level.
+  // Loaded again, it places the same objects, each listing every behaviour
+  // once: one "jump" runs each handler once.
   factory->unloadLevel();
   notes.clear();
   factory->loadLevel("level3");
-  EXPECT_EQ(instanceNames(), (std::vector<std::string>{"box", "lamp_cpy2"}));
-  const Object& box = *factory->objects.begin()->second;
+  EXPECT_EQ(instanceNames(), (std::vector<std::string>{"box", "crate_cpy2"}));
+  Object& box = *factory->objects.begin()->second;
   EXPECT_FLOAT_EQ(box.position.x, 0.1f);
   EXPECT_EQ(box.scale, (Vec3{1, 1e-7f, 2}));
   EXPECT_EQ(box.rotation, Quaternion(0.5f, 0.1f, 0.2f, 0.3f));
-  EXPECT_EQ(box.messageBehaviors.at("jump").size(), 2u);
+  EXPECT_EQ(box.getComponent<Body>()->current.orientation, Quaternion(0.5f, 0.1f, 0.2f, 0.3f));
+  EXPECT_EQ(box.messageBehaviors.at("jump").size(), 2u) << "event_crate and event_lamp, once each";
   EXPECT_EQ(notes.back(), "saved load");
+  notes.clear();
+  box.handleMessage("jump", RawStore(), 0, 0);
+  EXPECT_EQ(notes, (Notes{"box jump", "box lamp jump"}));
 
-  // Saved again under its name: the name maps to the newest record, and a
-  // missing template gives an empty script.
+  // Saved again under its name: the name maps to the newest record, a
+  // missing template gives an empty script, and the text is the same.
+  const std::string saved = readFile("level3");
   std::filesystem::remove(dir / "assets" / "levels" / "_lsBase");
   factory->saveLevelAs("level3");
   EXPECT_EQ(factory->levels.size(), 5u);
   EXPECT_EQ(factory->levelIndex.at("level3"), 4);
   EXPECT_EQ(readFile("level3.nut"), "");
+  EXPECT_EQ(readFile("level3"), saved);
   EXPECT_EQ(readFile("_levels"), "a\nb\r\nc\r\nlevel3\r\nlevel3\r\n");
+}
+
+// What the reader would refuse or read back otherwise is not written: each
+// such object is left out with one line, and everything else comes back.
+TEST_F(FactoryLevelTest, ASaveLeavesOutWhatItsReaderCannotReadBack) {
+  writeLevelFile("_levels", "a\n");
+  eventsReady();
+  writeNotingBehavior("}odd");
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* instance;
+    std::function<void(Object&, Body&)> spoil;
+    const char* why;  // "" when the object is saved
+  };
+  const Case cases[] = {
+      {"plain", [](Object&, Body&) {}, ""},
+      {"lost", [&](Object&, Body& b) { b.current.position.y = nan; }, "its position is not a finite number"},
+      {"huge", [&](Object&, Body& b) { b.current.scale.z = inf; }, "its scale is not a finite number"},
+      {"spun", [&](Object&, Body& b) { b.current.orientation.w = -inf; }, "its orientation is not a finite number"},
+      {"", [](Object&, Body&) {}, "its instance name cannot be written: an empty text cannot be written"},
+      {"two\nlines", [](Object&, Body&) {}, "its instance name cannot be written: it holds a line end or a 0xFF byte"},
+      {"padded ", [](Object&, Body&) {}, "its instance name cannot be written: it starts or ends with a blank"},
+      {"a=b:c|d {e}", [](Object&, Body&) {}, ""},
+      {"odd", [&](Object& o, Body&) { o.insertBehavior(factory->getBehavior("}odd")); },
+       "the name of its behaviour \"}odd\" cannot be written: a list value cannot start with a brace"},
+      {"after", [](Object&, Body&) {}, ""},
+  };
+  std::string expected;
+  std::vector<std::string> kept;
+  for (const Case& c : cases) {
+    Object* object = factory->createFromArchetype("crate");
+    ASSERT_NE(object, nullptr);
+    object->instanceName = c.instance;
+    Body& body = *object->getComponent<Body>();
+    body.current.orientation = Quaternion(1, 0, 0, 0);
+    c.spoil(*object, body);
+    if (*c.why)
+      expected += "Level file \"./assets/levels/b\": object " + std::to_string(object->id) + " (\"" +
+                  printableText(c.instance) + "\") is not saved: " + c.why + "\n";
+    else
+      kept.push_back(c.instance);
+  }
+  Object* lamp = factory->createFromArchetype("lamp");
+  ASSERT_NE(lamp, nullptr);
+  expected += "Level file \"./assets/levels/b\": object " + std::to_string(lamp->id) +
+              " (\"lamp_cpy11\") is not saved: it has no Body\n";
+
+  ::testing::internal::CaptureStderr();
+  factory->saveLevelAs("b");
+  std::string said = ::testing::internal::GetCapturedStderr();
+  // Only the save's own lines: the crates' archetype says its own.
+  std::string levelLines;
+  std::istringstream lines(said);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("Level file", 0) == 0) levelLines += line + "\n";
+  EXPECT_EQ(levelLines, expected);
+  EXPECT_EQ(readFile("_levels"), "a\nb\r\n") << "the rest is saved and listed";
+
+  factory->unloadLevel();
+  ::testing::internal::CaptureStderr();
+  factory->loadLevel("b");
+  said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said.find("Level file"), std::string::npos) << said;
+  EXPECT_EQ(instanceNames(), kept) << "every saved object comes back";
+}
+
+TEST_F(FactoryLevelTest, ALevelNameIsAFileNameOfTheLevelFolder) {
+  writeLevelFile("_levels", "a\n");
+  writeLevelFile("_lsBase", "// base\n");
+  eventsReady();
+  ASSERT_NE(factory->createFromArchetype("crate"), nullptr);
+  // Every file of the scratch tree with its text, to see that nothing moved.
+  const auto tree = [&] {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+      if (!entry.is_regular_file()) continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      std::ostringstream text;
+      text << in.rdbuf();
+      files[entry.path().string()] = text.str();
+    }
+    return files;
+  };
+  const auto before = tree();
+  const struct {
+    std::string name, why;
+  } cases[] = {
+      {"../objects/crate.gof", "it holds a path separator"},
+      {"sub/level", "it holds a path separator"},
+      {"back\\slash", "it holds a path separator"},
+      {"..", "it holds \"..\""},
+      {"a..b", "it holds \"..\""},
+      {"x\nintro", "it holds a line end"},
+      {"x\r", "it holds a line end"},
+      {"x\xff", "it holds a line end"},
+      {std::string("a\0b", 3), "it holds a character 0"},
+      {" lead", "it starts or ends with a blank"},
+      {"trail\t", "it starts or ends with a blank"},
+      {"_levels", "it is the name of the level list or its template"},
+      {"_lsBase", "it is the name of the level list or its template"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(printableText(c.name));
+    ::testing::internal::CaptureStderr();
+    factory->saveLevelAs(c.name);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Level name \"" + printableText(c.name) + "\" is refused: " + c.why + "; nothing is saved\n");
+    EXPECT_EQ(factory->levels.size(), 1u);
+    EXPECT_EQ(factory->levelIndex.size(), 1u);
+  }
+  // And from a script, as a level script or behaviour would ask.
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(vm->runString("gFactory.saveLevelAs(\"../objects/ground.gof\");"));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "Level name \"../objects/ground.gof\" is refused: it holds a path separator; nothing is saved\n");
+  EXPECT_EQ(tree(), before);
+  EXPECT_EQ(factory->levels.size(), 1u);
+
+  // Names that are plain file names are saved.
+  factory->saveLevelAs("level.two-3");
+  EXPECT_EQ(readFile("_levels"), "a\nlevel.two-3\r\n");
 }
 
 TEST_F(FactoryLevelTest, ALevelThatCannotBeWrittenIsNotListed) {
   writeLevelFile("_levels", "a\n");
   eventsReady();
+  std::filesystem::create_directories(dir / "assets" / "levels" / "taken");  // a folder of that name
   ::testing::internal::CaptureStderr();
-  factory->saveLevelAs("missing/folder");
+  factory->saveLevelAs("taken");
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "Level file \"./assets/levels/missing/folder\": cannot be written; the level is not saved\n");
+            "Level file \"./assets/levels/taken\": cannot be written; the level is not saved\n");
   EXPECT_EQ(readFile("_levels"), "a\n");
   EXPECT_EQ(factory->levels.size(), 1u);
 }

@@ -6,7 +6,8 @@
 # The configuration binds J to "jump", registers the hook "create" and ends
 # with "event startupComplete", which makes the factory read the level list
 # and load the level "arena". Its one object, made from the archetype
-# "beacon", lists the behaviour "event_beacon": its create hook prints a
+# "beacon" (with a Body, as every placed object has), lists the behaviour
+# "event_beacon": its create hook prints a
 # line (the level is in place), and its "jump" prints a line and sends
 # "exit_game" through gCore. Nothing else in the run binds a key to
 # "exit_game" or sends it, so the game ends with status 0 only when the key
@@ -27,7 +28,7 @@ printf 'level.load <- function() { print("level arena loaded\\n"); }\nlevel.unlo
   > "$dir/assets/levels/arena.nut"
 printf 'beacon\r\n{\r\n  Text:instance=beacon1\r\n  vec3:position=0,1,0\r\n  vec3:scale=1,1,1\r\n  Quat:orient=1,0,0,0\r\n}\r\n' \
   > "$dir/assets/levels/arena"
-printf 'beacon\r\n{\r\n  behaviors|Text\r\n  {\r\n    event_beacon\r\n  }\r\n  Data\r\n  {\r\n    s32:health=3\r\n  }\r\n}\r\n' \
+printf 'beacon\r\n{\r\n  behaviors|Text\r\n  {\r\n    event_beacon\r\n  }\r\n  Data\r\n  {\r\n    s32:health=3\r\n  }\r\n  Body\r\n  {\r\n    u1:collisionEnabled=1\r\n  }\r\n}\r\n' \
   > "$dir/assets/objects/beacon.gof"
 cat > "$dir/assets/script/event_beacon.nut" <<'EOF'
 on.create <- function(o) { print(o.getInstanceName() + " created\n"); }
@@ -52,7 +53,15 @@ grep -q '^level arena loaded$' "$dir/game.log" || fail "the first level did not 
 grep -q 'heard jump' "$dir/game.log" && fail "the behaviour heard jump before the key was pressed"
 
 xvfb_game_focus
-timeout 10 xdotool key --window "$window" --delay 100 j >/dev/null 2>&1
+# J is held until the behaviour says it heard it: a key pressed and let go
+# within one frame (a busy machine makes long frames) is never seen down.
+timeout 10 xdotool keydown --window "$window" j >/dev/null 2>&1
+for _ in $(seq 200); do
+  grep -q 'heard jump' "$dir/game.log" && break
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.05
+done
+timeout 10 xdotool keyup --window "$window" j >/dev/null 2>&1
 xvfb_game_expect_exit "J was pressed"
 [ "$(grep -c '^beacon1 heard jump$' "$dir/game.log")" -eq 1 ] || fail "the behaviour did not hear jump exactly once"
 # The game's shutdown unloads the level.

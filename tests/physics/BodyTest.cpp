@@ -220,18 +220,27 @@ TEST(Body, CopyTakesStatesSwitchesAndTypesButNotCollidingAndBuildsVolumesOfItsOw
   EXPECT_EQ(copy.broadVolume->body, &copy);
 }
 
-TEST(Body, ABoundingSphereBodyGetsNoVolumes) {
-  auto reader = readText("Body\n{\n  NarrowPhaseType:narrowType = BoundingSphere\n}\n");
-  Body body;
+TEST(Body, ABoundingSphereBodyGetsTheVolumesOfAnObbBody) {
+  auto reader = readText("Body\n{\n  NarrowPhaseType:narrowType = BoundingSphere\n  current\n  {\n"
+                         "    vec3:scale = 2, 4, 6\n    vec3:position = 1, 2, 3\n  }\n}\n");
+  Body sphere;
   ::testing::internal::CaptureStderr();
-  body.serialize(*reader->root.children.at(0), true);
-  const std::string said = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(said, "Body: narrow type \"BoundingSphere\" has no volume in this engine; the body is simulated but "
-                  "never collides\n");
-  EXPECT_EQ(body.narrowType, NarrowPhaseType::BoundingSphere);
-  EXPECT_EQ(body.broadVolume, nullptr);
-  EXPECT_EQ(body.narrowVolume, nullptr);
-  body.updateVolumes();  // nothing to move, and no fault
+  sphere.serialize(*reader->root.children.at(0), true);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "nothing to warn about";
+  EXPECT_EQ(sphere.narrowType, NarrowPhaseType::BoundingSphere) << "kept, and written back as it was read";
+  ASSERT_NE(sphere.obb, nullptr);
+  EXPECT_EQ(sphere.narrowVolume, sphere.obb);
+  EXPECT_EQ(sphere.obb->body, &sphere);
+  EXPECT_EQ(sphere.obb->halfExtents, (Vec3{1, 2, 3}));
+  EXPECT_EQ(sphere.obb->centre, (Vec3{1, 2, 3}));
+  ASSERT_NE(sphere.broadVolume, nullptr);
+  EXPECT_EQ(sphere.broadVolume->body, &sphere);
+  EXPECT_EQ(sphere.broadVolume->halfExtents, (Vec3{1, 2, 3}));
+
+  Body copy;
+  copy.copyFrom(sphere);
+  ASSERT_NE(copy.obb, nullptr);
+  EXPECT_EQ(copy.obb->halfExtents, (Vec3{1, 2, 3}));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "physics/Body.h"
@@ -86,6 +87,49 @@ TEST(BoundingVolumes, ATurnedBodyKeepsItsBoxAndWidensItsEnclosure) {
   body.updateVolumes();
   EXPECT_EQ(body.broadVolume->halfExtents, (Vec3{1, 1, 1}));
   EXPECT_EQ(body.obb->axes[2], (Vec3{0, 0, 1}));
+}
+
+// Over random axes, angles, extents and places: every corner of the body's
+// OBB lies inside its AABB, and on each axis some corner reaches the AABB's
+// side (it is the smallest such box). Turns about a general axis are where
+// a row sum in place of the column sum misses corners by whole units.
+TEST(BoundingVolumes, TheAxisAlignedBoxFitsTheOrientedBoxInEveryTurn) {
+  std::mt19937 random(20240611);
+  const auto uniform = [&](float low, float high) {
+    return low + (high - low) * static_cast<float>(random() >> 8) / static_cast<float>(1 << 24);
+  };
+  for (int round = 0; round < 2000; ++round) {
+    SCOPED_TRACE(round);
+    const Vec3 axis{uniform(-1, 1), uniform(-1, 1), uniform(-1, 1)};
+    if (length(axis) < 1e-3f) continue;
+    const float angle = uniform(0, 6.2831853f);
+    const float s = std::sin(angle / 2) / length(axis);
+    // Now and then a quaternion that is not of unit length, as a level file
+    // or a script may give one: the box turns by its unit rotation.
+    const float size = round % 7 == 0 ? uniform(0.2f, 3) : 1.0f;
+    Body body;
+    body.current.orientation =
+        Quaternion(std::cos(angle / 2) * size, axis.x * s * size, axis.y * s * size, axis.z * s * size);
+    body.current.scale = {uniform(0.01f, 200), uniform(0.01f, 200), uniform(0.01f, 200)};
+    body.current.position = {uniform(-1000, 1000), uniform(-1000, 1000), uniform(-1000, 1000)};
+    body.rebuildVolumes();
+    const OBB& obb = *body.obb;
+    const AABB& box = *body.broadVolume;
+    ASSERT_EQ(box.centre, obb.centre);
+    float reach[3] = {0, 0, 0};
+    for (unsigned c = 0; c < 8; ++c) {
+      const Vec3 offset = obb.getCorner(c) - obb.centre;
+      const float o[3] = {offset.x, offset.y, offset.z};
+      for (int i = 0; i < 3; ++i) reach[i] = std::fmax(reach[i], std::fabs(o[i]));
+    }
+    const float half[3] = {box.halfExtents.x, box.halfExtents.y, box.halfExtents.z};
+    const float at[3] = {box.centre.x, box.centre.y, box.centre.z};
+    for (int i = 0; i < 3; ++i) {
+      const float rounding = 1e-5f * (1 + half[i] + std::fabs(at[i]));
+      EXPECT_LE(reach[i], half[i] + rounding) << "a corner lies outside on axis " << i;
+      EXPECT_GE(reach[i], half[i] - rounding) << "the box is wider than the corners on axis " << i;
+    }
+  }
 }
 
 TEST(BoundingVolumes, TheEnclosingBoxIsMadeFromTheBoxAsItStands) {

@@ -92,15 +92,21 @@ TEST_F(PhysicsTest, ABodyWithoutTransformIsStillIntegrated) {
   EXPECT_EQ(body->owner->getComponent<Transform>(), nullptr);
 }
 
-TEST_F(PhysicsTest, ABodyRegisteredTwiceIsIntegratedTwice) {
+TEST_F(PhysicsTest, ABodyRegisteredTwiceIsListedAndIntegratedOnce) {
   Body* twice = makeBody();
   physics->registerComponent(componentTypeId<Body>(), twice);
+  physics->addBody(twice);
   Body* once = makeBody();
+  EXPECT_EQ(physics->bodies, (std::vector<Body*>{twice, once}));
+  EXPECT_EQ(physics->broadPhaseBodies, (std::vector<Body*>{twice, once}));
   setFrameTime(0.01);
   physics->update();
-  EXPECT_LT(twice->current.velocity.y, once->current.velocity.y * 1.9f);
-  EXPECT_EQ(physics->bodies.size(), 3u);
-  // Its object's end takes every listing with it.
+  EXPECT_EQ(twice->current.velocity, once->current.velocity) << "one step each";
+  EXPECT_EQ(twice->current.position, once->current.position);
+  // One detach unlists it, and its object's end leaves nothing behind.
+  twice->detach();
+  EXPECT_EQ(physics->bodies, (std::vector<Body*>{once}));
+  twice->attach();
   objects.erase(objects.begin());
   EXPECT_EQ(physics->bodies, (std::vector<Body*>{once}));
   EXPECT_EQ(physics->broadPhaseBodies, (std::vector<Body*>{once}));

@@ -6,6 +6,7 @@
 #include "MenuFixture.h"
 #include "objects/Factory.h"
 #include "objects/FactoryScript.h"
+#include "physics/PhysicsInstall.h"
 
 using namespace Thornwick;
 using namespace Thornwick::testing;
@@ -24,7 +25,10 @@ class MenuLevelTest : public MenuFixture {
           "watcher\r\n{\r\n  Text:instance=watcher1\r\n  vec3:position=0,0,0\r\n  vec3:scale=1,1,1\r\n"
           "  Quat:orient=1,0,0,0\r\n}\r\n");
     write("assets/levels/arena.nut", "level.load <- function() { note(\"arena loaded\"); }\n");
-    write("assets/objects/watcher.gof", "watcher\r\n{\r\n  behaviors|Text\r\n  {\r\n    event_watcher\r\n  }\r\n}\r\n");
+    // A level places objects with a Body, so the game's bodies are installed.
+    write("assets/objects/watcher.gof",
+          "watcher\r\n{\r\n  behaviors|Text\r\n  {\r\n    event_watcher\r\n  }\r\n  Body\r\n  {\r\n"
+          "    u1:collisionEnabled=1\r\n  }\r\n}\r\n");
     write("assets/script/event_watcher.nut",
           "on.gamePause <- function(o, args) { note(o.getInstanceName() + \" gamePause, paused \" + "
           "g.isGamePaused()); }\n"
@@ -36,6 +40,7 @@ class MenuLevelTest : public MenuFixture {
     writeMenu("menu_pause", menuScript("menu_pause", "0"));
     // As the game layer orders them: the menus before the factory.
     start();
+    installPhysics();
     installFactoryScripts();
     Factory prototype;
     factory = std::make_unique<Factory>(prototype);
@@ -46,6 +51,7 @@ class MenuLevelTest : public MenuFixture {
     factory.reset();
     Factory::scriptHook = nullptr;
     Factory::scriptUnhook = nullptr;
+    Factory::bodySupport = {};
     Core::instance().scriptEvents.clear();
     MenuFixture::TearDown();
   }
