@@ -64,19 +64,22 @@ on.update <- function(o, dt) {
 }
 NUT
 
-# archetype NAME MODEL POSITION [extra gfxModel lines]: one archetype a placed model.
+# archetype NAME MODEL POSITION [extra gfxModel lines]: one archetype a model,
+# placed by the level.
 archetype() {
   local name=$1 model=$2 position=$3; shift 3
   {
     printf '%s\r\n{\r\n' "$name"
     printf '  behaviors|Text\r\n  {\r\n    event_gallery_pose\r\n  }\r\n'
-    printf '  Transform\r\n  {\r\n    vec3:position = %s\r\n  }\r\n' "$position"
+    printf '  Transform\r\n  {}\r\n'
+    # Every placed object has a body; these stand still and touch nothing.
+    printf '  Body\r\n  {\r\n    u1:motionEnabled = 0\r\n    u1:collisionEnabled = 0\r\n  }\r\n'
     printf '  gfxModel\r\n  {\r\n    Text:modelfile = %s\r\n    u1:hasd = 1\r\n' "$model"
     for line in "$@"; do printf '    %s\r\n' "$line"; done
     printf '  }\r\n}\r\n'
   } > "$a/objects/$name.gof"
-  printf '%s\r\n{\r\n  Text:instance=%s\r\n  vec3:position=0,0,0\r\n  vec3:scale=1,1,1\r\n  Quat:orient=1,0,0,0\r\n}\r\n' \
-    "$name" "$name" >> "$a/levels/intro"
+  printf '%s\r\n{\r\n  Text:instance=%s\r\n  vec3:position=%s\r\n  vec3:scale=1,1,1\r\n  Quat:orient=1,0,0,0\r\n}\r\n' \
+    "$name" "$name" "$position" >> "$a/levels/intro"
 }
 : > "$a/levels/intro"
 lists='u1:hasmultanims = 1'
@@ -102,16 +105,17 @@ xvfb_game_start "$game"
 
 # The frame after the level's second load draws the 3D scene; updates run
 # after the frame's drawing, so by the fifth the scene has been shown.
-# The cap only ends a run that went wrong: a sanitizer build on a busy
+# The limit only ends a run that went wrong: a sanitizer build on a busy
 # machine takes half a minute to get here.
-for _ in $(seq 2400); do
+deadline=$((SECONDS + 150))
+while [ "$SECONDS" -lt "$deadline" ]; do
   grep -q '^gallery frame 5$' "$dir/game.log" && break
   kill -0 "$pid" 2>/dev/null || fail "the game ended before the gallery was shown"
   sleep 0.05
 done
-grep -q '^gallery frame 5$' "$dir/game.log" || fail "the gallery did not run five frames within two minutes"
+grep -q '^gallery frame 5$' "$dir/game.log" || fail "the gallery did not run five frames within 150 seconds"
 grep -q '^camera set up$' "$dir/game.log" || fail "the camera script was not set up"
-grep -qi "not loaded\|could not" "$dir/game.log" && fail "a model or texture did not load"
+grep -qi "not loaded\|could not\|not placed" "$dir/game.log" && fail "a model, texture or object did not load"
 
 # The game is held still while its window is read, so that reading it does
 # not compete with drawing it; the pixels are kept raw for the patches.
