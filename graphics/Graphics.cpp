@@ -42,9 +42,14 @@ IDirect3DBaseTexture9* objectOf(const TextureRef& texture) { return texture ? te
 // A fatal error ends the program with the device still up, and the core shuts
 // the layers down only after every static object has gone, the GPU layer's
 // among them. This runs before those go (it is registered after the first
-// device exists) and lets the device go while it still can.
+// device exists) and lets the device go while it still can. It follows the
+// device's owner from the moment the device is made, not `instance`, which
+// is set only once the whole system is built: the stores built in between
+// load shaders, and a missing one ends the program from there.
+Graphics* deviceOwner = nullptr;
+
 void releaseAtExit() {
-  if (Graphics::instance) Graphics::instance->shutdown();
+  if (deviceOwner) deviceOwner->shutdown();
 }
 
 }  // namespace
@@ -73,6 +78,7 @@ void Graphics::init() {
 void Graphics::createDevice(HWND window, std::function<IDirect3D9*(UINT)> createDirect3D,
                             DX9DeviceWindow* windowCalls) {
   device = createDirect3D ? new DX9Device(std::move(createDirect3D), windowCalls) : new DX9Device();
+  deviceOwner = this;
   device->init(window);
   static const bool releasedAtExit = std::atexit(releaseAtExit) == 0;
   (void)releasedAtExit;
@@ -479,6 +485,7 @@ void Graphics::release() {
   resourceCache = nullptr;
   renderTarget = nullptr;
   if (instance == this) instance = nullptr;
+  if (deviceOwner == this) deviceOwner = nullptr;
 }
 
 }  // namespace Thornwick

@@ -120,6 +120,10 @@ void Input::pollAlt() {
   // The Alt key-down message already set pressed; seeing the key down here
   // in the same frame makes it held, so a pressed binding on Alt fires only
   // when the poll is first to see the key. That has always been so.
+  // Without the keyboard the poll reads nothing: the window layer lets go of
+  // every key when the keyboard goes, and Alt's release, like any key's
+  // release after the switch, belongs to the window that has it now.
+  if (!platform->keyboardFocus()) return;
   std::int32_t& alt = inputState().key(keys::KB_ALT);
   if (platform->altDown())
     alt = alt == KeyState::Up ? KeyState::Pressed : KeyState::Held;

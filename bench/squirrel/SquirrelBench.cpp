@@ -96,8 +96,9 @@ double runLua(const std::string &path) {
 }  // namespace
 
 int main(int argc, char **argv) {
-  std::vector<std::string> names = {"fib_recursive", "fib_loop",     "method_calls", "table_rw",
-                                    "array_loop",    "string_build", "nbody",        "native_calls"};
+  std::vector<std::string> names = {"fib_recursive", "fib_loop",      "arith_int", "arith_float",  "method_calls",
+                                    "method_table",  "array_loop",    "fields_string", "table_rw", "table_int",
+                                    "closures",      "string_build",  "nbody",     "native_calls"};
   if (argc > 1) names.assign(argv + 1, argv + argc);
   std::string dir = SQUIRREL_BENCH_DIR;
   printf("%-14s %10s %10s %8s  %s\n", "benchmark", "squirrel", "lua5.4", "ratio", "result");

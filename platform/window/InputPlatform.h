@@ -19,6 +19,9 @@ class InputPlatform {
   virtual CursorPosition cursorPosition() = 0;
   // Whether either Alt key is down now.
   virtual bool altDown() = 0;
+  // Whether one of the game's windows has the keyboard now; while another
+  // window has it, what the keys do is that window's business.
+  virtual bool keyboardFocus() { return true; }
   // Asks for one notification when the mouse next leaves the window.
   virtual void trackMouseEvents() = 0;
 };

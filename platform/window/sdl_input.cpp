@@ -34,6 +34,8 @@ class SdlInputPlatform final : public InputPlatform {
 
   bool altDown() override { return (SDL_GetModState() & KMOD_ALT) != 0; }
 
+  bool keyboardFocus() override { return SDL_GetKeyboardFocus() != nullptr; }
+
   // SDL reports every time the mouse leaves the window, so there is nothing
   // to arm; the one-shot nature of the request is kept by the input system's
   // own tracking flag.

@@ -112,7 +112,7 @@ WParam EventTranslator::mouseKeys() const {
   return keys;
 }
 
-void EventTranslator::translate(const SDL_Event& event, std::vector<TranslatedMessage>& out) {
+void EventTranslator::translate(const SDL_Event& event, std::vector<TranslatedMessage>& out, bool keyboardFocus) {
   auto emit = [&out](uint32_t window, Message message, WParam wParam, LParam lParam) {
     TranslatedMessage m;
     m.windowId = window;
@@ -150,6 +150,13 @@ void EventTranslator::translate(const SDL_Event& event, std::vector<TranslatedMe
     case SDL_KEYUP: {
       const SDL_KeyboardEvent& k = event.key;
       mod_ = k.keysym.mod;
+      // Losing the keyboard, SDL lets go of every held key just before it
+      // reports the focus change, and the keyboard focus is gone by the time
+      // those key-ups are read. On Windows the release of a key held across
+      // a focus change goes to the window that has the keyboard then, so the
+      // game never sees it (a held key needs a new press), and a binding on
+      // the release must not fire for switching away.
+      if (event.type == SDL_KEYUP && !keyboardFocus) break;
       const WParam vk = virtualKeyFor(k.keysym.scancode, k.keysym.sym, k.keysym.mod);
       if (vk == 0) break;
       // Alt makes every key a system key; F10 is one by itself.

@@ -34,8 +34,10 @@ int controlCharFor(WParam vk, uint16_t mod);
 class EventTranslator {
  public:
   // Appends the messages of one event. Takes ownership of a dropped file's
-  // name (SDL allocates it), freeing it with SDL_free.
-  void translate(const SDL_Event& event, std::vector<TranslatedMessage>& out);
+  // name (SDL allocates it), freeing it with SDL_free. `keyboardFocus` says
+  // whether one of our windows had SDL's keyboard focus when the event was
+  // taken off the queue (SDL_GetKeyboardFocus).
+  void translate(const SDL_Event& event, std::vector<TranslatedMessage>& out, bool keyboardFocus = true);
 
  private:
   WParam mouseKeys() const;

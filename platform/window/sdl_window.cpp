@@ -134,7 +134,7 @@ bool peekMessage(QueuedMessage& message) {
   SDL_Event event;
   while (p.pending.empty() && SDL_PollEvent(&event)) {
     translated.clear();
-    p.translator.translate(event, translated);
+    p.translator.translate(event, translated, SDL_GetKeyboardFocus() != nullptr);
     for (TranslatedMessage& t : translated) {
       NativeWindow* target = p.find(t.windowId);
       if (!target) continue;

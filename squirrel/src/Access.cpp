@@ -1,11 +1,16 @@
 // What reading, writing, creating and deleting a slot means for every type,
 // and the operators that may reach metamethods.
 //
-// Lookup order: a table looks in itself and its delegate chain, then calls the
-// delegates' `_get`, then its type's default delegate; an instance looks in its
-// class, then the class's `_get`, then the instance default delegate. A stored
-// weak reference reads as its target. Metamethods of tables and userdata live
-// in their delegates, those of instances in their class.
+// Lookup order: a table looks in itself and its delegate chain, then in its
+// type's default delegate, then calls the delegates' `_get`; an instance looks
+// in its class, then calls the class's `_get`, then looks in the instance
+// default delegate. A bare name inside a function reads `this` that way and
+// then the root table. A stored weak reference reads as its target.
+// Metamethods of tables and userdata live in their delegates, those of
+// instances in their class. A metamethod that fails mostly counts as absent: a
+// `_get` that throws means "no such slot", an `_add` that throws leaves the
+// usual "arith op" error, a `_tostring` that throws gives the default text.
+// Running out of memory goes through as itself.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -50,8 +55,8 @@ static size_t formatInt(char *buf, SQInteger i) {
 
 std::string defaultToString(const Value &v) {
   char buf[64];
+  // null has no text of its own: it prints as any other value without one, by type and payload.
   switch (v._type) {
-  case OT_NULL: return "null";
   case OT_INTEGER: return std::string(buf, formatInt(buf, v._unVal.nInteger));
   case OT_FLOAT: snprintf(buf, sizeof buf, "%g", (double)v._unVal.fFloat); return buf;
   case OT_BOOL: return v._unVal.nInteger ? "true" : "false";
@@ -100,12 +105,25 @@ static bool defaultDelegate(SharedState *ss, const Value &self, const Value &key
   return ss->delegates[k]._unVal.pTable->get(key, out);
 }
 
+// After a metamethod failed: whether the failure may count as its absence.
+static bool quietFailure(SQVM *vm) { return !vm->lastError.same(vm->ss->outOfMemoryText); }
+
 // Calls a `_set`-like metamethod (key, value) on self, if self has it.
 static int callSetter(SQVM *vm, const Value &self, Meta m, const Value &key, const Value &val, bool meta) {
   Value mm;
   if (!meta || !vm->getMeta(self, m, mm)) return GET_MISSING;
   Value args[2] = {key, val}, ignored;
+  // Unlike `_get`, a failing `_set` reports its own error: a property that
+  // refuses a value says why.
   return vm->callWith(mm, self, args, 2, ignored) ? GET_OK : GET_ERROR;
+}
+
+// Calls `_get` (key) on self, if self has it.
+static int callGetter(SQVM *vm, const Value &self, const Value &key, Value &out) {
+  Value mm;
+  if (!vm->getMeta(self, MM_GET, mm)) return GET_MISSING;
+  if (vm->callWith(mm, self, &key, 1, out)) return GET_OK;
+  return quietFailure(vm) ? GET_MISSING : GET_ERROR;
 }
 
 static bool tableChainGet(SQTable *t, const SQObject &key, Value &out) {
@@ -122,14 +140,18 @@ bool SQVM::getMeta(const Value &self, Meta m, Value &out) {
   switch (self._type) {
   case OT_TABLE: return tableChainGet(self._unVal.pTable->delegate, name, out);
   case OT_USERDATA: return tableChainGet(self._unVal.pUserData->delegate, name, out);
-  case OT_INSTANCE: return self._unVal.pInstance->cls && self._unVal.pInstance->cls->getMethod(name, out);
+  case OT_INSTANCE: {
+    SQClass *c = self._unVal.pInstance->cls;
+    if (!c || c->metamethods[m]._type == OT_NULL) return false;
+    out = c->metamethods[m];
+    return true;
+  }
   default: return false;
   }
 }
 
 void SQVM::describeKey(const Value &key, char *buf, size_t n) {
-  std::string s = key._type == OT_STRING || (key._type & SQOBJECT_NUMERIC) || key._type == OT_BOOL ||
-                          key._type == OT_NULL
+  std::string s = key._type == OT_STRING || (key._type & SQOBJECT_NUMERIC) || key._type == OT_BOOL
                       ? defaultToString(key)
                       : std::string(typeName(key._type));
   snprintf(buf, n, "%s", s.c_str());
@@ -145,9 +167,8 @@ int SQVM::get(const Value &self, const Value &key, Value &out, bool meta, bool d
   switch (self._type) {
   case OT_TABLE: {
     if (tableChainGet(self._unVal.pTable, key, out)) return GET_OK;
-    Value mm;
-    if (meta && getMeta(self, MM_GET, mm)) return callWith(mm, self, &key, 1, out) ? GET_OK : GET_ERROR;
-    break;
+    if (defaults && defaultDelegate(ss, self, key, out)) return GET_OK;
+    return meta ? callGetter(this, self, key, out) : GET_MISSING;
   }
   case OT_INSTANCE: {
     SQInstance *inst = self._unVal.pInstance;
@@ -155,8 +176,10 @@ int SQVM::get(const Value &self, const Value &key, Value &out, bool meta, bool d
       out = deref(out);
       return GET_OK;
     }
-    Value mm;
-    if (meta && getMeta(self, MM_GET, mm)) return callWith(mm, self, &key, 1, out) ? GET_OK : GET_ERROR;
+    if (meta) {
+      int r = callGetter(this, self, key, out);
+      if (r != GET_MISSING) return r;
+    }
     break;
   }
   case OT_CLASS:
@@ -189,9 +212,7 @@ int SQVM::get(const Value &self, const Value &key, Value &out, bool meta, bool d
     break;
   case OT_USERDATA: {
     if (tableChainGet(self._unVal.pUserData->delegate, key, out)) return GET_OK;
-    Value mm;
-    if (meta && getMeta(self, MM_GET, mm)) return callWith(mm, self, &key, 1, out) ? GET_OK : GET_ERROR;
-    return GET_MISSING;
+    return meta ? callGetter(this, self, key, out) : GET_MISSING;
   }
   default: break;
   }
@@ -231,12 +252,9 @@ int SQVM::set(const Value &self, const Value &key, const Value &val, bool meta) 
     }
     return GET_MISSING;
   case OT_CLASS: {
+    // A class with instances keeps its members as they are: the slot reads as missing.
     SQClass *c = self._unVal.pClass;
-    if (!c->members->find(key)) return GET_MISSING;
-    if (c->locked) {
-      fail("trying to modify a class that has already been instantiated");
-      return GET_ERROR;
-    }
+    if (!c->members->find(key) || c->locked) return GET_MISSING;
     c->setMember(key, val);
     return GET_OK;
   }
@@ -268,7 +286,7 @@ bool SQVM::newSlot(const Value &self, const Value &key, const Value &val, bool i
     if (r != GET_MISSING) return r == GET_OK;
     return fail("class instances do not support the new slot operator");
   }
-  default: return fail("trying to create a slot in a '%s'", typeName(self._type));
+  default: return fail("indexing %s with %s", typeName(self._type), typeName(key._type));
   }
 }
 
@@ -279,7 +297,7 @@ bool SQVM::deleteSlot(const Value &self, const Value &key, Value &out) {
   case OT_INSTANCE: {
     Value mm;
     if (getMeta(self, MM_DELSLOT, mm)) return callWith(mm, self, &key, 1, out);
-    if (self._type != OT_TABLE) return fail("cannot delete a slot from %s", typeName(self._type));
+    if (self._type != OT_TABLE) return fail("attempt to delete a slot from a %s", typeName(self._type));
     SQTable *t = self._unVal.pTable;
     SQTable::Node *n = t->find(key);
     if (!n) return missingIndex(key);
@@ -287,15 +305,18 @@ bool SQVM::deleteSlot(const Value &self, const Value &key, Value &out) {
     t->remove(key);
     return true;
   }
-  default: return fail("cannot delete a slot from %s", typeName(self._type));
+  default: return fail("attempt to delete a slot from a %s", typeName(self._type));
   }
 }
 
-// A bare name: `this` (its slots and default delegate, no metamethods), then the root table.
+// A bare name: `this` as `this.name` reads it, then the root table.
 bool SQVM::getName(const Value &key, Value &out) {
   Value self = frames.back().base < (int)stack.size() ? stack[(size_t)frames.back().base] : Value();
-  if (self._type == OT_TABLE || self._type == OT_INSTANCE || self._type == OT_CLASS) {
-    if (get(self, key, out, false, true) == GET_OK) return true;
+  if (self._type == OT_TABLE || self._type == OT_INSTANCE || self._type == OT_CLASS ||
+      self._type == OT_USERDATA) {
+    int r = get(self, key, out, true, true);
+    if (r == GET_OK) return true;
+    if (r == GET_ERROR) return false;
   }
   if (roottable._type == OT_TABLE && tableChainGet(roottable._unVal.pTable, key, out)) return true;
   return missingIndex(key);
@@ -303,8 +324,9 @@ bool SQVM::getName(const Value &key, Value &out) {
 
 bool SQVM::setName(const Value &key, const Value &val) {
   Value self = stack[(size_t)frames.back().base];
-  if (self._type == OT_TABLE || self._type == OT_INSTANCE || self._type == OT_CLASS) {
-    int r = set(self, key, val, false);
+  if (self._type == OT_TABLE || self._type == OT_INSTANCE || self._type == OT_CLASS ||
+      self._type == OT_USERDATA) {
+    int r = set(self, key, val, true);
     if (r == GET_OK) return true;
     if (r == GET_ERROR) return false;
   }
@@ -316,7 +338,7 @@ bool SQVM::setName(const Value &key, const Value &val) {
   return missingIndex(key);
 }
 
-static const char opChar(int op) {
+static char opChar(int op) {
   switch (op) {
   case OP_ADD: return '+';
   case OP_SUB: return '-';
@@ -393,7 +415,10 @@ bool SQVM::arith(int op, const Value &a, const Value &b, Value &out) {
   }
   Meta m = op == OP_ADD ? MM_ADD : op == OP_SUB ? MM_SUB : op == OP_MUL ? MM_MUL : op == OP_DIV ? MM_DIV : MM_MODULO;
   Value mm;
-  if (getMeta(a, m, mm)) return callWith(mm, a, &b, 1, out);
+  if (getMeta(a, m, mm)) {
+    if (callWith(mm, a, &b, 1, out)) return true;
+    if (!quietFailure(this)) return false;
+  }
   return fail("arith op %c on between '%s' and '%s'", opChar(op), typeName(a._type), typeName(b._type));
 }
 
@@ -431,12 +456,14 @@ bool SQVM::compare(const Value &a, const Value &b, int &res) {
   }
   Value mm;
   if ((a._type == OT_TABLE || a._type == OT_INSTANCE || a._type == OT_USERDATA) && getMeta(a, MM_CMP, mm)) {
+    // Only an integer is an answer; anything else, or a failure, leaves the comparison undecided.
     Value r;
-    if (!callWith(mm, a, &b, 1, r)) return false;
-    if (r._type == OT_INTEGER) res = r._unVal.nInteger < 0 ? -1 : r._unVal.nInteger > 0 ? 1 : 0;
-    else if (r._type == OT_FLOAT) res = r._unVal.fFloat < 0 ? -1 : r._unVal.fFloat > 0 ? 1 : 0;
-    else return fail("_cmp must return an integer");
-    return true;
+    if (callWith(mm, a, &b, 1, r) && r._type == OT_INTEGER) {
+      res = r._unVal.nInteger < 0 ? -1 : r._unVal.nInteger > 0 ? 1 : 0;
+      return true;
+    }
+    if (!quietFailure(this)) return false;
+    return compareFailed(a, b);
   }
   if (a._type == OT_NULL || b._type == OT_NULL) {
     res = a._type == b._type ? 0 : a._type == OT_NULL ? -1 : 1;
@@ -447,7 +474,20 @@ bool SQVM::compare(const Value &a, const Value &b, int &res) {
     res = x < y ? -1 : x > y ? 1 : 0;
     return true;
   }
-  return fail("comparison between '%s' and '%s'", typeName(a._type), typeName(b._type));
+  return compareFailed(a, b);
+}
+
+// Numbers and strings are named by their value, anything else by its type
+// ("comparsion" is the language's own spelling, which scripts search for).
+bool SQVM::compareFailed(const Value &a, const Value &b) {
+  auto text = [](const Value &v) {
+    if ((v._type & SQOBJECT_NUMERIC) || v._type == OT_STRING) return defaultToString(v);
+    return std::string(typeName(v._type));
+  };
+  std::string x = text(a), y = text(b);
+  if (x.size() > 200) x.resize(200);
+  if (y.size() > 200) y.resize(200);
+  return fail("comparsion between '%s' and '%s'", x.c_str(), y.c_str());
 }
 
 bool SQVM::toString(const Value &v, Value &out) {
@@ -457,14 +497,13 @@ bool SQVM::toString(const Value &v, Value &out) {
   }
   Value mm;
   if ((v._type == OT_TABLE || v._type == OT_INSTANCE || v._type == OT_USERDATA) && getMeta(v, MM_TOSTRING, mm)) {
+    // A `_tostring` that fails or gives no string leaves the default text of the value.
     Value r;
-    if (!callWith(mm, v, nullptr, 0, r)) return false;
-    if (r._type == OT_STRING) {
+    if (callWith(mm, v, nullptr, 0, r) && r._type == OT_STRING) {
       out = r;
       return true;
     }
-    out = ss->str(defaultToString(r));
-    return true;
+    if (!quietFailure(this)) return false;
   }
   out = ss->str(defaultToString(v));
   return true;
@@ -478,12 +517,13 @@ bool SQVM::typeOf(const Value &v, Value &out) {
   return true;
 }
 
+// `_cloned` may fail: the copy stands all the same.
 bool SQVM::clone(const Value &v, Value &out) {
   switch (v._type) {
   case OT_TABLE: {
     out = Value(v._unVal.pTable->clone());
     Value mm, ignored;
-    if (getMeta(out, MM_CLONED, mm)) return callWith(mm, out, &v, 1, ignored);
+    if (getMeta(out, MM_CLONED, mm) && !callWith(mm, out, &v, 1, ignored)) return quietFailure(this);
     return true;
   }
   case OT_ARRAY: {
@@ -498,10 +538,10 @@ bool SQVM::clone(const Value &v, Value &out) {
     out = Value(c);
     c->fields = src->fields;
     Value mm, ignored;
-    if (getMeta(out, MM_CLONED, mm)) return callWith(mm, out, &v, 1, ignored);
+    if (getMeta(out, MM_CLONED, mm) && !callWith(mm, out, &v, 1, ignored)) return quietFailure(this);
     return true;
   }
-  default: out = v; return true;
+  default: return fail("cloning a %s", typeName(v._type));
   }
 }
 
@@ -617,10 +657,10 @@ bool SQVM::foreachStep(Value *R, int c, int it, bool &done) {
   case OT_INSTANCE:
   case OT_USERDATA: {
     Value mm;
-    if (!getMeta(cont, MM_NEXTI, mm)) return fail("cannot iterate %s", typeName(cont._type));
+    if (!getMeta(cont, MM_NEXTI, mm)) return fail("_nexti failed");
     int base = frames.back().base;
     Value prev = R[it], k;
-    if (!callWith(mm, cont, &prev, 1, k)) return false;
+    if (!callWith(mm, cont, &prev, 1, k)) return quietFailure(this) ? fail("_nexti failed") : false;
     R = stack.data() + base;
     if (k.isNull()) {
       done = true;
@@ -646,9 +686,10 @@ bool SQVM::newClass(const Value &base, const Value &attrs, Value &out) {
   SQClass *c = new SQClass(ss, b);
   out = Value(c);
   c->attributes = attrs;
-  if (b) {
-    Value mm, ignored;
-    if (b->getMethod(ss->metaNames[MM_INHERITED], mm)) return callWith(mm, out, &attrs, 1, ignored);
+  // `_inherited` and `_newmember` may fail: the class stands all the same.
+  if (b && b->metamethods[MM_INHERITED]._type != OT_NULL) {
+    Value mm = b->metamethods[MM_INHERITED], ignored;
+    if (!callWith(mm, out, &attrs, 1, ignored)) return quietFailure(this);
   }
   return true;
 }
@@ -657,16 +698,19 @@ bool SQVM::classMember(const Value &cls, const Value &key, const Value &val, con
                        bool hasAttrs) {
   if (cls._type != OT_CLASS) return newSlot(cls, key, val, isStatic);
   SQClass *c = cls._unVal.pClass;
-  Value mm;
-  if (c->getMethod(ss->metaNames[MM_NEWMEMBER], mm)) {
+  if (c->metamethods[MM_NEWMEMBER]._type != OT_NULL) {
+    Value mm = c->metamethods[MM_NEWMEMBER];
     Value args[3] = {key, val, attrs}, ignored;
-    return callWith(mm, cls, args, 3, ignored);
+    if (!callWith(mm, cls, args, 3, ignored)) return quietFailure(this);
+    return true;
   }
   if (!newSlot(cls, key, val, isStatic)) return false;
   if (hasAttrs) {
-    SQTable::Node *n = c->members->find(key);
-    SQInteger m = n->val._unVal.nInteger;
-    ((m & 1) ? c->fieldAttrs : c->methodAttrs)[(size_t)(m >> 1)] = attrs;
+    // A metamethod is no member and keeps no attributes.
+    if (SQTable::Node *n = c->members->find(key)) {
+      SQInteger m = n->val._unVal.nInteger;
+      ((m & 1) ? c->fieldAttrs : c->methodAttrs)[(size_t)(m >> 1)] = attrs;
+    }
   }
   return true;
 }

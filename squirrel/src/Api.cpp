@@ -829,8 +829,10 @@ SQRESULT sq_clear(HSQUIRRELVM v, SQInteger idx) {
 SQRESULT sq_call(HSQUIRRELVM v, SQInteger params, SQBool retval, SQBool raiseerror) {
   int base = v->top - (int)params;
   Value fn = v->stack[(size_t)(base - 1)], out;
+  size_t frames = v->frames.size();
   bool ok = v->callValue(fn, (int)params, base, out, raiseerror != 0);
-  if (v->state == SQ_VMSTATE_SUSPENDED && v != v->ss->mainVM) return SQ_OK;
+  // Suspended by this call: the callee and its arguments stay for the wakeup.
+  if (v->state == SQ_VMSTATE_SUSPENDED && v->frames.size() > frames) return SQ_OK;
   v->popTo(base);
   if (!ok) return SQ_ERROR;
   if (retval) v->push(out);

@@ -4,6 +4,7 @@
 // delegates are tables in the shared state that lookups fall back to.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include "squirrel/src/VM.h"
 
@@ -108,9 +109,10 @@ SQInteger base_newthread(HSQUIRRELVM v) {
   t->push(f);
   return 1;
 }
+// With no value the call or wakeup gets the top of the stack as it stands:
+// suspend's own `this`.
 SQInteger base_suspend(HSQUIRRELVM v) {
-  if (sq_gettop(v) > 1) sq_push(v, 2);
-  else sq_pushnull(v);
+  sq_push(v, sq_gettop(v) > 1 ? 2 : 1);
   return sq_suspendvm(v);
 }
 // Larger arrays are refused as a script error rather than left to fail allocation.
@@ -192,33 +194,49 @@ const Reg numberDelegate[] = {{"tofloat", num_tofloat, 1, "n|b"},   {"tointeger"
 
 // ---- strings
 
-SQInteger str_tointeger(HSQUIRRELVM v) {
-  const char *s = cstr(arg(v, 1));
+// A text with a '.' reads as a float, any other as a decimal integer (so
+// "0x10" is 0 and "1e3" is 1); a text with no number at its start is an error.
+bool stringToNumber(const char *s, Value &out) {
   char *end;
+  if (strchr(s, '.')) {
+    double r = strtod(s, &end);
+    if (end == s) return false;
+    out = Value((SQFloat)r);
+    return true;
+  }
   long r = strtol(s, &end, 10);
-  if (end == s) return 0;
-  return ret(v, Value((SQInteger)r));
+  if (end == s) return false;
+  // As the 32-bit C library reads it: out of range is clamped.
+  if (r > 0x7FFFFFFFL) r = 0x7FFFFFFFL;
+  if (r < -0x7FFFFFFFL - 1) r = -0x7FFFFFFFL - 1;
+  out = Value((SQInteger)r);
+  return true;
+}
+SQInteger str_tointeger(HSQUIRRELVM v) {
+  Value n;
+  if (!stringToNumber(cstr(arg(v, 1)), n)) return sq_throwerror(v, "cannot convert the string");
+  return ret(v, n._type == OT_FLOAT ? Value(floatToInt(n._unVal.fFloat)) : n);
 }
 SQInteger str_tofloat(HSQUIRRELVM v) {
-  const char *s = cstr(arg(v, 1));
-  char *end;
-  double r = strtod(s, &end);
-  if (end == s) return 0;
-  return ret(v, Value((SQFloat)r));
+  Value n;
+  if (!stringToNumber(cstr(arg(v, 1)), n)) return sq_throwerror(v, "cannot convert the string");
+  return ret(v, n._type == OT_INTEGER ? Value((SQFloat)n._unVal.nInteger) : n);
 }
 bool sliceBounds(HSQUIRRELVM v, SQInteger len, SQInteger &s, SQInteger &e) {
   s = 0;
   e = len;
-  if (sq_gettop(v) > 1 && SQ_FAILED(sq_getinteger(v, 2, &s))) return false;
-  if (sq_gettop(v) > 2 && SQ_FAILED(sq_getinteger(v, 3, &e))) return false;
+  if (sq_gettop(v) > 1 && SQ_FAILED(sq_getinteger(v, 2, &s))) return sq_throwerror(v, "slice out of range"), false;
+  if (sq_gettop(v) > 2 && SQ_FAILED(sq_getinteger(v, 3, &e))) return sq_throwerror(v, "slice out of range"), false;
   if (s < 0) s += len;
   if (e < 0) e += len;
-  return s >= 0 && e >= s && e <= len;
+  if (s > e) return sq_throwerror(v, "wrong indexes"), false;
+  if (s < 0 || e > len) return sq_throwerror(v, "slice out of range"), false;
+  return true;
 }
 SQInteger str_slice(HSQUIRRELVM v) {
   SQString *s = toStr(arg(v, 1));
   SQInteger a, b;
-  if (!sliceBounds(v, s->len, a, b)) return sq_throwerror(v, "slice out of range");
+  if (!sliceBounds(v, s->len, a, b)) return SQ_ERROR;
   return ret(v, v->ss->str(s->data + a, b - a));
 }
 SQInteger str_find(HSQUIRRELVM v) {
@@ -272,7 +290,7 @@ SQInteger arr_extend(HSQUIRRELVM v) {
 SQInteger arr_pop(HSQUIRRELVM v) { return SQ_SUCCEEDED(sq_arraypop(v, 1, SQTrue)) ? 1 : SQ_ERROR; }
 SQInteger arr_top(HSQUIRRELVM v) {
   auto &a = items(v);
-  if (a.empty()) return sq_throwerror(v, "empty array");
+  if (a.empty()) return sq_throwerror(v, "top() on a empty array");
   return ret(v, a.back());
 }
 SQInteger arr_insert(HSQUIRRELVM v) {
@@ -305,48 +323,65 @@ SQInteger arr_reverse(HSQUIRRELVM v) {
   std::reverse(items(v).begin(), items(v).end());
   return 0;
 }
-// Sorting runs script comparisons, which may fail; merge sort on a copy keeps
-// the array intact on an error and needs only a strict "less" answer.
-bool sortLess(HSQUIRRELVM v, const Value &cmp, const Value &a, const Value &b, bool &less) {
-  int r;
-  if (cmp.isNull()) {
-    if (!v->compare(a, b, r)) return false;
-  } else {
-    Value args[2] = {a, b}, out;
-    if (!v->callWith(cmp, v->roottable, args, 2, out)) return false;
-    if (out._type != OT_INTEGER && out._type != OT_FLOAT) return v->fail("compare func failed");
-    r = out._type == OT_INTEGER ? out._unVal.nInteger : (out._unVal.fFloat < 0 ? -1 : out._unVal.fFloat > 0);
+// Sorting runs script comparisons, which may fail, on a copy: the array is
+// only replaced once the whole sort succeeded. The sort is a quicksort whose
+// scans stop at the ends of their range; a comparison function that
+// contradicts itself (always "greater", say) runs a scan off its range, which
+// is reported as the language reports it.
+bool sortCompare(HSQUIRRELVM v, const Value &cmp, const Value &a, const Value &b, int &r) {
+  if (cmp.isNull()) return v->compare(a, b, r);
+  Value args[2] = {a, b}, out;
+  if (!v->callWith(cmp, v->roottable, args, 2, out)) return false;
+  // An integer is the answer; a float or a bool counts by its sign; anything else reads as "greater".
+  switch (out._type) {
+  case OT_INTEGER: r = out._unVal.nInteger; break;
+  case OT_FLOAT: r = out._unVal.fFloat < 0 ? -1 : out._unVal.fFloat > 0 ? 1 : 0; break;
+  case OT_BOOL: r = out._unVal.nInteger ? 1 : 0; break;
+  case OT_NULL: r = 0; break;
+  default: r = 1; break;
   }
-  less = r < 0;
   return true;
 }
-bool mergeSort(HSQUIRRELVM v, const Value &cmp, std::vector<Value> &a, std::vector<Value> &tmp, size_t lo,
-               size_t hi) {
-  if (hi - lo < 2) return true;
-  size_t mid = (lo + hi) / 2;
-  if (!mergeSort(v, cmp, a, tmp, lo, mid) || !mergeSort(v, cmp, a, tmp, mid, hi)) return false;
-  size_t i = lo, j = mid, k = lo;
-  while (i < mid && j < hi) {
-    bool less;
-    if (!sortLess(v, cmp, a[j], a[i], less)) return false;
-    tmp[k++] = less ? a[j++] : a[i++];
+bool quickSort(HSQUIRRELVM v, const Value &cmp, std::vector<Value> &a, long lo, long hi) {
+  while (lo < hi) {
+    Value pivot = a[(size_t)lo];
+    long i = lo, j = hi + 1;
+    for (;;) {
+      int r;
+      do {
+        if (++i > hi) break;
+        if (!sortCompare(v, cmp, a[(size_t)i], pivot, r)) return false;
+      } while (r < 0);
+      do {
+        if (--j < lo) return v->fail("Invalid qsort, probably compare function defect");
+        if (!sortCompare(v, cmp, a[(size_t)j], pivot, r)) return false;
+      } while (r > 0);
+      if (i >= j) break;
+      std::swap(a[(size_t)i], a[(size_t)j]);
+    }
+    std::swap(a[(size_t)lo], a[(size_t)j]);
+    // The smaller side recursively, the larger one in this loop: the depth stays logarithmic.
+    if (j - lo < hi - j) {
+      if (!quickSort(v, cmp, a, lo, j - 1)) return false;
+      lo = j + 1;
+    } else {
+      if (!quickSort(v, cmp, a, j + 1, hi)) return false;
+      hi = j - 1;
+    }
   }
-  while (i < mid) tmp[k++] = a[i++];
-  while (j < hi) tmp[k++] = a[j++];
-  for (size_t x = lo; x < hi; x++) a[x] = tmp[x];
   return true;
 }
 SQInteger arr_sort(HSQUIRRELVM v) {
   Value arr = arg(v, 1), cmp = sq_gettop(v) > 1 ? arg(v, 2) : Value();
-  std::vector<Value> copy = arr._unVal.pArray->items, tmp(copy.size());
-  if (!mergeSort(v, cmp, copy, tmp, 0, copy.size())) return SQ_ERROR;
+  std::vector<Value> copy = arr._unVal.pArray->items;
+  if (!quickSort(v, cmp, copy, 0, (long)copy.size() - 1)) return SQ_ERROR;
   arr._unVal.pArray->items.swap(copy);
   return 0;
 }
 SQInteger arr_slice(HSQUIRRELVM v) {
   auto &a = items(v);
   SQInteger s, e;
-  if (!sliceBounds(v, (SQInteger)a.size(), s, e)) return sq_throwerror(v, "slice out of range");
+  if (!sliceBounds(v, (SQInteger)a.size(), s, e)) return SQ_ERROR;
   SQArray *r = new SQArray(v->ss);
   Value rv(r);
   r->items.assign(a.begin() + s, a.begin() + e);
@@ -362,25 +397,30 @@ const Reg arrayDelegate[] = {
 
 // ---- closures
 
-SQInteger fn_call(HSQUIRRELVM v) {
+// call and acall report an error to the error handler where it happens, inside
+// the call, as a host's sq_call does; pcall and pacall ("protected") do not.
+SQInteger callWithHandler(HSQUIRRELVM v, bool raise) {
   int n = sq_gettop(v) - 1;
   Value fn = arg(v, 1), out;
   int base = v->apiBase() + 1;
-  if (!v->callValue(fn, n, base, out, false)) return SQ_ERROR;
+  if (!v->callValue(fn, n, base, out, raise)) return SQ_ERROR;
   return ret(v, out);
 }
-SQInteger fn_pcall(HSQUIRRELVM v) { return fn_call(v); }
-SQInteger fn_acall(HSQUIRRELVM v) {
+SQInteger fn_call(HSQUIRRELVM v) { return callWithHandler(v, true); }
+SQInteger fn_pcall(HSQUIRRELVM v) { return callWithHandler(v, false); }
+SQInteger arrayCall(HSQUIRRELVM v, bool raise) {
   Value fn = arg(v, 1), arr = arg(v, 2), out;
   auto a = arr._unVal.pArray->items;
-  if (a.empty()) return sq_throwerror(v, "the array must contain at least 'this'");
+  if (a.empty()) return sq_throwerror(v, "wrong number of parameters");
   int base = v->top;
   for (auto &x : a) v->push(x);
-  bool ok = v->callValue(fn, (int)a.size(), base, out, false);
+  bool ok = v->callValue(fn, (int)a.size(), base, out, raise);
   v->popTo(base);
   if (!ok) return SQ_ERROR;
   return ret(v, out);
 }
+SQInteger fn_acall(HSQUIRRELVM v) { return arrayCall(v, true); }
+SQInteger fn_pacall(HSQUIRRELVM v) { return arrayCall(v, false); }
 SQInteger fn_bindenv(HSQUIRRELVM v) { return SQ_SUCCEEDED(sq_bindenv(v, 1)) ? 1 : SQ_ERROR; }
 SQInteger fn_getinfos(HSQUIRRELVM v) {
   Value &f = arg(v, 1);
@@ -404,7 +444,7 @@ SQInteger fn_getinfos(HSQUIRRELVM v) {
   return ret(v, tv);
 }
 const Reg closureDelegate[] = {{"call", fn_call, -2, "c"},         {"pcall", fn_pcall, -2, "c"},
-                               {"acall", fn_acall, 2, "ca"},       {"pacall", fn_acall, 2, "ca"},
+                               {"acall", fn_acall, 2, "ca"},       {"pacall", fn_pacall, 2, "ca"},
                                {"weakref", obj_weakref, 1, nullptr}, {"tostring", obj_tostring, 1, "."},
                                {"bindenv", fn_bindenv, 2, "c."},   {"getinfos", fn_getinfos, 1, "c"},
                                {nullptr, nullptr, 0, nullptr}};
@@ -430,7 +470,12 @@ SQInteger threadFailed(HSQUIRRELVM v, SQVM *t) {
 
 SQInteger thread_call(HSQUIRRELVM v) {
   SQVM *t = arg(v, 1)._unVal.pThread;
-  if (t->state != SQ_VMSTATE_IDLE) return sq_throwerror(v, "wrong status");
+  if (t->state != SQ_VMSTATE_IDLE) {
+    // The thread refuses the call without an error of its own: the error is null.
+    v->lastError = Value();
+    v->errorHandled = false;
+    return SQ_ERROR;
+  }
   if (t->top < 1) return sq_throwerror(v, "the thread has no function");
   Value fn = t->stack[0], out;
   t->popTo(1);

@@ -25,6 +25,7 @@ struct Expr {
   EKind k = E_VOID;
   int reg = 0;  // local/temp register, or the object's register
   int key = 0;  // key register (E_FIELD), literal index (E_FIELDK, E_NAME), free variable (E_OUTER)
+  bool constant = false;  // a temporary holding a constant's value
 };
 
 bool writesOnlyA(int op) {
@@ -79,7 +80,7 @@ private:
     ~Depth() { --c.depth_; }
   };
 
-  [[noreturn]] void error(const std::string &m) { throw CompileError{m, lex_.line, lex_.col}; }
+  [[noreturn]] void error(const std::string &m) { throw CompileError{m, lex_.repLine, lex_.repCol}; }
   void next() {
     if (fs_) fs_->curLine = lex_.line;
     prevTok_ = lex_.tok;
@@ -197,7 +198,10 @@ private:
     default: error("can't assign expression");
     }
   }
+  // Free variables are copies made when the closure was created, and
+  // constants are values: neither can be assigned.
   Expr store(Expr &target, Expr &val) {
+    if (target.k == E_OUTER || target.constant) error("free variables cannot be modified");
     int v = anyReg(val);
     switch (target.k) {
     case E_LOCAL: {
@@ -216,12 +220,12 @@ private:
     case E_FIELD: fs_->emit(OP_SET, target.reg, target.key, v); break;
     case E_FIELDK: fs_->emit(OP_SETK, target.reg, 0, v, target.key); break;
     case E_NAME: fs_->emit(OP_SETNAME, v, 0, 0, target.key); break;
-    case E_OUTER: fs_->emit(OP_SETOUTER, v, 0, 0, target.key); break;
     default: error("can't assign expression");
     }
     return Expr{E_TEMP, v, 0};
   }
   Expr newSlot(Expr &target, Expr &val) {
+    if (target.k == E_OUTER || target.constant) error("free variables cannot be modified");
     int v = anyReg(val);
     int k;
     switch (target.k) {
@@ -252,6 +256,18 @@ private:
       }
       fs_->emit(OP_INC, e.reg, e.reg, (uint8_t)(int8_t)delta);
       return e;
+    }
+    if (e.k == E_OUTER || e.constant) {
+      // Steps a copy: the free variable (or constant) itself stays as it is.
+      int cur = e.constant ? e.reg : readKeep(e);
+      if (postfix) {
+        int t = fs_->allocReg();
+        fs_->emit(OP_INC, t, cur, (uint8_t)(int8_t)delta);
+        fs_->freeTemp(t);
+        return Expr{E_TEMP, cur, 0};
+      }
+      fs_->emit(OP_INC, cur, cur, (uint8_t)(int8_t)delta);
+      return Expr{E_TEMP, cur, 0};
     }
     int cur = readKeep(e);
     if (postfix) {
@@ -296,9 +312,9 @@ private:
     case TK_MULEQ:
     case TK_DIVEQ:
     case TK_MODEQ: {
-      if (e.k == E_TEMP || e.k == E_VOID) error("can't assign expression");
+      if ((e.k == E_TEMP && !e.constant) || e.k == E_VOID) error("can't assign expression");
       next();
-      int cur = readKeep(e);
+      int cur = e.constant ? e.reg : readKeep(e);
       Expr rhs = expr();
       int r = anyReg(rhs);
       Op aop = op == TK_PLUSEQ ? OP_ADD : op == TK_MINUSEQ ? OP_SUB : op == TK_MULEQ ? OP_MUL
@@ -306,6 +322,12 @@ private:
       if (e.k == E_LOCAL) {
         fs_->emit(aop, e.reg, e.reg, r);
         return e;
+      }
+      if (e.k == E_OUTER || e.constant) {
+        // As `++` does: the copy is computed, the free variable stays as it is.
+        fs_->emit(aop, cur, cur, r);
+        fs_->freeTemp(r);
+        return Expr{E_TEMP, cur, 0};
       }
       fs_->emit(aop, cur, cur, r);
       Expr nv{E_TEMP, cur, 0};
@@ -574,7 +596,7 @@ private:
       int delta = lex_.tok == TK_PLUSPLUS ? 1 : -1;
       next();
       Expr o = unary();
-      if (o.k == E_TEMP || o.k == E_VOID) error("can't assign expression");
+      if ((o.k == E_TEMP && !o.constant) || o.k == E_VOID) error("can't assign expression");
       return incDec(o, delta, false);
     }
     default: return postfix(primary());
@@ -621,7 +643,7 @@ private:
         if (lex_.newlineBefore) return e;
         int delta = lex_.tok == TK_PLUSPLUS ? 1 : -1;
         next();
-        if (e.k == E_TEMP || e.k == E_VOID) error("can't assign expression");
+        if ((e.k == E_TEMP && !e.constant) || e.k == E_VOID) error("can't assign expression");
         e = incDec(e, delta, true);
         break;
       }
@@ -658,12 +680,12 @@ private:
     }
     expect('(');
     int n = 1;
+    // Commas between arguments are optional, as in array literals.
     while (lex_.tok != ')') {
       Expr a = expr();
       placeAt(a, base + 1 + n);
       n++;
       if (lex_.tok == ',') next();
-      else if (lex_.tok != ')') error("expected ')'");
     }
     next();
     fs_->curLine = fs_->curLine;  // the call's line is the line of its ')'
@@ -701,10 +723,15 @@ private:
         next();
         Value entry = identifier();
         Value v;
-        if (!c._unVal.pTable->get(entry, v)) error("invalid enum member '" + std::string(cstr(entry)) + "'");
-        return loadLiteral(v);
+        if (!c._unVal.pTable->get(entry, v))
+          error("invalid constant [" + std::string(cstr(name)) + "." + std::string(cstr(entry)) + "]");
+        Expr e = loadLiteral(v);
+        e.constant = true;
+        return e;
       }
-      return loadLiteral(c);
+      Expr e = loadLiteral(c);
+      e.constant = true;
+      return e;
     }
     return Expr{E_NAME, 0, fs_->literal(name)};
   }
@@ -759,7 +786,6 @@ private:
         setFree(t + 1);
         n++;
         if (lex_.tok == ',') next();
-        else if (lex_.tok != ']') error("expected ']'");
       }
       next();
       fs_->proto->code[(size_t)at].arg = n;
@@ -885,7 +911,7 @@ private:
         error("expected '='");
       }
       if (lex_.tok == ',') next();
-      else if (lex_.tok != ')') error("expected ')'");
+      else if (lex_.tok != ')') error("expected ')' or ','");
     }
     next();
     if (lex_.tok == ':') {
@@ -1003,6 +1029,13 @@ private:
     setFree(fs_->nactive());
   }
 
+  // The body of an if, an else or a loop: a local it declares ends with it.
+  void scopedStatement() {
+    int n = fs_->nactive();
+    statement();
+    fs_->popLocals(n);
+  }
+
   void statementList(bool inSwitch) {
     while (lex_.tok != '}' && lex_.tok != TK_EOF && !(inSwitch && (lex_.tok == TK_CASE || lex_.tok == TK_DEFAULT))) {
       statement();
@@ -1013,8 +1046,12 @@ private:
   void block() {
     next();
     int n = fs_->nactive();
-    statementList(false);
-    expect('}');
+    // Only '}' ends a block: at the end of the source the next statement is missing.
+    while (lex_.tok != '}') {
+      statement();
+      if (prevTok_ != '}' && prevTok_ != ';') optionalSemicolon();
+    }
+    next();
     fs_->popLocals(n);
   }
 
@@ -1035,7 +1072,7 @@ private:
       int r = condition();
       int j = jumpIfFalse(r);
       setFree(fs_->nactive());
-      statement();
+      scopedStatement();
       if (lex_.tok != '}' && lex_.tok != TK_ELSE && prevTok_ != ';') optionalSemicolon();
       if (lex_.tok != TK_ELSE) {
         fs_->patchHere(j);
@@ -1045,7 +1082,7 @@ private:
       ends.push_back(fs_->emit(OP_JMP));
       fs_->patchHere(j);
       if (lex_.tok == TK_IF) continue;
-      statement();
+      scopedStatement();
       break;
     }
     for (int e : ends) fs_->patchHere(e);
@@ -1065,7 +1102,7 @@ private:
     int body = fs_->pc();
     fs_->markTarget();
     beginLoop(true);
-    statement();
+    scopedStatement();
     return body;
   }
 
@@ -1093,7 +1130,7 @@ private:
     int start = fs_->pc();
     fs_->markTarget();
     beginLoop(true);
-    statement();
+    scopedStatement();
     if (prevTok_ != '}' && prevTok_ != ';') optionalSemicolon();
     int condPc = fs_->pc();
     fs_->markTarget();
@@ -1219,7 +1256,7 @@ private:
     fs_->markTarget();
     int j = fs_->emit(OP_FOREACH, n, it);
     beginLoop(true);
-    statement();
+    scopedStatement();
     fs_->emit(OP_JMP, 0, 0, 0, start - (fs_->pc() + 1));
     fs_->patchHere(j);
     endLoop(start);
@@ -1308,7 +1345,6 @@ private:
 
   void breakStatement() {
     bool isBreak = lex_.tok == TK_BREAK;
-    next();
     Breakable *b = nullptr;
     for (int i = (int)fs_->breakables.size() - 1; i >= 0; i--) {
       Breakable &x = fs_->breakables[(size_t)i];
@@ -1318,6 +1354,7 @@ private:
       }
     }
     if (!b) error(isBreak ? "'break' has to be in a loop block" : "'continue' has to be in a loop block");
+    next();
     if (fs_->trapDepth > b->trapDepth) fs_->emit(OP_POPTRAP, 0, 0, 0, fs_->trapDepth - b->trapDepth);
     int j = fs_->emit(OP_JMP);
     (isBreak ? b->breaks : b->continues).push_back(j);
@@ -1354,6 +1391,7 @@ private:
 
   void classStatement() {
     next();
+    if (lex_.tok != TK_IDENTIFIER) error("invalid class name");
     Value name;
     int obj = declarationTarget(name, '.');
     int k = fs_->allocReg();

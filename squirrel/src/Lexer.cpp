@@ -6,6 +6,7 @@
 // double a quote to write one.
 #include "squirrel/src/Lexer.h"
 #include <cstdlib>
+#include <cstring>
 #include <unordered_map>
 
 namespace sq {
@@ -64,6 +65,19 @@ int Lexer::get() {
 
 int Lexer::next() {
   newlineBefore = false;
+  int t = lex();
+  if (t < 256 && t != TK_EOF && !strchr("{}()[];,?^~=!<>&|+-*/%:.", t)) {
+    // A character that starts no token: the parser refuses it where it stands.
+    repLine = line;
+    repCol = col;
+  } else {
+    repLine = curLine;
+    repCol = peek() == '\n' ? curCol - 1 : curCol;
+  }
+  return t;
+}
+
+int Lexer::lex() {
   for (;;) {
     int c = peek();
     if (atEnd()) {
@@ -122,10 +136,11 @@ int Lexer::next() {
       readString('"', true);
       return tok = TK_STRING;
     }
-    error("unexpected character '@'");
+    return tok = '@';
   case '\'': {
     readString('\'', false);
-    if (text.size() != 1) error("invalid character");
+    if (text.empty()) error("empty constant");
+    if (text.size() > 1) error("constant too long");
     ival = (SQInteger)(signed char)text[0];
     return tok = TK_INTEGER;
   }
@@ -171,12 +186,8 @@ int Lexer::next() {
     return tok = '.';
   case '{': case '}': case '(': case ')': case '[': case ']': case ';': case ',': case '?': case '^': case '~':
     return tok = c;
-  default: break;
+  default: return tok = c;
   }
-  char buf[64];
-  if (c >= 32 && c < 127) snprintf(buf, sizeof buf, "unexpected character '%c'", c);
-  else snprintf(buf, sizeof buf, "unexpected character (0x%02x)", c & 0xFF);
-  error(buf);
 }
 
 static int hexval(int c) {
@@ -190,6 +201,7 @@ void Lexer::readString(int delim, bool verbatim) {
   text.clear();
   for (;;) {
     if (atEnd()) error("unfinished string");
+    if (peek() == '\n' && !verbatim) error("newline in a constant");
     int c = get();
     if (c == delim) {
       if (verbatim && peek() == delim) {
@@ -199,7 +211,6 @@ void Lexer::readString(int delim, bool verbatim) {
       }
       return;
     }
-    if (c == '\n' && !verbatim) error("newline in a constant");
     if (c == '\\' && !verbatim) {
       int e = get();
       switch (e) {

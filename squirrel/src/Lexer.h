@@ -38,10 +38,17 @@ public:
   SQFloat fval = 0;
   int line = 1, col = 1;          // where the current token starts
   int curLine = 1, curCol = 1;    // reading position
-  [[noreturn]] void error(const std::string &m) const { throw CompileError{m, curLine, curCol}; }
+  // Where an error at the current token is reported: the column of the last
+  // character read, the one after the token (a line end does not count),
+  // or for a character that starts no token, that character itself.
+  int repLine = 1, repCol = 1;
+  [[noreturn]] void error(const std::string &m) const {
+    throw CompileError{m, curLine, peek() == '\n' ? curCol - 1 : curCol};
+  }
   static const char *tokenText(int t);
 
 private:
+  int lex();
   int peek(size_t o = 0) const { return pos_ + o < src_.size() ? (unsigned char)src_[pos_ + o] : 0; }
   int get();
   bool atEnd() const { return pos_ >= src_.size(); }

@@ -135,6 +135,7 @@ SQClass::SQClass(sq::SharedState *s, SQClass *b) : SQRefCounted(s, OT_CLASS), ba
     }
     defaults = b->defaults;
     methods = b->methods;
+    for (int m = 0; m < sq::MM_COUNT; m++) metamethods[m] = b->metamethods[m];
     fieldAttrs = b->fieldAttrs;
     methodAttrs = b->methodAttrs;
     typetag = b->typetag;
@@ -163,14 +164,20 @@ bool SQClass::getMethod(const SQObject &key, sq::Value &out) const {
 
 static bool isFunction(const sq::Value &v) { return v._type == OT_CLOSURE || v._type == OT_NATIVECLOSURE; }
 
-void SQClass::addMember(const sq::Value &key, const sq::Value &val, bool isStatic) {
+bool SQClass::addMember(const sq::Value &key, const sq::Value &val, bool isStatic) {
+  if (isFunction(val) && key._type == OT_STRING)
+    for (int m = 0; m < sq::MM_COUNT; m++)
+      if (ss->metaNames[m].same(key)) {
+        metamethods[m] = val;
+        return false;
+      }
   SQTable::Node *n = members->find(key);
   bool wantField = !isStatic && !isFunction(val);
   if (n) {
     SQInteger m = n->val._unVal.nInteger;
     if (((m & 1) != 0) == wantField) {
       ((m & 1) ? defaults : methods)[(size_t)(m >> 1)] = val;
-      return;
+      return true;
     }
   }
   if (wantField) {
@@ -182,6 +189,7 @@ void SQClass::addMember(const sq::Value &key, const sq::Value &val, bool isStati
     methodAttrs.emplace_back();
     members->set(key, sq::Value((SQInteger)((methods.size() - 1) << 1)));
   }
+  return true;
 }
 
 bool SQClass::setMember(const SQObject &key, const sq::Value &val) {
@@ -202,6 +210,7 @@ void SQClass::clearRefs() {
   std::vector<sq::Value>().swap(methods);
   std::vector<sq::Value>().swap(fieldAttrs);
   std::vector<sq::Value>().swap(methodAttrs);
+  for (auto &m : metamethods) m.setNull();
   attributes.setNull();
   if (base) {
     SQClass *b = base;
@@ -217,6 +226,7 @@ void SQClass::traverse(void (*fn)(SQRefCounted *, void *), void *ctx) {
   visitAll(methods, fn, ctx);
   visitAll(fieldAttrs, fn, ctx);
   visitAll(methodAttrs, fn, ctx);
+  for (auto &m : metamethods) visitOne(m, fn, ctx);
   visitOne(attributes, fn, ctx);
 }
 

@@ -34,17 +34,30 @@ struct SQTable : SQRefCounted {
 
   explicit SQTable(sq::SharedState *s, uint32_t hint = 0);
   ~SQTable() override;
+  // After the home slot, a key probes by a step made from all bits of its
+  // hash, always odd so that it reaches every slot: keys that share a home
+  // part ways at once, and a key whose home lies inside a run of dense
+  // integer keys jumps out of it instead of walking to its end.
+  static uint32_t probeStep(uint32_t h) { return ((h * 0x9E3779B1u) >> 16) | 1; }
   // Names are interned strings, so a lookup by one compares pointers and is
   // kept inline for the VM's name, member and call paths.
   Node *find(const SQObject &key) const {
-    if (key._type != OT_STRING) return findOther(key);
+    if (key._type != OT_STRING) {
+      // An integer in its home slot, the usual case for a dense key.
+      if (key._type == OT_INTEGER && cap) {
+        Node &n = nodes[(uint32_t)key._unVal.nInteger & (cap - 1)];
+        if (n.key._type == OT_INTEGER && n.key._unVal.nInteger == key._unVal.nInteger) return &n;
+      }
+      return findOther(key);
+    }
     if (!cap) return nullptr;
-    uint32_t mask = cap - 1, i = key._unVal.pString->hash & mask;
+    uint32_t h = key._unVal.pString->hash, mask = cap - 1, i = h & mask, step = 0;
     for (;;) {
       Node &n = nodes[i];
       if (n.key._unVal.pRefCounted == key._unVal.pRefCounted && n.key._type == OT_STRING) return &n;
       if (n.key._type == OT_NULL) return nullptr;
-      i = (i + 1) & mask;
+      if (!step) step = probeStep(h);
+      i = (i + step) & mask;
     }
   }
   Node *findOther(const SQObject &key) const;
@@ -146,13 +159,23 @@ struct SQWeakRef : SQRefCounted {
   sq::Value get() const { return target ? sq::Value(target) : sq::Value(); }
 };
 
+namespace sq {
+enum Meta {
+  MM_ADD, MM_SUB, MM_MUL, MM_DIV, MM_MODULO, MM_UNM, MM_TYPEOF, MM_GET, MM_SET, MM_NEWSLOT, MM_DELSLOT,
+  MM_CMP, MM_CALL, MM_CLONED, MM_NEXTI, MM_TOSTRING, MM_INHERITED, MM_NEWMEMBER, MM_COUNT
+};
+}  // namespace sq
+
 // A class. Members map a key to an integer: (index << 1) | 1 for a field (its
 // default lives in `defaults`), index << 1 for a method or static (in `methods`).
+// A function named as a metamethod is no member: it lives in `metamethods`,
+// so `in`, reading and iterating the class do not see it.
 struct SQClass : SQRefCounted {
   SQClass *base = nullptr;
   SQTable *members;
   std::vector<sq::Value> defaults, methods;
   std::vector<sq::Value> fieldAttrs, methodAttrs;
+  sq::Value metamethods[sq::MM_COUNT];
   sq::Value attributes;
   SQUserPointer typetag = nullptr;
   SQRELEASEHOOK hook = nullptr;
@@ -162,7 +185,8 @@ struct SQClass : SQRefCounted {
   ~SQClass() override;
   bool getMember(const SQObject &key, sq::Value &out) const;  // class-level value
   bool getMethod(const SQObject &key, sq::Value &out) const;  // methods/statics only
-  void addMember(const sq::Value &key, const sq::Value &val, bool isStatic);
+  // Returns false when the value went to the metamethods.
+  bool addMember(const sq::Value &key, const sq::Value &val, bool isStatic);
   bool setMember(const SQObject &key, const sq::Value &val);  // existing member
   void clearRefs() override;
   void traverse(void (*fn)(SQRefCounted *, void *), void *ctx) override;
@@ -218,11 +242,6 @@ struct SQGenerator : SQRefCounted {
 };
 
 namespace sq {
-
-enum Meta {
-  MM_ADD, MM_SUB, MM_MUL, MM_DIV, MM_MODULO, MM_UNM, MM_TYPEOF, MM_GET, MM_SET, MM_NEWSLOT, MM_DELSLOT,
-  MM_CMP, MM_CALL, MM_CLONED, MM_NEXTI, MM_TOSTRING, MM_INHERITED, MM_NEWMEMBER, MM_COUNT
-};
 
 // Default delegates, one table per kind of value.
 enum DelegateKind { DD_NUMBER, DD_STRING, DD_TABLE, DD_ARRAY, DD_CLOSURE, DD_GENERATOR, DD_THREAD, DD_CLASS,

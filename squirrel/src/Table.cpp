@@ -1,6 +1,7 @@
 // The hash table of the language.
 //
-// Open addressing with linear probing over a power-of-two slot array. A slot is
+// Open addressing over a power-of-two slot array; a key that finds its home
+// slot taken probes on by a step of its own (see SQTable::probeStep). A slot is
 // empty when its key is null, a tombstone when its key's type is 0, live
 // otherwise. The array grows when live slots and tombstones pass three quarters
 // of it, so a probe always ends at an empty slot. Keys hash by their payload
@@ -8,8 +9,13 @@
 #include "squirrel/src/Objects.h"
 
 namespace {
+// An integer is its own hash: small keys then sit in their own slots, in
+// order, so a table filled with 0..n-1 iterates them in that order and a
+// loop over them walks memory in sequence. Keys that share their low bits,
+// such as (x << 16) | y, part ways by their probe steps.
 inline uint32_t hashOf(const SQObject &k) {
   if (k._type == OT_STRING) return k._unVal.pString->hash;
+  if (k._type == OT_INTEGER) return (uint32_t)k._unVal.nInteger;
   uint64_t w = (uint64_t)(uintptr_t)k._unVal.pRefCounted;
   w ^= w >> 29;
   w *= 0x9E3779B97F4A7C15ull;
@@ -33,12 +39,13 @@ SQTable::~SQTable() { delete[] nodes; }
 
 SQTable::Node *SQTable::findOther(const SQObject &key) const {
   if (!cap) return nullptr;
-  uint32_t mask = cap - 1, i = hashOf(key) & mask;
+  uint32_t h = hashOf(key), mask = cap - 1, i = h & mask, step = 0;
   for (;;) {
     Node &n = nodes[i];
     if (n.key._type == OT_NULL) return nullptr;
     if (sameKey(n.key, key)) return &n;
-    i = (i + 1) & mask;
+    if (!step) step = probeStep(h);
+    i = (i + step) & mask;
   }
 }
 
@@ -51,8 +58,8 @@ void SQTable::rehash(uint32_t newCap) {
   for (uint32_t i = 0; i < oldCap; i++) {
     Node &n = old[i];
     if (n.key._type != OT_NULL && n.key._type != 0) {
-      uint32_t mask = cap - 1, j = hashOf(n.key) & mask;
-      while (nodes[j].key._type != OT_NULL) j = (j + 1) & mask;
+      uint32_t h = hashOf(n.key), mask = cap - 1, j = h & mask, step = probeStep(h);
+      while (nodes[j].key._type != OT_NULL) j = (j + step) & mask;
       nodes[j].key = std::move(n.key);
       nodes[j].val = std::move(n.val);
       count++;
@@ -74,8 +81,8 @@ void SQTable::set(const SQObject &key, const sq::Value &val) {
     while ((count + 1) * 2 > c) c <<= 1;  // after rehash at most half full
     rehash(c < 4 ? 4 : c);
   }
-  uint32_t mask = cap - 1, i = hashOf(key) & mask;
-  while (nodes[i].key._type != OT_NULL && nodes[i].key._type != 0) i = (i + 1) & mask;
+  uint32_t h = hashOf(key), mask = cap - 1, i = h & mask, step = probeStep(h);
+  while (nodes[i].key._type != OT_NULL && nodes[i].key._type != 0) i = (i + step) & mask;
   if (nodes[i].key._type == OT_NULL) used++;
   nodes[i].key = std::move(kc);
   nodes[i].val = std::move(vc);

@@ -188,8 +188,9 @@ bool SQVM::wakeup(const Value &v, Value &out, bool raiseError, bool throwError) 
   state = SQ_VMSTATE_RUNNING;
   int r = run(out, raiseError, 0);
   if (r == 2) return true;
+  // Done: what lay below the first call's `this` (a thread's function) stays.
   state = SQ_VMSTATE_IDLE;
-  popTo(0);
+  popTo(std::min(top, suspendBase));
   return r == 1;
 }
 
@@ -286,10 +287,7 @@ bool SQVM::callNative(SQNativeClosure *nc, int base, int nargs, Value &out) {
   for (Value *x = lo; x < hi; x++)
     if (ISREFCOUNTED(x->_type)) x->setNull();
   top = savedTop;
-  if (ret < 0) {
-    if (lastError.isNull()) lastError = ss->str("unknown error");
-    return false;
-  }
+  if (ret < 0) return false;
   return true;
 }
 
@@ -329,7 +327,10 @@ bool SQVM::callValue(const Value &fn, int nargs, int base, Value &out, bool rais
     top = savedTop;
     return r == 1;
   }
-  case OT_NATIVECLOSURE: ok = callNative(fn._unVal.pNativeClosure, base, nargs, out); break;
+  case OT_NATIVECLOSURE:
+    ok = callNative(fn._unVal.pNativeClosure, base, nargs, out);
+    suspendPending = false;  // a host calling suspend() itself suspends nothing
+    break;
   case OT_CLASS: {
     SQClass *cls = fn._unVal.pClass;
     Value inst, ctor;
@@ -636,7 +637,10 @@ int SQVM::runLoop(Value &out, bool raiseError, int entry, bool &inError) {
       CHECKED(r == GET_OK);
       REFRESH();
       R[in.a] = std::move(v);
-      R[in.a + 1] = std::move(o);
+      // A member function taken from a class runs with the caller's `this`;
+      // the class's own methods (instance, getattributes, ...) get the class.
+      if (o._type == OT_CLASS && o._unVal.pClass->members->find(k)) R[in.a + 1] = R[0];
+      else R[in.a + 1] = std::move(o);
       continue;
     }
     case OP_SET:
@@ -821,7 +825,7 @@ int SQVM::runLoop(Value &out, bool raiseError, int entry, bool &inError) {
     case OP_INSTANCEOF: {
       const Value &a = R[in.b], &b = R[in.c];
       if (a._type != OT_INSTANCE || b._type != OT_CLASS)
-        CHECK(fail("cannot apply instanceof between a %s and a %s", typeName(a._type), typeName(b._type)));
+        CHECK(fail("cannot apply instanceof between a %s and a %s", typeName(b._type), typeName(a._type)));
       R[in.a].setBool(a._unVal.pInstance->instanceOf(b._unVal.pClass));
       continue;
     }
@@ -919,9 +923,12 @@ int SQVM::runLoop(Value &out, bool raiseError, int entry, bool &inError) {
       REFRESH();
       if (!ok) goto error;
       if (suspendPending) {
+        // Only the outermost run of a VM suspends, the main VM's too; its
+        // host then wakes it (sq_wakeupvm) or leaves it so.
         suspendPending = false;
-        if (this == ss->mainVM || runDepth > 1) CHECK(fail("cannot suspend through native calls"));
+        if (runDepth > 1 || entry != 0) CHECK(fail("cannot suspend through native calls/metamethods"));
         suspendTarget = f->base + in.a;
+        suspendBase = frames[0].vargc ? frames[0].vargsBase : frames[0].base;
         state = SQ_VMSTATE_SUSPENDED;
         out = suspendValue;
         suspendValue.setNull();
@@ -1037,6 +1044,7 @@ int SQVM::runLoop(Value &out, bool raiseError, int entry, bool &inError) {
       const Value &i = R[in.b];
       if (!(i._type & SQOBJECT_NUMERIC)) CHECK(fail("indexing 'vargv' with %s", typeName(i._type)));
       SQInteger idx = i._type == OT_INTEGER ? i._unVal.nInteger : floatToInt(i._unVal.fFloat);
+      if (f->vargc == 0) CHECK(fail("the function doesn't have var args"));
       if (idx < 0 || idx >= f->vargc) CHECK(fail("vargv index out of range"));
       R[in.a] = stack[(size_t)(f->vargsBase + idx)];
       continue;
@@ -1072,8 +1080,8 @@ int SQVM::runLoop(Value &out, bool raiseError, int entry, bool &inError) {
     }
     case OP_DELEGATE: {
       const Value &p = R[in.b], &t = R[in.c];
-      if (t._type != OT_TABLE) CHECK(fail("delegate: the target is not a table"));
-      if (p._type != OT_TABLE && p._type != OT_NULL) CHECK(fail("delegate: the delegate is not a table"));
+      if (p._type != OT_TABLE && p._type != OT_NULL) CHECK(fail("using '%s' as delegate", typeName(p._type)));
+      if (t._type != OT_TABLE) CHECK(fail("delegating a '%s'", typeName(t._type)));
       Value tv = t;
       CHECK(setDelegateChecked(this, tv._unVal.pTable, p._type == OT_TABLE ? p._unVal.pTable : nullptr));
       R[in.a] = std::move(tv);

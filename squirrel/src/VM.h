@@ -99,6 +99,7 @@ struct SQVM : SQRefCounted {
   SQUserPointer foreignPtr = nullptr;
   int state = SQ_VMSTATE_IDLE;
   int suspendTarget = -1;
+  int suspendBase = 0;  // `this` of the suspended run's first frame
   bool suspendPending = false;
   bool throwOnResume = false;  // the next run() starts by raising lastError
   sq::Value suspendValue;
@@ -162,6 +163,7 @@ struct SQVM : SQRefCounted {
   bool arith(int op, const sq::Value &a, const sq::Value &b, sq::Value &out);
   bool bitwise(int op, const sq::Value &a, const sq::Value &b, sq::Value &out);
   bool compare(const sq::Value &a, const sq::Value &b, int &res);
+  bool compareFailed(const sq::Value &a, const sq::Value &b);
   bool toString(const sq::Value &v, sq::Value &out);
   bool typeOf(const sq::Value &v, sq::Value &out);
   bool clone(const sq::Value &v, sq::Value &out);

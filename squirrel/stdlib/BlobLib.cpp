@@ -91,6 +91,27 @@ SQInteger cloned(HSQUIRRELVM v) {
   return 0;
 }
 
+SQInteger typeName(HSQUIRRELVM v) {
+  sq_pushstring(v, "blob", -1);
+  return 1;
+}
+
+// foreach over a blob: its byte offsets, each value the byte there.
+SQInteger nexti(HSQUIRRELVM v) {
+  BlobBuffer* b = self(v);
+  if (!b) return SQ_ERROR;
+  SQInteger next = 0;
+  if (sq_gettype(v, 2) == OT_INTEGER) {
+    sq_getinteger(v, 2, &next);
+    next++;
+  } else if (sq_gettype(v, 2) != OT_NULL) {
+    return sq_throwerror(v, "internal error (_nexti) wrong argument type");
+  }
+  if (next < 0 || next >= b->size()) return 0;
+  sq_pushinteger(v, next);
+  return 1;
+}
+
 const SQRegFunction kBlobMethods[] = {
     {"constructor", constructor, -1, "xn"},
     {"resize", resize, 2, "xn"},
@@ -99,6 +120,8 @@ const SQRegFunction kBlobMethods[] = {
     {"_get", get, 2, "x."},
     {"_set", set, 3, "x.n"},
     {"_cloned", cloned, 2, "xx"},
+    {"_typeof", typeName, 1, "x"},
+    {"_nexti", nexti, 2, "x."},
     {nullptr, nullptr, 0, nullptr},
 };
 
@@ -184,6 +207,7 @@ SQInteger sqstd_getblobsize(HSQUIRRELVM v, SQInteger idx) {
 
 SQRESULT sqstd_register_bloblib(HSQUIRRELVM v) {
   declareBlobClass(v);
+  exposeClass(v, kStreamClassKey, "stream");
   exposeClass(v, kBlobClassKey, "blob");
   registerFunctions(v, kBlobGlobals);
   return SQ_OK;

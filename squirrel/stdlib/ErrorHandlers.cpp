@@ -32,7 +32,8 @@ void printValue(HSQUIRRELVM v, SQPRINTFUNCTION print, const SQChar* name) {
     case OT_FLOAT: {
       SQFloat f;
       sq_getfloat(v, -1, &f);
-      print(v, "[%s] %g\n", name, static_cast<double>(f));
+      // The float widened to double and printed to 14 digits: 0.1 shows as 0.10000000149012.
+      print(v, "[%s] %.14g\n", name, static_cast<double>(f));
       break;
     }
     case OT_STRING: {

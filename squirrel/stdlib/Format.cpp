@@ -67,29 +67,32 @@ bool formatText(std::string_view f, FormatArguments& args, std::string& out, std
       error = "invalid format";
       return false;
     }
+    // The argument is taken before the conversion is looked at, so "%5%"
+    // with nothing left to format says so. The texts are the language's own,
+    // spelling included.
     char conv = f[i++];
     FormatValue v;
-    if (!std::strchr("diouxXceEfgGs", conv)) {
-      error = "invalid format";
+    if (!args.argument(next++, v)) {
+      error = "not enough paramters for the given format string";
       return false;
     }
-    if (!args.argument(next++, v)) {
-      error = "not enough parameters for the given format string";
+    if (!std::strchr("diouxXceEfgGs", conv)) {
+      error = "invalid format";
       return false;
     }
     switch (conv) {
       case 's':
         if (v.kind != FormatValue::Kind::String) {
-          error = "string expected for the format";
+          error = "string expected for the specified format";
           return false;
         }
         {
-          // Done here rather than by printf, which would stop at a zero byte.
+          // As printf does, the text ends at a zero byte.
           bool left = directive.find('-') != std::string::npos;
           size_t dot = directive.find('.');
           size_t widthAt = directive.find_first_not_of("%-+ #0");
           int width = widthAt != std::string::npos && widthAt != dot ? std::atoi(directive.c_str() + widthAt) : 0;
-          std::string_view text = v.text;
+          std::string_view text = v.text.substr(0, v.text.find('\0'));
           if (dot != std::string::npos) text = text.substr(0, std::atoi(directive.c_str() + dot + 1));
           size_t pad = width > static_cast<int>(text.size()) ? width - text.size() : 0;
           if (!left) out.append(pad, ' ');
@@ -102,7 +105,7 @@ bool formatText(std::string_view f, FormatArguments& args, std::string& out, std
         if (v.kind == FormatValue::Kind::Float) d = v.real;
         else if (v.kind == FormatValue::Kind::Integer) d = v.integer;
         else {
-          error = "float expected for the format";
+          error = "float expected for the specified format";
           return false;
         }
         appendPrintf(out, directive + conv, d);
@@ -113,7 +116,7 @@ bool formatText(std::string_view f, FormatArguments& args, std::string& out, std
         if (v.kind == FormatValue::Kind::Integer) n = v.integer;
         else if (v.kind == FormatValue::Kind::Float) n = truncateToInt32(v.real);
         else {
-          error = "integer expected for the format";
+          error = "integer expected for the specified format";
           return false;
         }
         if (conv == 'c') appendPrintf(out, directive + 'c', static_cast<int>(static_cast<unsigned char>(n)));

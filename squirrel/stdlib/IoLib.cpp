@@ -36,7 +36,13 @@ class FileStream : public Stream {
     std::fseek(file_, at, SEEK_SET);
     return end;
   }
-  bool eos() override { return std::feof(file_) != 0; }
+  // At the end once the position reaches the length, before a read fails
+  // there; a stream without a length (a pipe) ends when a read has hit its end.
+  bool eos() override {
+    long at = std::ftell(file_);
+    int64_t end = at >= 0 ? len() : -1;
+    return end >= 0 ? at >= end : std::feof(file_) != 0;
+  }
   bool flush() override { return std::fflush(file_) == 0; }
   FILE* file() const { return file_; }
 
@@ -62,9 +68,15 @@ SQInteger cloned(HSQUIRRELVM v) {
   return sq_throwerror(v, "this object cannot be cloned");
 }
 
+SQInteger typeName(HSQUIRRELVM v) {
+  sq_pushstring(v, "file", -1);
+  return 1;
+}
+
 const SQRegFunction kFileMethods[] = {
     {"constructor", constructor, 3, "xss"},
     {"_cloned", cloned, 2, "xx"},
+    {"_typeof", typeName, 1, "x"},
     {nullptr, nullptr, 0, nullptr},
 };
 
@@ -148,6 +160,7 @@ SQRESULT sqstd_getfile(HSQUIRRELVM v, SQInteger idx, SQFILE* file) {
 SQRESULT sqstd_register_iolib(HSQUIRRELVM v) {
   declareBlobClass(v);
   declareClass(v, kFileClassKey, kFileTag, kFileMethods, true);
+  exposeClass(v, kStreamClassKey, "stream");
   exposeClass(v, kFileClassKey, "file");
   registerFunctions(v, kIoGlobals);
   exposeStandardStream(v, "stdout", stdout);

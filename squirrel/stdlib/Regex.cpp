@@ -44,21 +44,6 @@ char controlEscape(char c) {
 
 }  // namespace
 
-// What to do once the current node has matched: go on along a sequence,
-// close a group, try another round of a repeat, or finish.
-struct Regex::Cont {
-  enum class Kind { Seq, GroupEnd, RepeatNext, Done };
-  explicit Cont(Kind k) : kind(k) {}
-  Kind kind;
-  const std::vector<int>* seq = nullptr;
-  size_t index = 0;
-  int node = -1;
-  int start = 0;
-  int count = 0;
-  bool whole = false;
-  const Cont* next = nullptr;
-};
-
 class Regex::Parser {
  public:
   Parser(Regex& rex, std::string_view p) : rex_(rex), p_(p) {}
@@ -78,6 +63,14 @@ class Regex::Parser {
     }
     rex_.root_ = root;
     rex_.groups_.assign(captures, Span{});
+    rex_.slotCount_ = 2 * captures;
+    rex_.add(Op::Save, 0);
+    if (!rex_.emit(root)) {
+      error = "the pattern is too large";
+      return false;
+    }
+    rex_.add(Op::Save, 1);
+    rex_.add(Op::Match);
     return true;
   }
 
@@ -115,7 +108,13 @@ class Regex::Parser {
       case '^': out = add(Node(Kind::Bol)); return true;
       case '$': out = add(Node(Kind::Eol)); return true;
       case '.': out = add(Node(Kind::Any)); return true;
-      case '*': case '+': case '?': case '{': return fail("nothing to repeat");
+      // Nothing to repeat: the character stands for itself.
+      case '*': case '+': case '?': case '{': {
+        Node lit(Kind::Char);
+        lit.ch = static_cast<unsigned char>(c);
+        out = add(std::move(lit));
+        return true;
+      }
       case '[': return set(out);
       case '(': {
         Node g(Kind::Group);
@@ -128,7 +127,12 @@ class Regex::Parser {
         return true;
       }
       case '\\': {
-        if (atEnd()) return fail("the pattern ends in a lone '\\'");
+        if (atEnd()) {
+          Node lit(Kind::Char);
+          lit.ch = '\\';
+          out = add(std::move(lit));
+          return true;
+        }
         char e = p_[pos_++];
         if (e == 'b') { out = add(Node(Kind::WordBoundary)); return true; }
         if (e == 'B') { out = add(Node(Kind::NotWordBoundary)); return true; }
@@ -154,6 +158,7 @@ class Regex::Parser {
     bool negate = false;
     if (!atEnd() && p_[pos_] == '^') { negate = true; ++pos_; }
     bool empty = true;
+    if (atEnd()) return fail("letter expected");
     while (!atEnd() && p_[pos_] != ']') {
       unsigned char first;
       if (!setMember(n.set, first)) return false;
@@ -163,7 +168,11 @@ class Regex::Parser {
         unsigned char last;
         if (!setMember(n.set, last)) return false;
         if (!rangeStart_) return fail("a range cannot end in a class escape");
-        if (last < first) return fail("invalid range in the class");
+        // Both ends were added as members; a backwards range adds nothing between them.
+        if (last < first) {
+          n.set.reset(first);
+          n.set.reset(last);
+        }
         for (int b = first; b <= last; ++b) n.set.set(b);
       }
       empty = false;
@@ -183,7 +192,7 @@ class Regex::Parser {
     char c = p_[pos_++];
     rangeStart_ = true;
     if (c == '\\') {
-      if (atEnd()) return fail("the pattern ends in a lone '\\'");
+      if (atEnd()) return fail("expected ']'");
       char e = p_[pos_++];
       std::bitset<256> cls;
       if (classEscape(e, cls)) {
@@ -229,7 +238,6 @@ class Regex::Parser {
         }
         if (atEnd() || p_[pos_] != '}') return fail("expected '}'");
         ++pos_;
-        if (max < min) return fail("the repeat count's maximum is below its minimum");
         break;
       default: return true;
     }
@@ -261,154 +269,211 @@ std::unique_ptr<Regex> Regex::compile(std::string_view pattern, const char*& err
   return rex;
 }
 
-bool Regex::single(const Node& n, int pos) const {
-  if (pos >= length_) return false;
-  unsigned char c = text_[pos];
-  switch (n.kind) {
-    case Kind::Char: return c == n.ch;
-    case Kind::Any: return true;
-    case Kind::Set: return n.set.test(c);
-    default: return false;
-  }
+int Regex::add(Op op, int x, int y, int z) {
+  program_.push_back(Inst{op, x, y, z});
+  return static_cast<int>(program_.size()) - 1;
 }
 
-namespace {
-struct Depth {
-  int& d;
-  explicit Depth(int& x) : d(x) {}
-  ~Depth() { --d; }
-};
-}  // namespace
-
-// Every nested call of run() and node() counts toward the depth limit.
-bool Regex::enter() {
-  if (overrun_ || ++steps_ > kMaxSteps || depth_ >= kMaxDepth) {
-    overrun_ = true;
-    return false;
+// Emits the code of a node; false when the program would grow past its limit.
+bool Regex::emit(int id) {
+  if (program_.size() > kMaxProgram) return false;
+  const Node& n = nodes_[id];
+  switch (n.kind) {
+    case Kind::Char: add(Op::Char, n.ch); return true;
+    case Kind::Any: add(Op::Any); return true;
+    case Kind::Set:
+      sets_.push_back(n.set);
+      add(Op::Set, static_cast<int>(sets_.size()) - 1);
+      return true;
+    case Kind::Bol: add(Op::Bol); return true;
+    case Kind::Eol: add(Op::Eol); return true;
+    case Kind::WordBoundary: add(Op::WordBoundary); return true;
+    case Kind::NotWordBoundary: add(Op::NotWordBoundary); return true;
+    case Kind::Group: {
+      if (n.capture > 0) add(Op::Save, 2 * n.capture);
+      // Split first, else next; each branch but the last jumps to the end.
+      std::vector<int> toEnd;
+      for (size_t b = 0; b < n.branches.size(); ++b) {
+        int split = b + 1 < n.branches.size() ? add(Op::Split) : -1;
+        if (split >= 0) program_[split].x = split + 1;
+        for (int child : n.branches[b])
+          if (!emit(child)) return false;
+        if (split >= 0) {
+          toEnd.push_back(add(Op::Jump));
+          program_[split].y = static_cast<int>(program_.size());
+        }
+      }
+      for (int j : toEnd) program_[j].x = static_cast<int>(program_.size());
+      if (n.capture > 0) add(Op::Save, 2 * n.capture + 1);
+      return true;
+    }
+    case Kind::Repeat: return emitRepeat(n);
   }
-  ++depth_;
+  return false;
+}
+
+bool Regex::emitRepeat(const Node& r) {
+  const Node& c = nodes_[r.child];
+  if (r.max < r.min) {
+    add(Op::Fail);
+    return true;
+  }
+  if (c.kind == Kind::Char || c.kind == Kind::Any || c.kind == Kind::Set) {
+    // One byte per round: counted in place, then given back one at a time.
+    std::bitset<256> set;
+    if (c.kind == Kind::Char) set.set(c.ch);
+    else if (c.kind == Kind::Any) set.set();
+    else set = c.set;
+    sets_.push_back(set);
+    add(Op::Run, static_cast<int>(sets_.size()) - 1, r.min, r.max);
+    return true;
+  }
+  // The rounds every match needs, all but the last when the rest is unbounded.
+  int fixed = r.max == INT_MAX && r.min > 0 ? r.min - 1 : r.min;
+  for (int i = 0; i < fixed; ++i)
+    if (!emit(r.child)) return false;
+  if (r.max == INT_MAX) {
+    // mark: slot = position; child; Loop back to mark while rounds consume something.
+    int mark = slotCount_++;
+    int split = r.min == 0 ? add(Op::Split) : -1;
+    int top = add(Op::Save, mark);
+    if (split >= 0) program_[split].x = top;
+    if (!emit(r.child)) return false;
+    add(Op::Loop, mark, top);
+    if (split >= 0) program_[split].y = static_cast<int>(program_.size());
+    return true;
+  }
+  // Up to max - min optional rounds, each tried before the rest is skipped.
+  std::vector<int> skips;
+  for (int i = r.min; i < r.max; ++i) {
+    int split = add(Op::Split);
+    program_[split].x = split + 1;
+    skips.push_back(split);
+    if (!emit(r.child)) return false;
+  }
+  for (int s : skips) program_[s].y = static_cast<int>(program_.size());
   return true;
 }
 
-bool Regex::run(const Cont* k, int pos) {
-  if (!enter()) return false;
-  Depth guard(depth_);
-  switch (k->kind) {
-    case Cont::Kind::Done:
-      if (k->whole && pos != length_) return false;
-      matchEnd_ = pos;
-      return true;
-    case Cont::Kind::Seq: {
-      if (k->index == k->seq->size()) return run(k->next, pos);
-      Cont c(Cont::Kind::Seq);
-      c.seq = k->seq;
-      c.index = k->index + 1;
-      c.next = k->next;
-      return node((*k->seq)[k->index], pos, &c);
-    }
-    case Cont::Kind::GroupEnd: {
-      Span& g = groups_[nodes_[k->node].capture];
-      Span saved = g;
-      g = {k->start, pos};
-      if (run(k->next, pos)) return true;
-      g = saved;
+// Runs the program from `start`; choices still open wait on choices_.
+bool Regex::execute(int start, bool whole) {
+  choices_.clear();
+  slots_.assign(static_cast<size_t>(slotCount_), -1);
+  int pc = 0, pos = start;
+  for (;;) {
+    if (++steps_ > kMaxSteps || choices_.size() > kMaxChoices) {
+      overrun_ = true;
       return false;
     }
-    case Cont::Kind::RepeatNext:
-      // A round that consumed nothing would repeat forever: stop repeating.
-      if (pos == k->start) return run(k->next, pos);
-      return repeatFrom(k->node, k->count, pos, k->next);
-  }
-  return false;
-}
-
-bool Regex::repeatFrom(int id, int count, int pos, const Cont* k) {
-  const Node& r = nodes_[id];
-  if (count < r.max) {
-    Cont again(Cont::Kind::RepeatNext);
-    again.node = id;
-    again.start = pos;
-    again.count = count + 1;
-    again.next = k;
-    if (node(r.child, pos, &again)) return true;
-    if (overrun_) return false;
-  }
-  return count >= r.min && run(k, pos);
-}
-
-bool Regex::node(int id, int pos, const Cont* k) {
-  if (!enter()) return false;
-  Depth guard(depth_);
-
-  const Node& n = nodes_[id];
-  switch (n.kind) {
-    case Kind::Char: case Kind::Any: case Kind::Set:
-      return single(n, pos) && run(k, pos + 1);
-    case Kind::Bol: return pos == 0 && run(k, pos);
-    case Kind::Eol: return pos == length_ && run(k, pos);
-    case Kind::WordBoundary: case Kind::NotWordBoundary: {
-      bool before = pos > 0 && isWordByte(text_[pos - 1]);
-      bool after = pos < length_ && isWordByte(text_[pos]);
-      return ((before != after) == (n.kind == Kind::WordBoundary)) && run(k, pos);
-    }
-    case Kind::Group: {
-      Cont close(Cont::Kind::GroupEnd);
-      close.node = id;
-      close.start = pos;
-      close.next = k;
-      const Cont* after = n.capture >= 0 ? &close : k;
-      for (const std::vector<int>& branch : n.branches) {
-        Cont seq(Cont::Kind::Seq);
-        seq.seq = &branch;
-        seq.next = after;
-        if (run(&seq, pos)) return true;
-        if (overrun_) return false;
+    const Inst& in = program_[static_cast<size_t>(pc)];
+    bool ok = true;
+    switch (in.op) {
+      case Op::Char:
+        ok = pos < length_ && text_[pos] == in.x;
+        pos++, pc++;
+        break;
+      case Op::Any:
+        ok = pos < length_;
+        pos++, pc++;
+        break;
+      case Op::Set:
+        ok = pos < length_ && sets_[static_cast<size_t>(in.x)].test(text_[pos]);
+        pos++, pc++;
+        break;
+      case Op::Bol: ok = pos == 0; pc++; break;
+      case Op::Eol: ok = pos == length_; pc++; break;
+      case Op::WordBoundary:
+      case Op::NotWordBoundary: {
+        bool before = pos > 0 && isWordByte(text_[pos - 1]);
+        bool after = pos < length_ && isWordByte(text_[pos]);
+        ok = (before != after) == (in.op == Op::WordBoundary);
+        pc++;
+        break;
       }
-      return false;
-    }
-    case Kind::Repeat: {
-      const Node& c = nodes_[n.child];
-      if (c.kind == Kind::Char || c.kind == Kind::Any || c.kind == Kind::Set) {
-        // One byte per round: count the run, then give it back a byte at a time.
-        int most = 0;
-        while (most < n.max && single(c, pos + most)) ++most;
-        for (int taken = most; taken >= n.min; --taken) {
-          if (run(k, pos + taken)) return true;
-          if (overrun_) return false;
+      case Op::Split:
+        choices_.push_back(Choice{0, in.y, pos, 0, 0});
+        pc = in.x;
+        break;
+      case Op::Jump: pc = in.x; break;
+      case Op::Save:
+        choices_.push_back(Choice{1, in.x, slots_[static_cast<size_t>(in.x)], 0, 0});
+        slots_[static_cast<size_t>(in.x)] = pos;
+        pc++;
+        break;
+      case Op::Loop:
+        // A round that consumed nothing would repeat forever: stop repeating.
+        if (pos != slots_[static_cast<size_t>(in.x)]) {
+          choices_.push_back(Choice{0, pc + 1, pos, 0, 0});
+          pc = in.y;
+        } else {
+          pc++;
         }
-        return false;
+        break;
+      case Op::Run: {
+        const std::bitset<256>& set = sets_[static_cast<size_t>(in.x)];
+        int most = 0;
+        while (most < in.z && pos + most < length_ && set.test(text_[pos + most])) ++most;
+        ok = most >= in.y;
+        if (ok && most > in.y) choices_.push_back(Choice{2, pc + 1, pos, most - 1, in.y});
+        pos += most;
+        pc++;
+        break;
       }
-      return repeatFrom(id, 0, pos, k);
+      case Op::Fail: ok = false; break;
+      case Op::Match:
+        if (!whole || pos == length_) {
+          matchEnd_ = pos;
+          for (size_t g = 0; g < groups_.size(); ++g) {
+            int b = slots_[2 * g], e = slots_[2 * g + 1];
+            groups_[g] = b >= 0 && e >= 0 ? Span{b, e} : Span{};
+          }
+          return true;
+        }
+        ok = false;
+        break;
+    }
+    if (ok) continue;
+    // Back to the latest open choice, undoing the slots saved since.
+    for (;;) {
+      if (choices_.empty()) return false;
+      Choice c = choices_.back();
+      choices_.pop_back();
+      if (c.kind == 1) {
+        slots_[static_cast<size_t>(c.pc)] = c.pos;
+        continue;
+      }
+      pc = c.pc;
+      if (c.kind == 0) {
+        pos = c.pos;
+      } else {
+        pos = c.pos + c.count;
+        if (c.count > c.min) choices_.push_back(Choice{2, c.pc, c.pos, c.count - 1, c.min});
+      }
+      break;
     }
   }
-  return false;
-}
-
-bool Regex::attempt(int start, bool whole) {
-  for (Span& g : groups_) g = Span{};
-  Cont done(Cont::Kind::Done);
-  done.whole = whole;
-  return node(root_, start, &done);
 }
 
 bool Regex::match(const char* begin, const char* end) {
   text_ = reinterpret_cast<const unsigned char*>(begin);
   length_ = static_cast<int>(end - begin);
-  depth_ = 0;
   steps_ = 0;
   overrun_ = false;
-  return attempt(0, true);
+  for (Span& g : groups_) g = Span{};
+  bool found = execute(0, true);
+  if (!found) for (Span& g : groups_) g = Span{};
+  return found;
 }
 
 bool Regex::search(const char* begin, const char* end, int& matchBegin, int& matchEnd) {
   text_ = reinterpret_cast<const unsigned char*>(begin);
   length_ = static_cast<int>(end - begin);
-  depth_ = 0;
   steps_ = 0;
   overrun_ = false;
+  for (Span& g : groups_) g = Span{};
   for (int start = 0; start <= length_; ++start) {
-    if (attempt(start, false)) {
-      matchBegin = start;
+    if (execute(start, false)) {
+      matchBegin = groups_[0].begin;
       matchEnd = matchEnd_;
       return true;
     }

@@ -101,8 +101,9 @@ SQInteger writen(HSQUIRRELVM v) {
     case 'f': put(static_cast<float>(d)); break;
     case 'd': put(d); break;
   }
-  int width = numberWidth(type);
-  if (s->write(b, width) != width) return sq_throwerror(v, "io error");
+  // As on the original platform, a write that the stream refuses (a file
+  // opened for reading, say) is no error: the bytes are simply not written.
+  s->write(b, numberWidth(type));
   return 0;
 }
 
@@ -111,8 +112,7 @@ SQInteger writeblob(HSQUIRRELVM v) {
   if (!s) return SQ_ERROR;
   auto* blob = static_cast<BlobBuffer*>(streamAt(v, 2, kBlobTag));
   if (!blob) return sq_throwerror(v, "the object is not a blob");
-  if (blob->size() > 0 && s->write(blob->data(), blob->size()) != blob->size())
-    return sq_throwerror(v, "io error");
+  if (blob->size() > 0) s->write(blob->data(), blob->size());
   return 0;
 }
 
@@ -124,7 +124,8 @@ SQInteger seek(HSQUIRRELVM v) {
   SQInteger origin = 'b';
   if (sq_gettop(v) > 2) sq_getinteger(v, 3, &origin);
   if (origin != 'b' && origin != 'c' && origin != 'e') return sq_throwerror(v, "invalid origin");
-  if (!s->seek(offset, static_cast<char>(origin))) return sq_throwerror(v, "seek failed");
+  // A position outside the stream is refused quietly: the position stays.
+  s->seek(offset, static_cast<char>(origin));
   return 0;
 }
 

@@ -85,6 +85,7 @@ SQInteger rstrip(HSQUIRRELVM v) { return strip(v, false, true); }
 SQInteger split(HSQUIRRELVM v) {
   std::string_view s = stringAt(v, 2);
   std::string_view seps = stringAt(v, 3);
+  if (seps.empty()) return sq_throwerror(v, "empty separators string");
   sq_newarray(v, 0);
   size_t start = 0;
   for (size_t i = 0; i <= s.size(); ++i) {
@@ -188,15 +189,29 @@ SQInteger regexpCapture(HSQUIRRELVM v) {
   sq_newarray(v, 0);
   for (int g = 0; g < rex->groupCount(); ++g) {
     Regex::Span span = rex->group(g);
-    if (span.begin < 0) pushSpan(v, -1, -1);  // a group that took no part
+    if (span.begin < 0) pushSpan(v, 0, 0);  // a group that took no part, as the language has always given it
     else pushSpan(v, start + span.begin, start + span.end);
     sq_arrayappend(v, -2);
   }
   return 1;
 }
 
+SQInteger regexpSubexpcount(HSQUIRRELVM v) {
+  Regex* rex = selfRegex(v);
+  if (!rex) return SQ_ERROR;
+  sq_pushinteger(v, rex->groupCount());
+  return 1;
+}
+
+SQInteger regexpTypeof(HSQUIRRELVM v) {
+  sq_pushstring(v, "regexp", -1);
+  return 1;
+}
+
 const SQRegFunction kRegexpMethods[] = {
     {"constructor", regexpConstructor, 2, "xs"},
+    {"subexpcount", regexpSubexpcount, 1, "x"},
+    {"_typeof", regexpTypeof, 1, "x"},
     {"match", regexpMatch, 2, "xs"},
     {"search", regexpSearch, -2, "xsn"},
     {"capture", regexpCapture, -2, "xsn"},

@@ -23,6 +23,7 @@ namespace Thornwick::testing {
 struct FakeInputPlatform : win::InputPlatform {
   win::CursorPosition cursor;
   bool alt = false;
+  bool keyboard = true;
   int trackRequests = 0;
   int cursorReads = 0;
 
@@ -31,6 +32,7 @@ struct FakeInputPlatform : win::InputPlatform {
     return cursor;
   }
   bool altDown() override { return alt; }
+  bool keyboardFocus() override { return keyboard; }
   void trackMouseEvents() override { ++trackRequests; }
 };
 

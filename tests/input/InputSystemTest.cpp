@@ -59,9 +59,11 @@ TEST_F(InputTest, AltPoll) {
     std::vector<WindowMessage> messages;
     bool altDown;
     int atTurn;
+    bool keyboard = true;
   };
   // The Alt key-down sets pressed, but the poll in that frame already sees
-  // the key down and makes it held; the poll alone presses it.
+  // the key down and makes it held; the poll alone presses it. Without the
+  // keyboard (another window has it) the poll neither releases nor presses.
   const std::vector<Frame> frames = {
       {{{WM_SYSKEYDOWN, VK_MENU}}, true, 1},
       {{{WM_SYSKEYDOWN, VK_MENU}}, true, 1},
@@ -70,9 +72,16 @@ TEST_F(InputTest, AltPoll) {
       {{}, true, 2},
       {{}, true, 1},
       {{}, false, 3},
+      {{}, true, 2},
+      {{}, false, 1, false},
+      {{}, false, 1, false},
+      {{}, true, 1, false},
+      {{}, false, 3},
+      {{}, true, 0, false},
   };
   for (std::size_t i = 0; i < frames.size(); ++i) {
     platform.alt = frames[i].altDown;
+    platform.keyboard = frames[i].keyboard;
     frame(frames[i].messages);
     EXPECT_EQ(input.seen("INPUT_KB_ALT"), frames[i].atTurn) << "frame " << i;
   }

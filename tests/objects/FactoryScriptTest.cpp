@@ -118,7 +118,9 @@ TEST_F(FactoryScriptTest, RecursionThroughEngineCallsEndsInOneReportAndLosesNoth
     };
     EXPECT_GE(count("AN ERROR HAS OCCURED [stack overflow]\n\nCALLSTACK\n"), 1);
     EXPECT_EQ(count("AN ERROR HAS OCCURED [stack overflow]"), count("AN ERROR HAS OCCURED")) << report.substr(0, 2000);
-    if (c.trigger[0] == 0) EXPECT_EQ(count("AN ERROR HAS OCCURED"), 1) << "one object, one chain";
+    if (c.trigger[0] == 0) {
+      EXPECT_EQ(count("AN ERROR HAS OCCURED"), 1) << "one object, one chain";
+    }
     ASSERT_TRUE(vm->runString("note(\"deep \" + (::depth > 20));"));
     sendImmediate("jump");
     // A behaviour listed again runs again: only which ones answer matters.
@@ -147,14 +149,14 @@ TEST_F(FactoryScriptTest, ScriptsMakeFindAndCloneObjects) {
     note("id 0 " + (gFactory.getObjectByID(0) == null));
     note("transform " + (gFactory.getTransform(a) instanceof Transform));
     note("data " + (gFactory.getData(a) instanceof Data));
-    note("body " + gFactory.getBody(a) + " " + gFactory.getgfxShape(a) + " " + gFactory.getgfxModel(a) + " " +
-         gFactory.getSpeaker(a));
+    note("body " + (gFactory.getBody(a) == null) + " " + (gFactory.getgfxShape(a) == null) + " " +
+         (gFactory.getgfxModel(a) == null) + " " + (gFactory.getSpeaker(a) == null));
     note("clone " + a["clone"]().getInstanceName());  // "clone" is a keyword
     gFactory.dumpObjects();
   )"));
   EXPECT_EQ(notes, (Notes{"crate_cpy1 create", "crate_cpy1 addComponent Transform", "crate_cpy1 addComponent Data",
                           "crate_cpy1 attach", "crate_cpy1", "missing true", "found crate_cpy1", "id 0 true",
-                          "transform true", "data true", "body null null null null", "crate_cpy1_cpy2 create",
+                          "transform true", "data true", "body true true true true", "crate_cpy1_cpy2 create",
                           "crate_cpy1_cpy2 addComponent Transform", "crate_cpy1_cpy2 addComponent Data",
                           "crate_cpy1_cpy2 attach", "clone crate_cpy1_cpy2"}));
 }

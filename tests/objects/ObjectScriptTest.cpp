@@ -172,17 +172,17 @@ TEST_F(ObjectScriptTest, ScriptsUseObjectTransformAndData) {
       {"obj.hasBehavior(\"a\") + \" \" + obj.hasBehavior(\"b\")", "true false"},
       {"obj.getRotation().w + obj.getRotation().x", "0"},
       {"(obj.setPosition(v3(1, 2, 3)) == null) + \" \" + obj.getPosition().z", "true 3"},
-      {"obj.setScale(v3(2, 2, 2)) + \" \" + obj.getScale().y", "null 2"},
-      {"obj.REQ_VAL(\"k\", \"s32\") + \" \" + obj.REQ_CMP(\"Data\")", "null null"},
+      {"obj.setScale(v3(2, 2, 2)) + \" \" + obj.getScale().y", "(null : 0x00000000) 2"},
+      {"obj.REQ_VAL(\"k\", \"s32\") + \" \" + obj.REQ_CMP(\"Data\")", "(null : 0x00000000) (null : 0x00000000)"},
       {"obj[\"clone\"]().getInstanceName()", "crate_cpy1_cpy2"},  // clone is a keyword
       {"tr.getTypeName()", "Transform"},
       {"tr.getTypeID() == data.getTypeID()", "false"},
-      {"tr.setPosition(v3(4, 5, 6)) + \" \" + tr.getPosition().x + \" \" + tr.getScale().x", "null 4 0"},
+      {"tr.setPosition(v3(4, 5, 6)) + \" \" + tr.getPosition().x + \" \" + tr.getScale().x", "(null : 0x00000000) 4 0"},
       {"data.getTypeName()", "Data"},
-      {"data.sets32(\"k\", 1) + \" \" + data.setf32(\"k\", 2.5)", "null null"},
+      {"data.sets32(\"k\", 1) + \" \" + data.setf32(\"k\", 2.5)", "(null : 0x00000000) (null : 0x00000000)"},
       {"data.gets32(\"k\") + \" \" + data.getf32(\"k\") + \" \" + data.exists(\"k\", \"text\")", "1 2.5 false"},
       {"data.getquat(\"none\").w + \" \" + data.getvec3(\"none\").x + \" \" + data.gettext(\"none\")", "0 0 "},
-      {"data.setvec2(\"v\", ScriptVec2()) + \" \" + data.exists(\"v\", \"vec2\")", "null true"},
+      {"data.setvec2(\"v\", ScriptVec2()) + \" \" + data.exists(\"v\", \"vec2\")", "(null : 0x00000000) true"},
   };
   for (const auto& c : cases) EXPECT_EQ(evaluate(c.expression), c.printed) << c.expression;
   EXPECT_EQ(object.position.y, 2.0f);

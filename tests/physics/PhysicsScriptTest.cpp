@@ -210,10 +210,10 @@ TEST_F(PhysicsScriptTest, DeletingAllBodiesLeavesTheirObjectsWithout) {
   Core::instance().eventHandler.update();
   EXPECT_TRUE(physics->bodies.empty());
   run(R"(
-    note("" + gFactory.getBody(box));
+    note("" + (gFactory.getBody(box) == null));
     try { body.isColliding(); note("ran"); } catch (e) { note(e); }
   )");
-  EXPECT_EQ(notes, (std::vector<std::string>{"null", "the object is not a class instance"}));
+  EXPECT_EQ(notes, (std::vector<std::string>{"true", "the object is not a class instance"}));
   // Unloading deletes the object, which no longer holds the body.
   factory->unloadLevel();
 }

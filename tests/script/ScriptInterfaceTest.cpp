@@ -294,8 +294,8 @@ TEST_F(ScriptInterfaceTest, TheGlobalG) {
   core.gamePaused = false;
 
   EXPECT_EQ(run("print(typeof g.pi() + \" \" + (g.pi() == 3.1415927) + \" \" + g.cos(0) + \" \" + g.sin(0) + \" \""
-                "  + g.acos(1) + \" \" + g.ErrorIf(true, \"ignored\"))"),
-            "float true 1 0 0 null");
+                "  + g.acos(1) + \" \" + (g.ErrorIf(true, \"ignored\") == null))"),
+            "float true 1 0 0 true");
 
   // Every method takes exactly its arguments.
   for (const char* call : {"g.pi(1)", "g.randi(0)", "g.randfr(1)", "g.randir(1, 2, 3)", "g.getBoss(boss)",

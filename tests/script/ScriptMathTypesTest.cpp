@@ -237,7 +237,8 @@ TEST_F(ScriptMathTypes, WrongArgumentsAreScriptErrors) {
       {"return v3(1, 2, 3).Dot(v2(1, 2));", instance},
       {"return v3(1, 2, 3).Dot(1);", instance},
       {"return v3(1, 2, 3).Dot(null);", instance},
-      {"return v3(1, 2, 3) + 1;", instance},
+      // An operator hook that fails leaves the operator's own error, as the language reports it.
+      {"return v3(1, 2, 3) + 1;", "error: arith op + on between 'instance' and 'integer'"},
       {"return ScriptMatrix4().MulVec(v4(1, 2, 3, 4));", instance},
       {"return Quaternion().angleAxis(1, v3(0, 0, 1));", instance},
       {"return Quaternion().angleAxis(v3(0, 0, 0), {});", instance},

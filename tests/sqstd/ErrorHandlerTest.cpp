@@ -82,7 +82,7 @@ TEST(ErrorHandlers, CompileErrorLine) {
   EXPECT_EQ(r.take(), "bad.nut line = (2) column = (11) : error expression expected\n");
   // The host's runString compiles under the empty name: the line starts with a blank.
   EXPECT_FALSE(r.runString("local = 3;"));
-  EXPECT_EQ(r.take(), " line = (1) column = (7) : error expected 'IDENTIFIER'\n");
+  EXPECT_EQ(r.take(), " line = (1) column = (8) : error expected 'IDENTIFIER'\n");
 }
 
 TEST(ErrorHandlers, CallstackShowsNativeFrames) {

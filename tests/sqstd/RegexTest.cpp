@@ -93,15 +93,11 @@ TEST(Regex, MalformedPatternsAreRefusedWithAReason) {
       {"ab)", "unexpected ')'"},
       {"[ab", "expected ']'"},
       {"[]", "empty class"},
-      {"[z-a]", "invalid range in the class"},
-      {"*a", "nothing to repeat"},
       {"a**", "nothing to repeat"},
       {"^*", "nothing to repeat"},
       {"a{", "expected a number in the repeat count"},
       {"a{2", "expected '}'"},
-      {"a{3,2}", "the repeat count's maximum is below its minimum"},
       {"a{99999}", "the repeat count is too large"},
-      {"ab\\", "the pattern ends in a lone '\\'"},
   };
   for (const Case& c : cases) {
     const char* error = "";
@@ -115,15 +111,31 @@ TEST(Regex, MalformedPatternsAreRefusedWithAReason) {
   EXPECT_STREQ(error, "the pattern is nested too deeply");
 }
 
+TEST(Regex, LenientPatternsReadAsTheLanguageAlwaysReadThem) {
+  struct Case { const char* pattern; const char* subject; bool matches; };
+  const Case cases[] = {
+      {"*a", "*a", true},      {"*a", "a", false},         // a quantifier with nothing before it is itself
+      {"a\\", "a\\", true},                              // a trailing backslash is a backslash
+      {"[z-a]", "z", false},   {"[z-ab]", "b", true},      // a backwards range adds nothing
+      {"a{3,1}", "aaa", false}, {"a{3,1}", "", false},     // a count whose maximum is below its minimum
+      {"(a|b)*", "abba", true}, {"(a)(b)?", "a", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(wholeMatch(c.pattern, c.subject), c.matches) << c.pattern << " " << c.subject;
+}
+
 TEST(Regex, RunawayMatchingStopsInsteadOfCrashing) {
   // One byte per round is matched without recursion, however long the subject.
   std::string longText(1 << 20, 'a');
   auto dot = compile(".*a");
   EXPECT_TRUE(dot->match(longText.data(), longText.data() + longText.size()));
-  // A group repeated a million times would need a million nested attempts.
+  // A group repeated many times keeps its open choices on the heap, not the
+  // native stack; past the choice limit the attempt stops.
   auto group = compile("(ab)*");
   std::string pairs;
   for (int i = 0; i < 200000; ++i) pairs += "ab";
+  EXPECT_TRUE(group->match(pairs.data(), pairs.data() + pairs.size()));
+  EXPECT_FALSE(group->overrun());
+  while (pairs.size() < 4 * Regex::kMaxChoices) pairs += pairs;
   EXPECT_FALSE(group->match(pairs.data(), pairs.data() + pairs.size()));
   EXPECT_TRUE(group->overrun());
   // Exponential backtracking runs into the step budget.

@@ -180,7 +180,7 @@ TEST(SquirrelApi, CompileErrorsGoToTheHandlerAndPushNothing) {
   const char *src = "local a = 1\nlocal = 2\n";
   EXPECT_EQ(SQ_ERROR, sq_compilebuffer(vm.v, src, (SQInteger)strlen(src), "bad.nut", SQTrue));
   EXPECT_EQ(0, sq_gettop(vm.v));
-  EXPECT_EQ("bad.nut:2:7:expected 'IDENTIFIER'", compileMessage);
+  EXPECT_EQ("bad.nut:2:8:expected 'IDENTIFIER'", compileMessage);
   compileMessage.clear();
   EXPECT_EQ(SQ_ERROR, sq_compilebuffer(vm.v, src, (SQInteger)strlen(src), "bad.nut", SQFalse));
   EXPECT_EQ("", compileMessage);
@@ -469,9 +469,10 @@ TEST(SquirrelApi, NativeValueClassWithPropertiesAndOperators) {
                           "try { v.z } catch (e) { ::print(\" \" + e) }\n"
                           "try { v.z = 1 } catch (e) { ::print(\" \" + e) }\n"
                           "try { 2.0 * v } catch (e) { ::print(\" \" + e) }\n"
-                          "try { Vec2._get.call(null, \"x\") } catch (e) { ::print(\" \" + e) }\n"));
+                          "::print(\" \" + (\"_get\" in Vec2) + \" \" + (\"constructor\" in Vec2))\n"));
+  // The metamethods a host adds are no members of the class.
   EXPECT_EQ("3,4 1.5 the index 'z' does not exist the index 'z' does not exist "
-            "arith op * on between 'float' and 'instance' the object is not a class instance",
+            "arith op * on between 'float' and 'instance' false true",
             printed);
 }
 

@@ -176,6 +176,43 @@ TEST(EventTranslation, TextTypedWithLeftAltIsSuppressed) {
   EXPECT_EQ(run(t, text("@")), (std::vector<Expected>{{WM_CHAR, '@'}}));
 }
 
+// SDL lets go of every held key when the window loses the keyboard; those
+// key-ups are read once the keyboard focus is gone and reach no binding.
+TEST(EventTranslation, KeyUpsWithoutTheKeyboardFocusAreDropped) {
+  struct Case {
+    const char* what;
+    SDL_Event event;
+    bool keyboardFocus;
+    std::vector<Expected> expected;
+  };
+  const Case cases[] = {
+      {"letter up, focused", key(SDL_KEYUP, SDL_SCANCODE_K, SDLK_k), true, {{WM_KEYUP, 'K'}}},
+      {"letter up, focus gone", key(SDL_KEYUP, SDL_SCANCODE_K, SDLK_k), false, {}},
+      {"alt up, focused", key(SDL_KEYUP, SDL_SCANCODE_LALT, SDLK_LALT), true, {{WM_SYSKEYUP, VK_MENU}}},
+      {"alt up, focus gone", key(SDL_KEYUP, SDL_SCANCODE_LALT, SDLK_LALT), false, {}},
+      {"letter up with alt, focus gone", key(SDL_KEYUP, SDL_SCANCODE_TAB, SDLK_TAB, KMOD_LALT), false, {}},
+      {"focus lost itself", windowEvent(SDL_WINDOWEVENT_FOCUS_LOST), false, {{WM_ACTIVATE, 0}}},
+  };
+  for (const Case& c : cases) {
+    EventTranslator t;
+    std::vector<TranslatedMessage> out;
+    t.translate(c.event, out, c.keyboardFocus);
+    std::vector<Expected> got;
+    for (auto& m : out) got.push_back({m.message, m.wParam});
+    EXPECT_EQ(got, c.expected) << c.what;
+  }
+
+  // A dropped release still lets go of its modifier: the mouse's messages
+  // after it carry no Shift.
+  EventTranslator t;
+  run(t, key(SDL_KEYDOWN, SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT));
+  std::vector<TranslatedMessage> out;
+  t.translate(key(SDL_KEYUP, SDL_SCANCODE_LSHIFT, SDLK_LSHIFT), out, false);
+  EXPECT_TRUE(out.empty());
+  EXPECT_EQ(run(t, button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT)),
+            (std::vector<Expected>{{WM_LBUTTONDOWN, MK_LBUTTON}}));
+}
+
 TEST(EventTranslation, ADropOfSeveralFilesIsOneMessageInOrder) {
   EventTranslator t;
   std::vector<TranslatedMessage> out;

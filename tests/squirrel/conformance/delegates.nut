@@ -3,7 +3,8 @@ print(_version_ + " " + _charsize_ + " " + _intsize_ + " " + _floatsize_ + "\n")
 local s = "Hello World"
 print(s.len() + " " + s.find("World") + " " + s.find("zz") + " " + s.find("o", 5) + " " + s.slice(-5) + " " + s.slice(0, 5).tolower() + "\n")
 try { s.slice(5, 100) } catch (e) { print(e + "\n") }
-print(s[0] + " " + typeof s.tostring() + " " + "abc".tointeger() + "\n")
+print(s[0] + " " + typeof s.tostring() + " " + "12".tointeger() + " " + "1.5".tointeger() + " " + "7".tofloat() + "\n")
+try { "abc".tointeger() } catch (e) { print(e + "\n") }
 print((1.5).tostring() + " " + (3).tostring() + " " + true.tostring() + " " + true.tointeger() + "\n")
 local w = [1].weakref()
 print(w.ref() + "\n")

@@ -35,8 +35,20 @@ print(caughtInLoop + "\n")
 local chain = "local x = 250\nif (x == 0) return 0\n"
 for (local i = 1; i < 300; i++) chain += "else if (x == " + i + ") return " + i + "\n"
 print(compilestring(chain)() + "\n")
+// a `_get` that fails, even by running out of stack, means "no such slot"
 class Recursive { function _get(k) { return this[k] } }
 try { Recursive().foo } catch (e) { print(e + "\n") }
 function sortRec(n) { [3, 1, 2].sort(function(x, y) : (n) { sortRec(n + 1); return x - y }) }
 try { sortRec(0) } catch (e) { print(e + "\n") }
 try { "abc".slice("x") } catch (e) { print(e + "\n") }
+// call and acall report an error to the handler where it happens, before a
+// catch outside sees it; pcall and pacall do not
+seterrorhandler(function(e) { print("handler: " + e + "\n") })
+local thrower = function(x) { throw "thrown " + x }
+foreach (how in ["call", "acall", "pcall", "pacall"]) {
+  try {
+    if (how == "call") thrower.call(this, how)
+    else if (how == "pcall") thrower.pcall(this, how)
+    else thrower[how]([this, how])
+  } catch (e) { print("caught " + e + "\n") }
+}

@@ -35,10 +35,10 @@ try { p.mana = 1 } catch (e) { print(e + "\n") }
 foreach (k, v in p) print(k + "=" + v + "\n")
 ::log <- []
 local d = {
-  _newslot = function(k, v) { log.append("new " + k); rawset(k, v) }
-  _delslot = function(k) { log.append("del " + k); rawdelete(k) }
+  _newslot = function(k, v) { ::log.append("new " + k); rawset(k, v) }
+  _delslot = function(k) { ::log.append("del " + k); rawdelete(k) }
   _get = function(k) { return "dflt:" + k }
-  _set = function(k, v) { log.append("set " + k) }
+  _set = function(k, v) { ::log.append("set " + k) }
   _add = function(o) { return "tbl+" + o }
   _tostring = function() { return "TBL" }
   _typeof = function() { return "mytable" }
@@ -51,6 +51,9 @@ delete t.k
 print(t.nothing + " " + (t + 1) + " " + t + " " + typeof t + " " + t(21) + "\n")
 t.q = 5
 foreach (l in log) print(l + "\n")
+// a bare name inside a method reads `this` as `this.name` does, `_get` included
+t.peek <- function() { return missing_name }
+print(t.peek() + "\n")
 class Base {
   function _inherited(attr) { ::inheritedLog <- "inherited:" + (attr ? attr.tag : "none") }
   function _newmember(k, v, attr) { ::members <- (getroottable().rawin("members") ? ::members : "") + k + ";" }

@@ -33,3 +33,15 @@ try { local x = {}; x[null] <- 1 } catch (e) { print(e + "\n") }
 print(typeof t.tostring() + "\n")
 local w = t.weakref()
 print(typeof w + " " + (w.ref() == t) + "\n")
+// small integer keys iterate in their order, however they were added
+local order = {}
+foreach (k in [5, 3, 1, 0, 2, 4]) order[k] <- k
+local keys = ""
+foreach (k, v in order) keys += k + " "
+print(keys + "\n")
+// keys that differ only in their high bits
+local grid = {}
+for (local x = 0; x < 64; x++) for (local y = 0; y < 64; y++) grid[(x << 16) | y] <- x * y
+local sum = 0
+foreach (k, v in grid) sum += v - (k >> 16) * (k & 0xFFFF)
+print(grid.len() + " " + sum + " " + grid[(63 << 16) | 63] + "\n")

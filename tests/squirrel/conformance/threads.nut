@@ -27,13 +27,11 @@ local t = newthread(function() { local r = tc("tail"); return "r=" + r })
 print(t.call() + "\n"); print(t.wakeup("w") + "\n")
 local cases = [
   ["native", function() { return [1, 2].sort(function(a, b) { suspend(1); return 0 }) }],
-  ["call", function() { return (function() { return suspend("c") }).call(this) }],
+  ["call", function() { return (function() { return suspend("c") }).pcall(this) }],
   ["meta", function() { local d = { _get = function(k) { return suspend("m") } }; local x = delegate d : {}; return x.foo }],
-  ["gen", function() { local g = (function() { yield suspend("g") })(); return resume g }],
-  ["main", null]
+  ["gen", function() { local g = (function() { yield suspend("g") })(); return resume g }]
 ]
 foreach (c in cases) {
-  if (c[1] == null) { try { suspend(1) } catch (e) { print(c[0] + ": " + e + "\n") } continue }
   local th = newthread(c[1])
   try { print(c[0] + ": " + th.call() + " " + th.getstatus() + "\n") } catch (e) { print(c[0] + ": " + e + " " + th.getstatus() + "\n") }
 }
@@ -41,3 +39,7 @@ foreach (c in cases) {
 function mk(n) { if (n == 0) return 0; local t = newthread(mk); return t.call(n - 1) + 1 }
 try { mk(30000) } catch (e) { print(e + "\n") }
 print(mk(50) + "\n")
+// suspend outside a thread suspends the main VM: the host's call returns, the rest never runs
+print("suspending\n")
+suspend(1)
+print("not reached\n")
