@@ -78,7 +78,13 @@ void skipBlanks(std::istream& in) {
 bool blockContinues(std::istream& in, char open, char close) {
   if (in.good()) skipBlanks(in);
   int c = in.get();
-  if (c == Traits::to_int_type(open)) c = in.get();
+  if (c == Traits::to_int_type(open)) {
+    // Blanks after the opening brace too, so that an empty block written over
+    // two lines ends at its '}' instead of reading it as a node named "}"
+    // that would swallow everything after it.
+    skipBlanks(in);
+    c = in.get();
+  }
   if (c == Traits::to_int_type(close) || c == Traits::eof() || c == kLineEndByte) return false;
   in.unget();
   return true;

@@ -181,8 +181,7 @@ class TreeWriter {
   bool complete = true;
 
  private:
-  // An empty block must be "{}" on one line: a '}' on the line after the
-  // '{' would read back as a node named "}".
+  // An empty block is written "{}" on one line.
   static std::string block(const std::string& inner, const std::string& pad) {
     if (inner.empty()) return pad + "{}" + std::string(kLineEnd);
     return pad + "{" + std::string(kLineEnd) + inner + pad + "}" + std::string(kLineEnd);

@@ -108,7 +108,8 @@ TEST(TextStream, BlockContinuesTable) {
     int next;  // what the stream gives next
   };
   const Case cases[] = {
-      {"{\n a", true, '\n'},  // the character after '{' is put back
+      {"{\n a", true, 'a'},   // the first character after '{' and its blanks is put back
+      {"{\n }x", false, 'x'},  // an empty block over two lines
       {"  a", true, 'a'},     // the opening brace is optional
       {"{}", false, EOF},     // an empty block on one line
       {"\n }x", false, 'x'},  // the close is consumed
