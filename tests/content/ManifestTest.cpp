@@ -341,22 +341,14 @@ std::vector<std::string> listed(const fs::path& path) {
   return names;
 }
 
-bool hasStrayClose(const DataNode& node) {
-  return std::any_of(node.children.begin(), node.children.end(),
-                     [](const auto& child) { return child->name == "}" || hasStrayClose(*child); });
-}
-
-// The data file's tree, or what is wrong with it: the reader's complaints,
-// or a block left empty over two lines, which the reader takes for a node
-// named "}" that swallows everything after it.
+// The data file's tree, or the reader's complaints.
 std::string readData(const fs::path& path, DataReader& reader) {
   ::testing::internal::CaptureStderr();
   const bool opened = reader.open(path.string());
   const std::string said = ::testing::internal::GetCapturedStderr();
   // A file of blanks is an empty tree (a level that places nothing).
   if (!opened) return textOf(path).find_first_not_of(" \t\r\n") == std::string::npos ? "" : "does not open";
-  if (!said.empty()) return said.substr(0, said.find('\n'));
-  return hasStrayClose(reader.root) ? "an empty block over two lines hides what follows it (write \"{}\")" : "";
+  return said.empty() ? "" : said.substr(0, said.find('\n'));
 }
 
 // Everything a content file names that is not there, as "<file>: <what>":
@@ -560,8 +552,9 @@ TEST(ManifestFiles, TheContentCheckFindsWhatIsMissing) {
   known.clips = {"robot_idle"};
   known.bones = {"Bone_Head", "Bone_Hand_L", "Bone_Hand_R"};
   known.isEvent = [](const std::string& event) { return event == "bighit"; };
-  known.meshOf = [](const std::string& file, bool asList) {
-    return asList == (file == "robot.txt") ? meshNamesFromFile(file).mesh : std::string();
+  known.meshOf = [&](const std::string& file, bool asList) {
+    const bool loads = fs::exists(scratch / "mesh" / file) && asList == file.ends_with(".txt");
+    return loads ? meshNamesFromFile(file).mesh : std::string();
   };
   std::vector<std::string> problems = contentProblems(scratch, known);
   std::sort(problems.begin(), problems.end());
@@ -577,7 +570,7 @@ TEST(ManifestFiles, TheContentCheckFindsWhatIsMissing) {
                           "levels/intro.nut: menu menu_options",
                           "levels/intro.nut: sound event player_sneeze",
                           "objects/mine.gof: mine.fbx would be converted while the game plays",
-                          "objects/miner.gof: an empty block over two lines hides what follows it (write \"{}\")",
+                          "objects/miner.gof: mesh nobody_0.bin does not load",
                           "objects/miner.gof: nobody_0.bin",
                           "objects/pedestal.gof: no node pedestal",
                           "objects/robot.gof: behaviour event_a2_dance",
