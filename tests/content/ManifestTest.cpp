@@ -9,12 +9,16 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <set>
+#include <sstream>
 
 #include "graphics/GraphicsTest.h"
 #include "graphics/MeshFile.h"
 #include "graphics/MeshManager.h"
+#include "objects/DataNode.h"
+#include "objects/DataReader.h"
 #include "platform/audio/SoundEngine.h"
 #include "platform/gpu/Image.h"
 
@@ -311,49 +315,268 @@ TEST(ManifestFiles, TheGameBankPlaysEveryEventTheFightPosts) {
 
 namespace {
 
-// Every file name a content file gives ("camera_a2orbit.nut", "robot.txt",
-// "ui/hud.png", "Quarrymoor.bnk") that is not where the engine will look
-// for it, as "<file>: <name>".
-std::vector<std::string> missingNames(const fs::path& assets) {
-  const std::regex named(R"(([A-Za-z0-9_./\\-]+)\.(nut|png|dds|jpg|bin|txt|bnk))");
+// What the shipped models and bank answer to.
+struct Known {
+  std::set<std::string> clips, bones;
+  std::function<bool(const std::string& event)> isEvent;
+  // The mesh's name when the model file loads (as a mesh list when `list`),
+  // otherwise empty.
+  std::function<std::string(const std::string& file, bool list)> meshOf;
+};
+
+std::string textOf(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// One name a line, CR LF or LF, blank lines skipped, up to a line with "}".
+std::vector<std::string> listed(const fs::path& path) {
+  std::vector<std::string> names;
+  std::istringstream in(textOf(path));
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind("}", 0) == 0) break;
+    if (!line.empty()) names.push_back(line);
+  }
+  return names;
+}
+
+// The data file's tree, or the reader's complaints.
+std::string readData(const fs::path& path, DataReader& reader) {
+  ::testing::internal::CaptureStderr();
+  const bool opened = reader.open(path.string());
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  // A file of blanks is an empty tree (a level that places nothing).
+  if (!opened) return textOf(path).find_first_not_of(" \t\r\n") == std::string::npos ? "" : "does not open";
+  return said.empty() ? "" : said.substr(0, said.find('\n'));
+}
+
+// Everything a content file names that is not there, as "<file>: <what>":
+// the files it gives ("camera_a2orbit.nut", "robot.txt", "ui/hud.png",
+// "Quarrymoor.bnk"); the clips, bones and sound events its scripts ask for
+// by name; the menus and levels it opens, and what their lists name; the
+// archetypes its levels and scripts make, and in each archetype its
+// component kinds, behaviours, mesh and texture maps.
+std::vector<std::string> contentProblems(const fs::path& assets, const Known& known) {
+  std::vector<std::string> problems;
+  const auto problem = [&](const fs::path& file, const std::string& what) {
+    problems.push_back(fs::relative(file, assets).generic_string() + ": " + what);
+  };
+  const std::regex fileName(R"(([A-Za-z0-9_./\\-]+)\.(nut|png|dds|jpg|bin|txt|bnk))");
   const std::map<std::string, std::string> folders = {{"nut", "script"}, {"png", "texture"}, {"dds", "texture"},
                                                       {"jpg", "texture"}, {"bin", "mesh"},   {"txt", "mesh"},
                                                       {"bnk", "sound"}};
-  std::vector<std::string> missing;
+  // A call with a name in quotes as its first argument.
+  const auto calls = [](const char* functions) {
+    return std::regex(std::string(R"re((^|[^A-Za-z0-9_])()re") + functions + R"re()\s*\(\s*"([^"]*)")re");
+  };
+  const std::regex clipCall = calls("ChangeAnim|ChangeAnimNOW|blendToAnim|blendToAnimTime");
+  const std::regex eventCall = calls("PostEvent|PostGlobalEvent|playGlobal");
+  const std::regex menuCall = calls("openBaseMenu|gUserInterface\\.open");
+  const std::regex levelCall = calls("switchLevel|loadLevel");
+  const std::regex objectCall = calls("createObject");
+  // A bone's name in quotes; one followed by "+" is the start of a name.
+  const std::regex boneName(R"xx("(Bone_[A-Za-z0-9_]*)"(\s*\+)?)xx");
+
+  const fs::path menuList = assets / "script" / "_menus", levelList = assets / "levels" / "_levels";
+  std::set<std::string> menus, levels, archetypes;
+  if (fs::exists(menuList))
+    for (const std::string& menu : listed(menuList)) {
+      menus.insert(menu);
+      if (!fs::exists(assets / "script" / (menu + ".nut"))) problem(menuList, "menu " + menu + " has no script");
+    }
+  if (fs::exists(levelList))
+    for (const std::string& level : listed(levelList)) {
+      levels.insert(level);
+      for (const std::string& file : {level, level + ".nut"})
+        if (!fs::exists(assets / "levels" / file)) problem(levelList, "level " + level + " has no " + file);
+    }
+  const auto wantArchetype = [&](const fs::path& file, const std::string& name) {
+    archetypes.insert(name);
+    if (!fs::exists(assets / "objects" / (name + ".gof"))) problem(file, "archetype " + name);
+  };
+
   for (const char* folder : {"levels", "objects", "script"}) {
     if (!fs::exists(assets / folder)) continue;
     for (const auto& entry : fs::recursive_directory_iterator(assets / folder)) {
       if (!entry.is_regular_file()) continue;
-      std::ifstream in(entry.path());
-      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      for (auto it = std::sregex_iterator(text.begin(), text.end(), named); it != std::sregex_iterator(); ++it) {
+      const fs::path& path = entry.path();
+      const std::string text = textOf(path);
+      for (auto it = std::sregex_iterator(text.begin(), text.end(), fileName); it != std::sregex_iterator(); ++it) {
         std::string name = (*it)[0];
         std::replace(name.begin(), name.end(), '\\', '/');
         for (const char* prefix : {"./assets/", "assets/"})
           if (name.rfind(prefix, 0) == 0) name = name.substr(std::strlen(prefix));
-        const fs::path under = assets / folders.at((*it)[2]) / name;
-        if (!fs::exists(under) && !fs::exists(assets / name))
-          missing.push_back(fs::relative(entry.path(), assets).string() + ": " + name);
+        if (!fs::exists(assets / folders.at((*it)[2]) / name) && !fs::exists(assets / name)) problem(path, name);
+      }
+      const auto each = [&](const std::regex& call, const std::function<void(const std::string&)>& check) {
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), call); it != std::sregex_iterator(); ++it)
+          check((*it)[3]);
+      };
+      each(clipCall, [&](const std::string& clip) {
+        if (!known.clips.count(clip)) problem(path, "clip " + clip);
+      });
+      each(eventCall, [&](const std::string& event) {
+        if (!known.isEvent(event)) problem(path, "sound event " + event);
+      });
+      each(menuCall, [&](const std::string& menu) {
+        if (!menu.empty() && !menus.count(menu)) problem(path, "menu " + menu);
+      });
+      each(levelCall, [&](const std::string& level) {
+        if (!levels.count(level)) problem(path, "level " + level);
+      });
+      each(objectCall, [&](const std::string& name) { wantArchetype(path, name); });
+      for (auto it = std::sregex_iterator(text.begin(), text.end(), boneName); it != std::sregex_iterator(); ++it) {
+        const std::string bone = (*it)[1];
+        const bool start = (*it)[2].matched;
+        const bool found = start ? std::any_of(known.bones.begin(), known.bones.end(),
+                                               [&](const std::string& b) { return b.rfind(bone, 0) == 0; })
+                                 : known.bones.count(bone) > 0;
+        if (!found) problem(path, "bone " + bone);
+      }
+      // A level places archetypes by their names.
+      if (path.parent_path() == assets / "levels" && levels.count(path.filename().string())) {
+        DataReader reader;
+        if (const std::string error = readData(path, reader); !error.empty()) problem(path, error);
+        for (const auto& placed : reader.root.children) wantArchetype(path, placed->name);
       }
     }
   }
-  return missing;
+
+  const std::set<std::string> kinds = {"Transform", "Body", "gfxModel", "gfxShape", "Data", "Speaker"};
+  if (fs::exists(assets / "objects"))
+    for (const auto& entry : fs::directory_iterator(assets / "objects")) {
+      const fs::path& path = entry.path();
+      if (path.extension() != ".gof") continue;
+      DataReader reader;
+      if (const std::string error = readData(path, reader); !error.empty()) problem(path, error);
+      const DataNode* node = reader.root.findChild(path.stem().string());
+      if (!node) {
+        problem(path, "no node " + path.stem().string());
+        continue;
+      }
+      if (const auto* behaviors = node->findList<std::string>("behaviors"))
+        for (const std::string& behavior : *behaviors)
+          if (!fs::exists(assets / "script" / (behavior + ".nut"))) problem(path, "behaviour " + behavior);
+      for (const auto& child : node->children) {
+        if (!kinds.count(child->name)) problem(path, "component kind " + child->name);
+        if (child->name != "gfxModel") continue;
+        const std::string model = child->get<std::string>("modelfile");
+        const bool list = child->get<bool>("hasmultanims");
+        if (!list && !model.ends_with(".bin")) {
+          problem(path, model + " would be converted while the game plays");
+          continue;
+        }
+        const std::string mesh = known.meshOf(model, list);
+        if (mesh.empty()) {
+          problem(path, "mesh " + model + " does not load");
+          continue;
+        }
+        for (const char* map : {"d", "n", "e", "s", "a"}) {
+          const std::string texture = mesh + "_" + map + ".png";
+          if (child->get<bool>(std::string("has") + map) && !fs::exists(assets / "texture" / texture))
+            problem(path, "map " + texture);
+        }
+      }
+    }
+  return problems;
 }
 
 }  // namespace
 
-TEST(ManifestFiles, EveryFileTheContentNamesIsThere) {
-  EXPECT_EQ(missingNames(kAssets), std::vector<std::string>{});
-  // The check itself, on a folder naming a script, a texture and a mesh list
-  // that are there and a camera script and a bank that are not.
+TEST_F(Manifest, EverythingTheContentNamesIsThere) {
+  Known known;
+  for (const auto& entry : fs::directory_iterator(kAssets / "mesh")) {
+    if (entry.path().extension() != ".txt") continue;
+    Mesh* mesh = list(entry.path().filename().string());
+    if (!mesh || !mesh->controller) continue;
+    for (const std::string& clip : clipNames(*mesh)) known.clips.insert(clip);
+    for (const Bone& bone : mesh->controller->skeleton->bones) known.bones.insert(bone.name);
+  }
+  known.meshOf = [this](const std::string& file, bool asList) {
+    Mesh* mesh = asList ? manager->loadMeshList(file) : manager->loadMesh(file, false);
+    return mesh ? mesh->name : std::string();
+  };
+  using namespace Thornwick::audio;
+  SoundEngine engine;
+  EngineSettings settings;
+  settings.basePath = (kAssets / "sound").string() + "/";
+  ASSERT_EQ(engine.init(settings, std::make_unique<RecordingOutput>()), Result::Success);
+  ASSERT_EQ(engine.loadBank("Init.bnk"), Result::Success) << engine.lastError();
+  ASSERT_EQ(engine.loadBank("Quarrymoor.bnk"), Result::Success) << engine.lastError();
+  ASSERT_EQ(engine.registerObject(1, "listener"), Result::Success);
+  known.isEvent = [&](const std::string& event) { return engine.postEvent(event, 1) != kInvalidPlayingId; };
+
+  EXPECT_EQ(contentProblems(kAssets, known), std::vector<std::string>{});
+  engine.term();
+}
+
+// The check itself, on a small content folder that names one of each kind
+// of thing that is there and one of each that is not.
+TEST(ManifestFiles, TheContentCheckFindsWhatIsMissing) {
   const fs::path scratch = fs::temp_directory_path() / ("ostrel_names_" + std::to_string(getpid()));
   fs::remove_all(scratch);
-  for (const char* folder : {"levels", "script", "texture/ui", "mesh"}) fs::create_directories(scratch / folder);
-  for (const char* file : {"script/event_a2_robot.nut", "texture/ui/bar.png", "mesh/robot.txt"}) std::ofstream(scratch / file) << "x";
-  std::ofstream(scratch / "levels/arena.nut") << "camera.switchScript(\"camera_a2orbit.nut\");\n"
-                                                 "gSound.LoadBank(\"Quarrymoor.bnk\"); // \"event_a2_robot.nut\"\n"
-                                                 "addStatic(\"ui/bar.png\"); modelfile = robot.txt\n";
-  EXPECT_EQ(missingNames(scratch),
-            (std::vector<std::string>{"levels/arena.nut: camera_a2orbit.nut", "levels/arena.nut: Quarrymoor.bnk"}));
+  for (const char* folder : {"levels", "objects", "script", "texture/ui", "mesh"}) fs::create_directories(scratch / folder);
+  const auto write = [&](const char* file, const char* text) { std::ofstream(scratch / file, std::ios::binary) << text; };
+  for (const char* file : {"script/event_a2_robot.nut", "texture/ui/bar.png", "mesh/robot.txt", "mesh/mine_0.bin",
+                           "texture/robot_d.png", "script/menu_main.nut", "levels/arena.nut"})
+    write(file, "x");
+  write("script/_menus", "menu_main\r\nmenu_pause\r\n");
+  write("levels/_levels", "arena\r\nintro\r\nboot\r\n");
+  write("levels/boot", "\r\n");
+  write("levels/boot.nut", "");
+  write("levels/arena", "robot\r\n{\r\n  Text:instance = boss\r\n}\r\nminer\r\n{}\r\nsiren\r\n{}\r\n");
+  write("levels/intro.nut",
+        "camera.switchScript(\"camera_a2orbit.nut\");\n"
+        "gSound.LoadBank(\"Quarrymoor.bnk\"); // \"event_a2_robot.nut\"\n"
+        "ui.addStatic(\"ui/bar.png\"); modelfile = robot.txt\n"
+        "m.ChangeAnimNOW(\"robot_idle\"); m.blendToAnim(\"robot_dance\");\n"
+        "gSound.PostEvent(\"bighit\", 1, 0); playGlobal(\"player_sneeze\");\n"
+        "gFactory.getBonePos(\"Bone_Head\"); gFactory.attachObjectToBone(o, \"Bone_Hand_\" + side, true);\n"
+        "gFactory.getBonePos(\"Bone_Tail\"); gFactory.getBonePos(\"Bone_Han\");\n"
+        "gUserInterface.openBaseMenu(\"menu_main\"); gUserInterface.openBaseMenu(\"\");\n"
+        "gUserInterface.open(\"menu_options\"); gFactory.switchLevel(\"arena\"); gFactory.switchLevel(\"credits\");\n"
+        "gFactory.createObject(\"mine\");\n");
+  write("objects/robot.gof",
+        "robot\r\n{\r\n  behaviors|Text\r\n  {\r\n    event_a2_robot\r\n    event_a2_dance\r\n  }\r\n"
+        "  Transform\r\n  {}\r\n  Wings\r\n  {}\r\n"
+        "  gfxModel\r\n  {\r\n    Text:modelfile = robot.txt\r\n    u1:hasmultanims = 1\r\n    u1:hasd = 1\r\n"
+        "    u1:hase = 1\r\n  }\r\n}\r\n");
+  write("objects/mine.gof", "mine\r\n{\r\n  gfxModel\r\n  {\r\n    Text:modelfile = mine_0.bin\r\n  }\r\n"
+                            "  gfxModel\r\n  {\r\n    Text:modelfile = mine.fbx\r\n  }\r\n}\r\n");
+  write("objects/pedestal.gof", "plinth\r\n{}\r\n");
+  write("objects/miner.gof", "miner\r\n{\r\n  Data\r\n  {\r\n  }\r\n  gfxModel\r\n  {\r\n"
+                             "    Text:modelfile = nobody_0.bin\r\n  }\r\n}\r\n");
+
+  Known known;
+  known.clips = {"robot_idle"};
+  known.bones = {"Bone_Head", "Bone_Hand_L", "Bone_Hand_R"};
+  known.isEvent = [](const std::string& event) { return event == "bighit"; };
+  known.meshOf = [&](const std::string& file, bool asList) {
+    const bool loads = fs::exists(scratch / "mesh" / file) && asList == file.ends_with(".txt");
+    return loads ? meshNamesFromFile(file).mesh : std::string();
+  };
+  std::vector<std::string> problems = contentProblems(scratch, known);
+  std::sort(problems.begin(), problems.end());
+  EXPECT_EQ(problems, (std::vector<std::string>{
+                          "levels/_levels: level intro has no intro",
+                          "levels/arena: archetype siren",
+                          "levels/intro.nut: Quarrymoor.bnk",
+                          "levels/intro.nut: bone Bone_Han",
+                          "levels/intro.nut: bone Bone_Tail",
+                          "levels/intro.nut: camera_a2orbit.nut",
+                          "levels/intro.nut: clip robot_dance",
+                          "levels/intro.nut: level credits",
+                          "levels/intro.nut: menu menu_options",
+                          "levels/intro.nut: sound event player_sneeze",
+                          "objects/mine.gof: mine.fbx would be converted while the game plays",
+                          "objects/miner.gof: mesh nobody_0.bin does not load",
+                          "objects/miner.gof: nobody_0.bin",
+                          "objects/pedestal.gof: no node pedestal",
+                          "objects/robot.gof: behaviour event_a2_dance",
+                          "objects/robot.gof: component kind Wings",
+                          "objects/robot.gof: map robot_e.png",
+                          "script/_menus: menu menu_pause has no script",
+                      }));
   fs::remove_all(scratch);
 }

@@ -105,11 +105,12 @@ xvfb_game_focus() {
   return 0
 }
 
-# Waits up to 10 seconds for the game to end (after $1, said on failure)
-# and fails unless it ended with status 0.
+# Waits for the game to end (after $1, said on failure) and fails unless it
+# ended with status 0. The two minutes only end a game that hangs: a sanitizer
+# build's shut-down on a busy machine can take many seconds.
 xvfb_game_expect_exit() {
-  for _ in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
-  if kill -0 "$pid" 2>/dev/null; then fail "the game was still running 10 seconds after $1"; fi
+  for _ in $(seq 2400); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+  if kill -0 "$pid" 2>/dev/null; then fail "the game was still running two minutes after $1"; fi
   wait "$pid"
   local status=$?
   pid=""

@@ -44,7 +44,9 @@ printf 'arena\r\n' > "$dir/assets/levels/_levels"
 printf 'level.load <- function() { print("level arena loaded\\n"); }\n' > "$dir/assets/levels/arena.nut"
 printf 'watcher\r\n{\r\n  Text:instance=watcher1\r\n  vec3:position=0,1,0\r\n  vec3:scale=1,1,1\r\n  Quat:orient=1,0,0,0\r\n}\r\n' \
   > "$dir/assets/levels/arena"
-printf 'watcher\r\n{\r\n  behaviors|Text\r\n  {\r\n    event_watcher\r\n  }\r\n}\r\n' > "$dir/assets/objects/watcher.gof"
+# A level places only objects with a Body.
+printf 'watcher\r\n{\r\n  behaviors|Text\r\n  {\r\n    event_watcher\r\n  }\r\n  Body\r\n  {\r\n    u1:motionEnabled = 0\r\n  }\r\n}\r\n' \
+  > "$dir/assets/objects/watcher.gof"
 cat > "$dir/assets/script/event_watcher.nut" <<'EOF'
 on.create <- function(o) { print("watching\n"); }
 on.act <- function(o, args) { print("heard act\n"); }

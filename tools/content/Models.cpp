@@ -521,7 +521,7 @@ ModelAsset mine() {
 }
 
 ModelAsset goddLaser() {
-  ModelBuilder m("goddlaser", 2);
+  ModelBuilder m("goddlaser", 3, 1);
   m.cylinder(at(0, 300, 0), 22, 600, 12, {0});
   m.cylinder(at(0, 300, 0), 9, 600, 8, {1});
   m.cylinder(at(0, 1, 0), 48, 2, 16, {2});

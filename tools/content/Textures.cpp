@@ -489,21 +489,18 @@ std::vector<AssetFile> gameTextures(std::string& error) {
   }
   {
     const Image outer = beam(rgb(255, 120, 60), rgb(200, 30, 20), 95, false), core = beam(rgb(255, 250, 230), rgb(255, 170, 120), 96, false);
-    Image godd(64, 128);
+    // The column scrolls its texture along v, so each cell spans the whole
+    // height and tiles in it: the beam's outer glow, its core, and an even
+    // glow for the pool of light at its foot.
+    Image godd(96, 64);
     godd.paste(outer, 0, 0, 32, 64);
     godd.paste(core, 32, 0, 32, 64);
-    godd.fillRect(0, 64, 64, 128, rgb(255, 140, 80));
-    godd.disc(16, 96, 14, rgb(255, 230, 200));
+    godd.fillRect(64, 0, 96, 64, rgb(255, 140, 80));
     add(out, "goddlaser_d.png", png(godd, false));
     add(out, "goddlaser_e.png", png(godd, false));
-    Image goddAlpha(64, 128, {1, 1, 1, 0});
+    Image goddAlpha(96, 64, {1, 1, 1, 0.5f});
     goddAlpha.paste(beam({}, {}, 95, true), 0, 0, 32, 64);
     goddAlpha.paste(beam({}, {}, 96, true), 32, 0, 32, 64);
-    for (int y = 64; y < 128; ++y)
-      for (int x = 0; x < 64; ++x) {
-        const float r = std::hypot((x % 32) + 0.5f - 16, (y % 64) + 0.5f - 32) / 16;
-        goddAlpha.set(x, y, {1, 1, 1, std::clamp(1 - r, 0.0f, 1.0f) * 0.8f});
-      }
     add(out, "goddlaser_a.png", png(goddAlpha));
     const Image ray = beam(rgb(255, 90, 60), rgb(180, 20, 20), 97, false);
     add(out, "laser_d.png", png(ray, false));

@@ -28,6 +28,7 @@
 // one, never half of one; the list is written last.
 // Exit status 0 on success; 1 with a line on stderr otherwise. Warnings (what
 // the engine's format cannot keep) go to stderr too.
+#include <assimp/config.h>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
@@ -87,6 +88,9 @@ int main(int argc, char** argv) {
   const bool list = output.extension() == ".txt";
 
   Assimp::Importer importer;
+  // FBX pivots fold into their nodes' transforms, or every pivot would
+  // stand as a helper node of its own between two bones.
+  importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_PRESERVE_PIVOTS, false);
   const aiScene* scene = importer.ReadFile(input, kCommonSteps);
   if (!scene || !scene->mRootNode || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE))
     return fail(input + ": " + importer.GetErrorString());
