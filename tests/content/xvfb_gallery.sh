@@ -16,20 +16,7 @@ xvfb_game_require Xvfb xdotool convert import identify
 a="$dir/assets"
 mkdir -p "$a/script" "$a/levels" "$a/objects"
 for folder in mesh texture; do ln -sfn "$xvfb_game_root/assets/$folder" "$a/$folder"; done
-printf 'event create\r\nevent update\r\nevent startupComplete\r\n' > "$a/userconfig.cfg"
-printf 'on <- {};\nlevel <- {};\ncamera <- {};\n' > "$a/script/_SQVMSetup.nut"
-printf 'intro\r\n' > "$a/levels/_levels"
-cat > "$a/levels/intro.nut" <<'NUT'
-level.load <- function() {
-  gGraphics.getSceneCamera().switchScript("camera_gallery.nut");
-  // "LoadReady" reloads this level two frames on: ask once.
-  if (!("asked" in getroottable())) {
-    ::asked <- true;
-    gCore.send("LoadReady");
-  }
-}
-level.unload <- function() {}
-NUT
+xvfb_game_scene_level "$a" camera_gallery.nut
 # The camera: from above the arena's front, looking at the robots.
 eye="0 420 1500" target="0 200 -100"
 read -r ex ey ez <<<"$eye"

@@ -16,20 +16,7 @@ xvfb_game_require Xvfb xdotool convert import
 
 a="$dir/assets"
 mkdir -p "$a/script" "$a/levels" "$a/objects" "$a/mesh" "$a/texture"
-printf 'event create\r\nevent update\r\nevent startupComplete\r\n' > "$a/userconfig.cfg"
-printf 'on <- {};\nlevel <- {};\ncamera <- {};\n' > "$a/script/_SQVMSetup.nut"
-printf 'intro\r\n' > "$a/levels/_levels"
-cat > "$a/levels/intro.nut" <<'NUT'
-level.load <- function() {
-  gGraphics.getSceneCamera().switchScript("camera_e2e.nut");
-  // "LoadReady" reloads this level two frames on: ask once.
-  if (!("asked" in getroottable())) {
-    ::asked <- true;
-    gCore.send("LoadReady");
-  }
-}
-level.unload <- function() {}
-NUT
+xvfb_game_scene_level "$a" camera_e2e.nut
 cat > "$a/script/camera_e2e.nut" <<'NUT'
 camera.setup <- function(c) {
   local eye = ScriptVec3(); eye.z = 50;

@@ -116,3 +116,25 @@ xvfb_game_expect_exit() {
   pid=""
   [ "$status" -eq 0 ] || fail "the game ended with status $status"
 }
+
+# Writes the start-up files of a one-level game under assets folder $1: a
+# configuration with the create and update events, the root tables, and the
+# level "intro", which switches the scene camera to script $2 and asks once
+# for "LoadReady" (it reloads the level two frames on).
+xvfb_game_scene_level() {
+  local a=$1 camera=$2
+  mkdir -p "$a/script" "$a/levels" "$a/objects"
+  printf 'event create\r\nevent update\r\nevent startupComplete\r\n' > "$a/userconfig.cfg"
+  printf 'on <- {};\nlevel <- {};\ncamera <- {};\n' > "$a/script/_SQVMSetup.nut"
+  printf 'intro\r\n' > "$a/levels/_levels"
+  cat > "$a/levels/intro.nut" <<NUT
+level.load <- function() {
+  gGraphics.getSceneCamera().switchScript("$camera");
+  if (!("asked" in getroottable())) {
+    ::asked <- true;
+    gCore.send("LoadReady");
+  }
+}
+level.unload <- function() {}
+NUT
+}
