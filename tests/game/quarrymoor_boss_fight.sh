@@ -6,14 +6,7 @@
 # (the player is put at (0, 30, 300) and the lose camera script runs), and
 # "game_over", sent 2 s later, opens the menus' lose screen, whose opening
 # ends the game.
-set -u
-game=$(realpath "$1")
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
-root=$(cd "$(dirname "$0")/../.." && pwd)
-mkdir -p "$dir/assets/sound" "$dir/assets/script" "$dir/assets/levels" "$dir/assets/objects"
-printf 'OSTBANK 1\n' > "$dir/assets/sound/Init.bnk"
-for folder in shader font; do ln -s "$root/assets/$folder" "$dir/assets/$folder"; done
+source "$(dirname "$0")/../support/headless_game.sh"
 printf 'event create\r\nevent update\r\nevent game_over\r\nevent startupComplete\r\n' > "$dir/assets/userconfig.cfg"
 printf 'on <- {};\nlevel <- {};\ncamera <- {};\n' > "$dir/assets/script/_SQVMSetup.nut"
 printf 'arena\r\n' > "$dir/assets/levels/_levels"
@@ -75,14 +68,8 @@ cat > "$dir/assets/script/camera_a2lose.nut" <<'NUT'
 camera.setup <- function(c) { print("camera lose\n"); }
 camera.update <- function(c, dt) {}
 NUT
+headless_game_run
 cd "$dir"
-SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null OSTREL_NO_MODAL_BOX=1 timeout 60 "$game" > game.log 2>&1
-status=$?
-if [ "$status" -ne 0 ]; then
-  echo "quarrymoor ended with status $status (124: it did not end within 60 seconds)"
-  tail -n 40 game.log | sed 's/^/  game: /'
-  exit 1
-fi
 expected='tables robot 6 update 5
 camera lose
 player at 0,30,300

@@ -7,14 +7,7 @@
 # behaviour's "attach" hook ends the game. The level's script makes the
 # object (a script's "createObject" runs every start-up hook; placing an
 # object in a level runs "create" and "attach" only).
-set -u
-game=$(realpath "$1")
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
-root=$(cd "$(dirname "$0")/../.." && pwd)
-mkdir -p "$dir/assets/sound" "$dir/assets/script" "$dir/assets/levels" "$dir/assets/objects"
-printf 'OSTBANK 1\n' > "$dir/assets/sound/Init.bnk"
-for folder in shader font; do ln -s "$root/assets/$folder" "$dir/assets/$folder"; done
+source "$(dirname "$0")/../support/headless_game.sh"
 printf 'event addComponent\r\nevent attach\r\nevent startupComplete\r\n' > "$dir/assets/userconfig.cfg"
 printf 'on <- {};\nlevel <- {};\n' > "$dir/assets/script/_SQVMSetup.nut"
 printf 'arena\r\n' > "$dir/assets/levels/_levels"
@@ -60,14 +53,8 @@ cat > "$dir/assets/script/event_probe.nut" <<'NUT'
 on.addComponent <- function(o, type) { print("addComponent " + type + "\n"); }
 on.attach <- function(o) { print("attach\n"); gCore.send("exit_game"); }
 NUT
+headless_game_run
 cd "$dir"
-SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null OSTREL_NO_MODAL_BOX=1 timeout 60 "$game" > game.log 2>&1
-status=$?
-if [ "$status" -ne 0 ]; then
-  echo "quarrymoor ended with status $status (124: it did not end within 60 seconds)"
-  sed 's/^/  game: /' game.log
-  exit 1
-fi
 expected='addComponent Transform
 addComponent Body
 addComponent ModelComponent

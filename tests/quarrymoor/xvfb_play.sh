@@ -43,14 +43,7 @@ xvfb_game_start_wm
 (cd "$dir" && SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null OSTREL_NO_MODAL_BOX=1 exec "$game") \
   >"$dir/game.log" 2>&1 &
 pid=$!
-window=""
-for _ in $(seq 400); do
-  window=$(timeout 5 xdotool search --onlyvisible --name '^Quarrymoor$' 2>/dev/null | head -n 1)
-  [ -n "$window" ] && break
-  kill -0 "$pid" 2>/dev/null || fail "the game ended before its window appeared"
-  sleep 0.05
-done
-[ -n "$window" ] || fail "no visible window titled Quarrymoor appeared within 20 seconds"
+xvfb_game_find_window
 
 shot="$dir/shot.png"
 # The colour at points of the window (screen units from the top-left) in one
@@ -101,7 +94,10 @@ hold_until() {
   fail "$what: the last probe was '$(last_probe)'"
 }
 
-# The main menu over the intro scene: Start highlighted, Quit plain.
+# The main menu over the intro scene: Start highlighted, Quit plain. The
+# intro's camera script runs as its level loads, the menu's first frame
+# right after.
+wait_log '^camera: camera_intro.nut$' "the intro's camera script did not run behind the menu"
 seen=""
 for _ in $(seq 60); do
   seen=$(colours_at 0.42,0.45 0.42,0.56)
@@ -112,7 +108,6 @@ for _ in $(seq 60); do
   sleep 0.2
 done
 case "$seen" in "no menu"*) fail "the main menu's buttons did not show (start, quit: ${seen#no menu: })" ;; esac
-grep -q '^camera: camera_intro.nut$' "$dir/game.log" || fail "the intro's camera script did not run behind the menu"
 
 xvfb_game_focus
 timeout 10 xdotool keydown --window "$window" Return >/dev/null 2>&1

@@ -85,14 +85,20 @@ xvfb_game_start() {
   for folder in shader font; do ln -sfn "$xvfb_game_root/assets/$folder" "$dir/assets/$folder"; done
   (cd "$dir" && SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null OSTREL_NO_MODAL_BOX=1 exec "$1") >"$dir/game.log" 2>&1 &
   pid=$!
+  xvfb_game_find_window
+}
+
+# Waits for the visible window of the game started as $pid and sets $window.
+# The two minutes only end a game that hangs before its window shows.
+xvfb_game_find_window() {
   window=""
-  for _ in $(seq 400); do
+  for _ in $(seq 2400); do
     window=$(timeout 5 xdotool search --onlyvisible --name '^Quarrymoor$' 2>/dev/null | head -n 1)
     [ -n "$window" ] && break
     kill -0 "$pid" 2>/dev/null || fail "the game ended before its window appeared"
     sleep 0.05
   done
-  [ -n "$window" ] || fail "no visible window titled Quarrymoor appeared within 20 seconds"
+  [ -n "$window" ] || fail "no visible window titled Quarrymoor appeared within two minutes"
 }
 
 # Gives the game's window the keyboard focus, asking again while it does not

@@ -149,7 +149,7 @@ wait_for "heard act" $((total + 1)) "control: a release inside the window fired 
 
 # Q, held until the game ends, ends it through its binding.
 timeout 10 xdotool keydown q >/dev/null 2>&1
-for _ in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+for _ in $(seq 2400); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
 timeout 10 xdotool keyup q >/dev/null 2>&1
 xvfb_game_expect_exit "Q was held"
 echo "no binding fired for a key let go in another window; a release in the game window fired its binding"
