@@ -41,7 +41,7 @@ struct SQTable : SQRefCounted {
   static uint32_t probeStep(uint32_t h) { return ((h * 0x9E3779B1u) >> 16) | 1; }
   // Names are interned strings, so a lookup by one compares pointers and is
   // kept inline for the VM's name, member and call paths.
-  Node *find(const SQObject &key) const {
+  SQ_HOT Node *find(const SQObject &key) const {
     if (key._type != OT_STRING) {
       // An integer in its home slot, the usual case for a dense key.
       if (key._type == OT_INTEGER && cap) {

@@ -4,7 +4,8 @@
 // then locals, then temporaries). An instruction names up to three registers
 // (a, b, c) and one 32-bit argument: a constant index, an immediate, or a jump
 // offset relative to the next instruction. Every instruction that writes a
-// result writes register a, after reading all its operands.
+// result writes register a, after reading all its operands. The VM's table of
+// handlers lists the opcodes in the order of this enum.
 #pragma once
 
 namespace sq {

@@ -450,8 +450,40 @@ int SQVM::runLoop(Value &out, bool raiseError, int entry, bool &inError) {
     }                \
   } while (0)
 
+  // The running instruction is read where it lies, never copied: a copy
+  // would be one more value for the registers to hold across calls. Only a
+  // jump or a frame change moves ip, and none reads `in` after that.
+#define in (ip[-1])
+  // Ends a handler by dispatching the next instruction from right there:
+  // each handler's own indirect jump predicts better than one shared jump,
+  // and the compiler then keeps ip and the registers' base in machine
+  // registers. A computed goto runs no destructors, so NEXT() stands only
+  // where no local with one is in scope; elsewhere a handler ends with
+  // `continue`, which dispatches from the top of the loop.
+#define NEXT()                  \
+  do {                          \
+    if (hooked) goto hookCheck; \
+    ip++;                       \
+    goto *labels[in.op];        \
+  } while (0)
+  // The handlers by opcode, in the order of enum Op.
+  static const void *const labels[] = {
+    &&L_OP_LOADK, &&L_OP_LOADINT, &&L_OP_LOADFLOAT, &&L_OP_LOADNULLS, &&L_OP_LOADBOOL, &&L_OP_MOVE,
+    &&L_OP_LOADROOT, &&L_OP_GETNAME, &&L_OP_SETNAME, &&L_OP_GET, &&L_OP_GETK, &&L_OP_SET, &&L_OP_SETK,
+    &&L_OP_NEWSLOT, &&L_OP_NEWSLOTA, &&L_OP_DELETE, &&L_OP_PREPCALL, &&L_OP_PREPCALLK, &&L_OP_GETOUTER,
+    &&L_OP_SETOUTER, &&L_OP_GETPARENT, &&L_OP_ADD, &&L_OP_SUB, &&L_OP_MUL, &&L_OP_DIV, &&L_OP_MOD,
+    &&L_OP_BAND, &&L_OP_BOR, &&L_OP_BXOR, &&L_OP_SHL, &&L_OP_SHR, &&L_OP_USHR, &&L_OP_EQ, &&L_OP_NE,
+    &&L_OP_LT, &&L_OP_LE, &&L_OP_GT, &&L_OP_GE, &&L_OP_INC, &&L_OP_NEG, &&L_OP_NOT, &&L_OP_BNOT,
+    &&L_OP_TYPEOF, &&L_OP_CLONE, &&L_OP_RESUME, &&L_OP_INSTANCEOF, &&L_OP_IN, &&L_OP_JMP, &&L_OP_JZ,
+    &&L_OP_JNZ, &&L_OP_CALL, &&L_OP_TAILCALL, &&L_OP_RETURN, &&L_OP_NEWTABLE, &&L_OP_NEWARRAY, &&L_OP_APPEND,
+    &&L_OP_CLOSURE, &&L_OP_CLASS, &&L_OP_YIELD, &&L_OP_VARGC, &&L_OP_VARGV, &&L_OP_PUSHTRAP, &&L_OP_POPTRAP,
+    &&L_OP_THROW, &&L_OP_FOREACH, &&L_OP_DELEGATE, &&L_OP_ADDI, &&L_OP_SUBI, &&L_OP_MULI, &&L_OP_DIVI,
+    &&L_OP_MODI, &&L_OP_BANDI, &&L_OP_BORI, &&L_OP_BXORI, &&L_OP_SHLI, &&L_OP_SHRI, &&L_OP_USHRI, &&L_OP_JCMP,
+    &&L_OP_JCMPI, &&L_OP_PREPNAME, &&L_OP_FORSTEP
+  };
+  static_assert(sizeof labels / sizeof labels[0] == OP_COUNT, "one handler per opcode");
   // With a debug hook set, every instruction checks for a new line; without
-  // one the check is a register test.
+  // one the check is a test of a flag.
   bool hooked = ss->debugHook._type != OT_NULL;
   int hookLine = -1;
   size_t hookDepth = frames.size() - 1;  // a frame above this depth is a new call
@@ -463,7 +495,7 @@ int SQVM::runLoop(Value &out, bool raiseError, int entry, bool &inError) {
     goto error;
   }
   for (;;) {
-    // The error path sits before `in` is declared so that a jump to it from
+    // The error path sits at the top of the loop so that a jump to it from
     // outside the loop (above) skips no initialisation.
     if (false) {
     error:
@@ -487,6 +519,7 @@ int SQVM::runLoop(Value &out, bool raiseError, int entry, bool &inError) {
       runDepth--;
       return 0;
     }
+  hookCheck:
     if (hooked) {
       int pc = (int)(ip - code);
       int line = proto->lines[(size_t)pc];
@@ -502,24 +535,25 @@ int SQVM::runLoop(Value &out, bool raiseError, int entry, bool &inError) {
       }
       REFRESH();
     }
-    const Instr &in = *ip++;
-    switch (in.op) {
-    case OP_LOADK: R[in.a] = K[in.arg]; continue;
-    case OP_LOADINT: R[in.a].setInt(in.arg); continue;
-    case OP_LOADFLOAT: {
+    ip++;
+    goto *labels[in.op];
+    {
+    L_OP_LOADK: R[in.a] = K[in.arg]; NEXT();
+    L_OP_LOADINT: R[in.a].setInt(in.arg); NEXT();
+    L_OP_LOADFLOAT: {
       float fl;
       memcpy(&fl, &in.arg, 4);
       R[in.a].setFloat(fl);
-      continue;
+      NEXT();
     }
-    case OP_LOADNULLS:
+    L_OP_LOADNULLS:
       for (int k = 0; k < in.b; k++) R[in.a + k].setNull();
-      continue;
-    case OP_LOADBOOL: R[in.a].setBool(in.arg != 0); continue;
-    case OP_MOVE: R[in.a] = R[in.b]; continue;
-    case OP_LOADROOT: R[in.a] = roottable; continue;
-    case OP_GETNAME:
-    case OP_PREPNAME: {
+      NEXT();
+    L_OP_LOADBOOL: R[in.a].setBool(in.arg != 0); NEXT();
+    L_OP_MOVE: R[in.a] = R[in.b]; NEXT();
+    L_OP_LOADROOT: R[in.a] = roottable; NEXT();
+    L_OP_GETNAME:
+    L_OP_PREPNAME: {
       const Value &key = K[in.arg];
       if (R[0]._type == OT_TABLE) {
         SQTable::Node *n = R[0]._unVal.pTable->find(key);
@@ -528,7 +562,7 @@ int SQVM::runLoop(Value &out, bool raiseError, int entry, bool &inError) {
         if (n && n->val._type != OT_WEAKREF) {
           R[in.a] = n->val;
           if (in.op == OP_PREPNAME) R[in.a + 1] = R[0];
-          continue;
+          NEXT();
         }
       } else if (R[0]._type == OT_INSTANCE) {
         // A member named bare inside a method.
@@ -539,7 +573,7 @@ int SQVM::runLoop(Value &out, bool raiseError, int entry, bool &inError) {
           if (v._type != OT_WEAKREF) {
             R[in.a] = v;
             if (in.op == OP_PREPNAME) R[in.a + 1] = R[0];
-            continue;
+            NEXT();
           }
         }
       }
@@ -550,18 +584,18 @@ int SQVM::runLoop(Value &out, bool raiseError, int entry, bool &inError) {
       if (in.op == OP_PREPNAME) R[in.a + 1] = R[0];
       continue;
     }
-    case OP_SETNAME: {
+    L_OP_SETNAME: {
       if (R[0]._type == OT_INSTANCE) {
         SQInstance *inst = R[0]._unVal.pInstance;
         SQTable::Node *n = inst->cls->members->find(K[in.arg]);
         if (n && (n->val._unVal.nInteger & 1)) {
           inst->fields[(size_t)(n->val._unVal.nInteger >> 1)] = R[in.a];
-          continue;
+          NEXT();
         }
       } else if (R[0]._type == OT_TABLE) {
         if (SQTable::Node *n = R[0]._unVal.pTable->find(K[in.arg])) {
           n->val = R[in.a];
-          continue;
+          NEXT();
         }
       }
       Value v = R[in.a];
@@ -569,15 +603,15 @@ int SQVM::runLoop(Value &out, bool raiseError, int entry, bool &inError) {
       REFRESH();
       continue;
     }
-    case OP_GET:
-    case OP_GETK: {
+    L_OP_GET:
+    L_OP_GETK: {
       if (in.op == OP_GET && R[in.b]._type == OT_ARRAY && R[in.c]._type == OT_INTEGER) {
         // An array read by an integer register first: the loop-over-an-array case.
         auto &items = R[in.b]._unVal.pArray->items;
         uint32_t idx = (uint32_t)R[in.c]._unVal.nInteger;
         if (idx < items.size() && items[idx]._type != OT_WEAKREF) {
           R[in.a] = items[idx];
-          continue;
+          NEXT();
         }
       }
       const Value &obj = R[in.b];
@@ -586,14 +620,14 @@ int SQVM::runLoop(Value &out, bool raiseError, int entry, bool &inError) {
         SQTable::Node *n = obj._unVal.pTable->find(key);
         if (n && n->val._type != OT_WEAKREF) {
           R[in.a] = n->val;
-          continue;
+          NEXT();
         }
       } else if (obj._type == OT_ARRAY && key._type == OT_INTEGER) {
         auto &items = obj._unVal.pArray->items;
         uint32_t idx = (uint32_t)key._unVal.nInteger;
         if (idx < items.size() && items[idx]._type != OT_WEAKREF) {
           R[in.a] = items[idx];
-          continue;
+          NEXT();
         }
       } else if (obj._type == OT_INSTANCE) {
         SQInstance *inst = obj._unVal.pInstance;
@@ -603,7 +637,7 @@ int SQVM::runLoop(Value &out, bool raiseError, int entry, bool &inError) {
           const Value &v = (m & 1) ? inst->fields[(size_t)(m >> 1)] : inst->cls->methods[(size_t)(m >> 1)];
           if (v._type != OT_WEAKREF) {
             R[in.a] = v;
-            continue;
+            NEXT();
           }
         }
       }
@@ -616,8 +650,8 @@ int SQVM::runLoop(Value &out, bool raiseError, int entry, bool &inError) {
       R[in.a] = std::move(v);
       continue;
     }
-    case OP_PREPCALL:
-    case OP_PREPCALLK: {
+    L_OP_PREPCALL:
+    L_OP_PREPCALLK: {
       Value o = R[in.b];
       const Value &key = in.op == OP_PREPCALL ? R[in.c] : K[in.arg];
       Value v;
@@ -643,29 +677,29 @@ int SQVM::runLoop(Value &out, bool raiseError, int entry, bool &inError) {
       else R[in.a + 1] = std::move(o);
       continue;
     }
-    case OP_SET:
-    case OP_SETK: {
+    L_OP_SET:
+    L_OP_SETK: {
       const Value &key = in.op == OP_SET ? R[in.b] : K[in.arg];
       Value &obj = R[in.a];
       if (obj._type == OT_TABLE) {
         SQTable::Node *n = obj._unVal.pTable->find(key);
         if (n) {
           n->val = R[in.c];
-          continue;
+          NEXT();
         }
       } else if (obj._type == OT_ARRAY && key._type == OT_INTEGER) {
         auto &items = obj._unVal.pArray->items;
         uint32_t idx = (uint32_t)key._unVal.nInteger;
         if (idx < items.size()) {
           items[idx] = R[in.c];
-          continue;
+          NEXT();
         }
       } else if (obj._type == OT_INSTANCE) {
         SQInstance *inst = obj._unVal.pInstance;
         SQTable::Node *n = inst->cls->members->find(key);
         if (n && (n->val._unVal.nInteger & 1)) {
           inst->fields[(size_t)(n->val._unVal.nInteger >> 1)] = R[in.c];
-          continue;
+          NEXT();
         }
       }
       Value o = obj, k = key, v = R[in.c];
@@ -676,13 +710,13 @@ int SQVM::runLoop(Value &out, bool raiseError, int entry, bool &inError) {
       REFRESH();
       continue;
     }
-    case OP_NEWSLOT: {
+    L_OP_NEWSLOT: {
       Value o = R[in.a], k = R[in.b], v = R[in.c];
       CHECK(newSlot(o, k, v, false));
       REFRESH();
       continue;
     }
-    case OP_NEWSLOTA: {
+    L_OP_NEWSLOTA: {
       Value o = R[in.a], k = R[in.b], v = R[in.c], attrs;
       bool hasAttrs = (in.arg & 2) != 0;
       if (hasAttrs) attrs = R[(in.arg >> 8) & 0xFF];
@@ -690,16 +724,16 @@ int SQVM::runLoop(Value &out, bool raiseError, int entry, bool &inError) {
       REFRESH();
       continue;
     }
-    case OP_DELETE: {
+    L_OP_DELETE: {
       Value o = R[in.b], k = R[in.c], v;
       CHECK(deleteSlot(o, k, v));
       REFRESH();
       R[in.a] = std::move(v);
       continue;
     }
-    case OP_GETOUTER: R[in.a] = f->func._unVal.pClosure->outers[(size_t)in.arg]; continue;
-    case OP_SETOUTER: f->func._unVal.pClosure->outers[(size_t)in.arg] = R[in.a]; continue;
-    case OP_GETPARENT: {
+    L_OP_GETOUTER: R[in.a] = f->func._unVal.pClosure->outers[(size_t)in.arg]; NEXT();
+    L_OP_SETOUTER: f->func._unVal.pClosure->outers[(size_t)in.arg] = R[in.a]; NEXT();
+    L_OP_GETPARENT: {
       const Value &o = R[in.b];
       if (o._type == OT_TABLE) {
         R[in.a] = Value(o._unVal.pTable->delegate);
@@ -708,29 +742,29 @@ int SQVM::runLoop(Value &out, bool raiseError, int entry, bool &inError) {
       } else {
         CHECK(fail("parent cannot be applied to '%s'", typeName(o._type)));
       }
-      continue;
+      NEXT();
     }
     // Integers wrap; an integer with a float gives a float; anything else
     // (strings, metamethods, errors) takes the general path.
-#define FAST_ARITH(INTOP, FLOATOP)                                                   \
-  {                                                                                  \
-    const Value &a = R[in.b], &b = R[in.c];                                          \
-    if (a._type == OT_INTEGER && b._type == OT_INTEGER) {                            \
-      R[in.a].setInt(INTOP(a._unVal.nInteger, b._unVal.nInteger));                  \
-      continue;                                                                      \
-    }                                                                                \
-    if ((a._type & SQOBJECT_NUMERIC) && (b._type & SQOBJECT_NUMERIC)) {              \
-      R[in.a].setFloat(toFloat(a) FLOATOP toFloat(b));                               \
-      continue;                                                                      \
-    }                                                                                \
-    goto arith;                                                                      \
+#define FAST_ARITH(INTOP, FLOATOP)                                      \
+  {                                                                     \
+    const Value &a = R[in.b], &b = R[in.c];                             \
+    if (a._type == OT_INTEGER && b._type == OT_INTEGER) {               \
+      R[in.a].setInt(INTOP(a._unVal.nInteger, b._unVal.nInteger));      \
+      NEXT();                                                           \
+    }                                                                   \
+    if ((a._type & SQOBJECT_NUMERIC) && (b._type & SQOBJECT_NUMERIC)) { \
+      R[in.a].setFloat(toFloat(a) FLOATOP toFloat(b));                  \
+      NEXT();                                                           \
+    }                                                                   \
+    goto arith;                                                         \
   }
-    case OP_ADD: FAST_ARITH(wrapAdd, +)
-    case OP_SUB: FAST_ARITH(wrapSub, -)
-    case OP_MUL: FAST_ARITH(wrapMul, *)
+    L_OP_ADD: FAST_ARITH(wrapAdd, +)
+    L_OP_SUB: FAST_ARITH(wrapSub, -)
+    L_OP_MUL: FAST_ARITH(wrapMul, *)
 #undef FAST_ARITH
-    case OP_DIV:
-    case OP_MOD:
+    L_OP_DIV:
+    L_OP_MOD:
     // Strings, metamethods and errors: the general operation.
 #define ARITH_CALL(op, rhs)           \
   {                                   \
@@ -742,28 +776,28 @@ int SQVM::runLoop(Value &out, bool raiseError, int entry, bool &inError) {
   }
     arith:
       ARITH_CALL(in.op, R[in.c])
-    case OP_BAND:
-    case OP_BOR:
-    case OP_BXOR:
-    case OP_SHL:
-    case OP_SHR:
-    case OP_USHR: {
+    L_OP_BAND:
+    L_OP_BOR:
+    L_OP_BXOR:
+    L_OP_SHL:
+    L_OP_SHR:
+    L_OP_USHR: {
       const Value &a = R[in.b], &b = R[in.c];
       if (a._type == OT_INTEGER && b._type == OT_INTEGER && in.op == OP_BAND) {
         R[in.a].setInt(a._unVal.nInteger & b._unVal.nInteger);
-        continue;
+        NEXT();
       }
       Value v;
       CHECK(bitwise(in.op, R[in.b], R[in.c], v));
       R[in.a] = std::move(v);
       continue;
     }
-    case OP_EQ: R[in.a].setBool(valuesEqual(R[in.b], R[in.c])); continue;
-    case OP_NE: R[in.a].setBool(!valuesEqual(R[in.b], R[in.c])); continue;
-    case OP_LT:
-    case OP_LE:
-    case OP_GT:
-    case OP_GE: {
+    L_OP_EQ: R[in.a].setBool(valuesEqual(R[in.b], R[in.c])); NEXT();
+    L_OP_NE: R[in.a].setBool(!valuesEqual(R[in.b], R[in.c])); NEXT();
+    L_OP_LT:
+    L_OP_LE:
+    L_OP_GT:
+    L_OP_GE: {
       const Value &a = R[in.b], &b = R[in.c];
       int c;
       if (a._type == OT_INTEGER && b._type == OT_INTEGER) {
@@ -775,18 +809,18 @@ int SQVM::runLoop(Value &out, bool raiseError, int entry, bool &inError) {
       }
       bool res = in.op == OP_LT ? c < 0 : in.op == OP_LE ? c <= 0 : in.op == OP_GT ? c > 0 : c >= 0;
       R[in.a].setBool(res);
-      continue;
+      NEXT();
     }
-    case OP_INC: {
+    L_OP_INC: {
       const Value &a = R[in.b];
       int d = (int8_t)in.c;
       if (a._type == OT_INTEGER) {
         R[in.a].setInt(wrapAdd(a._unVal.nInteger, d));
-        continue;
+        NEXT();
       }
       if (a._type == OT_FLOAT) {
         R[in.a].setFloat(a._unVal.fFloat + (float)d);
-        continue;
+        NEXT();
       }
       Value x = a, y((SQInteger)d), v;
       CHECK(arith(OP_ADD, x, y, v));
@@ -803,16 +837,16 @@ int SQVM::runLoop(Value &out, bool raiseError, int entry, bool &inError) {
     R[in.a] = std::move(v);  \
     continue;                \
   }
-    case OP_NEG: UNARY_CALL(negate)
-    case OP_NOT: R[in.a].setBool(!truthy(R[in.b])); continue;
-    case OP_BNOT:
+    L_OP_NEG: UNARY_CALL(negate)
+    L_OP_NOT: R[in.a].setBool(!truthy(R[in.b])); NEXT();
+    L_OP_BNOT:
       if (R[in.b]._type != OT_INTEGER) CHECK(fail("attempt to perform a bitwise op on a %s", typeName(R[in.b]._type)));
       R[in.a].setInt(~R[in.b]._unVal.nInteger);
-      continue;
-    case OP_TYPEOF: UNARY_CALL(typeOf)
-    case OP_CLONE: UNARY_CALL(clone)
+      NEXT();
+    L_OP_TYPEOF: UNARY_CALL(typeOf)
+    L_OP_CLONE: UNARY_CALL(clone)
 #undef UNARY_CALL
-    case OP_RESUME: {
+    L_OP_RESUME: {
       // The generator's frame runs in this loop: a chain of generators
       // resuming one another costs no native stack.
       const Value &x = R[in.b];
@@ -822,14 +856,14 @@ int SQVM::runLoop(Value &out, bool raiseError, int entry, bool &inError) {
       LOADFRAME();
       continue;
     }
-    case OP_INSTANCEOF: {
+    L_OP_INSTANCEOF: {
       const Value &a = R[in.b], &b = R[in.c];
       if (a._type != OT_INSTANCE || b._type != OT_CLASS)
         CHECK(fail("cannot apply instanceof between a %s and a %s", typeName(b._type), typeName(a._type)));
       R[in.a].setBool(a._unVal.pInstance->instanceOf(b._unVal.pClass));
-      continue;
+      NEXT();
     }
-    case OP_IN: {
+    L_OP_IN: {
       bool res;
       Value k = R[in.b], o = R[in.c];
       CHECK(exists(o, k, res));
@@ -837,14 +871,14 @@ int SQVM::runLoop(Value &out, bool raiseError, int entry, bool &inError) {
       R[in.a].setBool(res);
       continue;
     }
-    case OP_JMP: ip += in.arg; continue;
-    case OP_JZ:
+    L_OP_JMP: ip += in.arg; NEXT();
+    L_OP_JZ:
       if (!truthy(R[in.a])) ip += in.arg;
-      continue;
-    case OP_JNZ:
+      NEXT();
+    L_OP_JNZ:
       if (truthy(R[in.a])) ip += in.arg;
-      continue;
-    case OP_TAILCALL: {
+      NEXT();
+    L_OP_TAILCALL: {
       const Value &fn = R[in.a];
       if (fn._type == OT_CLOSURE && !fn._unVal.pClosure->proto->generator && !f->gen) {
         Value callee = fn;
@@ -873,8 +907,8 @@ int SQVM::runLoop(Value &out, bool raiseError, int entry, bool &inError) {
         continue;
       }
     }
-      [[fallthrough]];
-    case OP_CALL: {
+      // Anything else is called as OP_CALL calls it.
+    L_OP_CALL: {
       const Value &fn = R[in.a];
       int base = f->base + in.a + 1;
       if (fn._type == OT_CLOSURE && !fn._unVal.pClosure->proto->generator) {
@@ -888,11 +922,11 @@ int SQVM::runLoop(Value &out, bool raiseError, int entry, bool &inError) {
           frames.push(fn, p->code.data(), base, target, 0, 0, false, nullptr);
           top = base + p->stackSize;
           LOADFRAME();
-          continue;
+          NEXT();
         }
         CHECK(pushScriptFrame(fn, base, in.b, f->base + in.a, false));
         LOADFRAME();
-        continue;
+        NEXT();
       }
       if (fn._type == OT_CLASS) {
         // A script constructor runs as a frame of this loop, so the error
@@ -938,55 +972,57 @@ int SQVM::runLoop(Value &out, bool raiseError, int entry, bool &inError) {
       R[in.a] = std::move(res);
       continue;
     }
-    case OP_RETURN: {
+    L_OP_RETURN: {
       if (hooked) {
         f->ip = ip;
         debugEvent('r', proto, proto->lines[(size_t)(ip - code - 1)]);
         REFRESH();
         hookLine = -1;
       }
-      Value v;
-      if (f->ctor) v = R[0];
-      else if (in.b) v = std::move(R[in.a]);
-      int fi = (int)frames.size() - 1;
-      while (!traps.empty() && traps.back().frame >= fi) traps.pop_back();
-      SQGenerator *gen = f->gen;
-      if (gen) gen->state = SQGenerator::Dead;
-      int low = f->vargc ? f->vargsBase : f->base;
-      int end = f->base + proto->stackSize;
-      for (Value *x = stack.data() + low, *e = stack.data() + end; x < e; x++)
-        if (ISREFCOUNTED(x->_type)) x->setNull();
-      bool root = f->root;
-      int target = f->target;
-      frames.pop_back();
-      if (root) {
-        out = std::move(v);
-        runDepth--;
-        return 1;
+      {
+        Value v;
+        if (f->ctor) v = R[0];
+        else if (in.b) v = std::move(R[in.a]);
+        int fi = (int)frames.size() - 1;
+        while (!traps.empty() && traps.back().frame >= fi) traps.pop_back();
+        SQGenerator *gen = f->gen;
+        if (gen) gen->state = SQGenerator::Dead;
+        int low = f->vargc ? f->vargsBase : f->base;
+        int end = f->base + proto->stackSize;
+        for (Value *x = stack.data() + low, *e = stack.data() + end; x < e; x++)
+          if (ISREFCOUNTED(x->_type)) x->setNull();
+        bool root = f->root;
+        int target = f->target;
+        frames.pop_back();
+        if (root) {
+          out = std::move(v);
+          runDepth--;
+          return 1;
+        }
+        LOADFRAME();
+        top = f->base + proto->stackSize;
+        if (target >= 0) stack[(size_t)target] = std::move(v);
+        else if (gen) ip += ip[-1].arg;  // a generator's return ends the foreach that resumed it
       }
-      LOADFRAME();
-      top = f->base + proto->stackSize;
-      if (target >= 0) stack[(size_t)target] = std::move(v);
-      else if (gen) ip += ip[-1].arg;  // a generator's return ends the foreach that resumed it
-      continue;
+      NEXT();
     }
     // Instructions that allocate store their ip: out of memory reports their line.
-    case OP_NEWTABLE:
+    L_OP_NEWTABLE:
       f->ip = ip;
       R[in.a] = Value(new SQTable(ss));
-      continue;
-    case OP_NEWARRAY: {
+      NEXT();
+    L_OP_NEWARRAY: {
       f->ip = ip;
       SQArray *a = new SQArray(ss);
       a->items.reserve((size_t)in.arg);
       R[in.a] = Value(a);
-      continue;
+      NEXT();
     }
-    case OP_APPEND:
+    L_OP_APPEND:
       f->ip = ip;
       R[in.a]._unVal.pArray->items.push_back(R[in.b]);
-      continue;
-    case OP_CLOSURE: {
+      NEXT();
+    L_OP_CLOSURE: {
       f->ip = ip;
       SQFunctionProto *p = proto->protos[(size_t)in.arg]._unVal.pFunctionProto;
       SQClosure *cl = new SQClosure(ss, p);
@@ -997,14 +1033,14 @@ int SQVM::runLoop(Value &out, bool raiseError, int entry, bool &inError) {
       R[in.a] = std::move(cv);
       continue;
     }
-    case OP_CLASS: {
+    L_OP_CLASS: {
       Value base = in.b != NO_REG ? R[in.b] : Value(), attrs = in.c != NO_REG ? R[in.c] : Value(), v;
       CHECK(newClass(base, attrs, v));
       REFRESH();
       R[in.a] = std::move(v);
       continue;
     }
-    case OP_YIELD: {
+    L_OP_YIELD: {
       SQGenerator *g = f->gen;
       if (!g) CHECK(fail("yield outside a generator"));
       Value v;
@@ -1039,33 +1075,33 @@ int SQVM::runLoop(Value &out, bool raiseError, int entry, bool &inError) {
       }
       continue;
     }
-    case OP_VARGC: R[in.a].setInt(f->vargc); continue;
-    case OP_VARGV: {
+    L_OP_VARGC: R[in.a].setInt(f->vargc); NEXT();
+    L_OP_VARGV: {
       const Value &i = R[in.b];
       if (!(i._type & SQOBJECT_NUMERIC)) CHECK(fail("indexing 'vargv' with %s", typeName(i._type)));
       SQInteger idx = i._type == OT_INTEGER ? i._unVal.nInteger : floatToInt(i._unVal.fFloat);
       if (f->vargc == 0) CHECK(fail("the function doesn't have var args"));
       if (idx < 0 || idx >= f->vargc) CHECK(fail("vargv index out of range"));
       R[in.a] = stack[(size_t)(f->vargsBase + idx)];
-      continue;
+      NEXT();
     }
-    case OP_PUSHTRAP:
+    L_OP_PUSHTRAP:
       traps.push_back(Trap{(int)frames.size() - 1, (int)(ip - code) + in.arg, in.a});
-      continue;
-    case OP_POPTRAP:
+      NEXT();
+    L_OP_POPTRAP:
       for (int k = 0; k < in.arg && !traps.empty(); k++) traps.pop_back();
-      continue;
-    case OP_THROW:
+      NEXT();
+    L_OP_THROW:
       f->ip = ip;
       failValue(R[in.a]);
       goto error;
-    case OP_FOREACH: {
+    L_OP_FOREACH: {
       if (R[in.a]._type == OT_GENERATOR) {
         // Resumed in this loop; its yield fills the key and value, its return ends the loop.
         SQGenerator *g = R[in.a]._unVal.pGenerator;
         if (g->state == SQGenerator::Dead) {
           ip += in.arg;
-          continue;
+          NEXT();
         }
         f->ip = ip;
         CHECKED(enterGenerator(g, -1, false));
@@ -1076,9 +1112,9 @@ int SQVM::runLoop(Value &out, bool raiseError, int entry, bool &inError) {
       CHECK(foreachStep(R, in.a, in.b, done));
       REFRESH();
       if (done) ip += in.arg;
-      continue;
+      NEXT();
     }
-    case OP_DELEGATE: {
+    L_OP_DELEGATE: {
       const Value &p = R[in.b], &t = R[in.c];
       if (p._type != OT_TABLE && p._type != OT_NULL) CHECK(fail("using '%s' as delegate", typeName(p._type)));
       if (t._type != OT_TABLE) CHECK(fail("delegating a '%s'", typeName(t._type)));
@@ -1087,54 +1123,54 @@ int SQVM::runLoop(Value &out, bool raiseError, int entry, bool &inError) {
       R[in.a] = std::move(tv);
       continue;
     }
-    case OP_ADDI:
-    case OP_SUBI: {
-      const Value &a = R[in.b];
-      if (a._type == OT_INTEGER) {
-        R[in.a].setInt(in.op == OP_ADDI ? wrapAdd(a._unVal.nInteger, in.arg) : wrapSub(a._unVal.nInteger, in.arg));
-        continue;
-      }
-      if (a._type == OT_FLOAT) {
-        R[in.a].setFloat(in.op == OP_ADDI ? a._unVal.fFloat + (float)in.arg : a._unVal.fFloat - (float)in.arg);
-        continue;
-      }
-    }
-      [[fallthrough]];
-    case OP_MULI:
-    case OP_DIVI:
-    case OP_MODI: ARITH_CALL(immediateBase(in.op), Value((SQInteger)in.arg))
+    // An integer (or float) register with an immediate; anything else, and
+    // division, which can fail, take the general path.
+#define IMM_ARITH(OP, INTOP, FLOATOP)                              \
+  L_##OP: {                                                        \
+    const Value &a = R[in.b];                                      \
+    if (a._type == OT_INTEGER) {                                   \
+      R[in.a].setInt(INTOP(a._unVal.nInteger, (SQInteger)in.arg)); \
+      NEXT();                                                      \
+    }                                                              \
+    if (a._type == OT_FLOAT) {                                     \
+      R[in.a].setFloat(a._unVal.fFloat FLOATOP (SQFloat)in.arg);   \
+      NEXT();                                                      \
+    }                                                              \
+    goto immArith;                                                 \
+  }
+    IMM_ARITH(OP_ADDI, wrapAdd, +)
+    IMM_ARITH(OP_SUBI, wrapSub, -)
+    IMM_ARITH(OP_MULI, wrapMul, *)
+#undef IMM_ARITH
+    L_OP_DIVI:
+    L_OP_MODI:
+    immArith:
+      ARITH_CALL(immediateBase(in.op), Value((SQInteger)in.arg))
 #undef ARITH_CALL
-    case OP_BANDI:
-      if (R[in.b]._type == OT_INTEGER) {
-        R[in.a].setInt(R[in.b]._unVal.nInteger & in.arg);
-        continue;
-      }
-      [[fallthrough]];
-    case OP_BORI:
-    case OP_BXORI:
-    case OP_SHLI:
-    case OP_SHRI:
-    case OP_USHRI: {
-      const Value &a = R[in.b];
-      if (a._type == OT_INTEGER) {
-        SQInteger x = a._unVal.nInteger, y = in.arg;
-        switch (in.op) {
-        case OP_BANDI: R[in.a].setInt(x & y); break;
-        case OP_BORI: R[in.a].setInt(x | y); break;
-        case OP_BXORI: R[in.a].setInt(x ^ y); break;
-        case OP_SHLI: R[in.a].setInt((SQInteger)((uint32_t)x << (y & 31))); break;
-        case OP_SHRI: R[in.a].setInt(x >> (y & 31)); break;
-        default: R[in.a].setInt((SQInteger)((uint32_t)x >> (y & 31))); break;
-        }
-        continue;
-      }
+#define IMM_BITWISE(OP, EXPR)                \
+  L_##OP:                                    \
+    if (R[in.b]._type == OT_INTEGER) {       \
+      SQInteger x = R[in.b]._unVal.nInteger; \
+      SQInteger y = in.arg;                  \
+      R[in.a].setInt(EXPR);                  \
+      NEXT();                                \
+    }                                        \
+    goto immBitwise;
+    IMM_BITWISE(OP_BANDI, x & y)
+    IMM_BITWISE(OP_BORI, x | y)
+    IMM_BITWISE(OP_BXORI, x ^ y)
+    IMM_BITWISE(OP_SHLI, (SQInteger)((uint32_t)x << (y & 31)))
+    IMM_BITWISE(OP_SHRI, x >> (y & 31))
+    IMM_BITWISE(OP_USHRI, (SQInteger)((uint32_t)x >> (y & 31)))
+#undef IMM_BITWISE
+    immBitwise: {
       Value v, y((SQInteger)in.arg);
       CHECK(bitwise(immediateBase(in.op), R[in.b], y, v));
       R[in.a] = std::move(v);
       continue;
     }
-    case OP_JCMP:
-    case OP_JCMPI: {
+    L_OP_JCMP:
+    L_OP_JCMPI: {
       const Value &a = R[in.a];
       if (a._type == OT_INTEGER && (in.op == OP_JCMPI || R[in.b]._type == OT_INTEGER)) {
         SQInteger x = a._unVal.nInteger, y = in.op == OP_JCMPI ? (SQInteger)(int8_t)in.b : R[in.b]._unVal.nInteger;
@@ -1148,7 +1184,7 @@ int SQVM::runLoop(Value &out, bool raiseError, int entry, bool &inError) {
         default: res = x != y; break;
         }
         if (res == (in.c >= 0x80)) ip += in.arg;
-        continue;
+        NEXT();
       }
       Value imm;
       if (in.op == OP_JCMPI) imm.setInt((int8_t)in.b);
@@ -1173,7 +1209,7 @@ int SQVM::runLoop(Value &out, bool raiseError, int entry, bool &inError) {
       if (res == ((in.c & 0x80) != 0)) ip += in.arg;
       continue;
     }
-    case OP_FORSTEP: {
+    L_OP_FORSTEP: {
       Value &x = R[in.a];
       const int d = (in.c & 0x10) ? -1 : 1, kind = in.c & 7;
       const bool imm = (in.c & 0x08) != 0;
@@ -1182,7 +1218,7 @@ int SQVM::runLoop(Value &out, bool raiseError, int entry, bool &inError) {
         x.setInt(nv);
         bool res = kind == CMP_LT ? nv < y : kind == CMP_LE ? nv <= y : kind == CMP_GT ? nv > y : nv >= y;
         if (res) ip += in.arg;
-        continue;
+        NEXT();
       }
       // Anything but integers: the step and the test in general form.
       Value a = x, one((SQInteger)d), v;
@@ -1197,13 +1233,12 @@ int SQVM::runLoop(Value &out, bool raiseError, int entry, bool &inError) {
       if (res) ip += in.arg;
       continue;
     }
-    default:
-      // The compiler and the compiled-code reader emit only valid opcodes.
-      __builtin_unreachable();
     }
   }
 #undef LOADFRAME
 #undef REFRESH
 #undef CHECK
 #undef CHECKED
+#undef in
+#undef NEXT
 }

@@ -62,25 +62,25 @@ inline uint32_t floatBits(SQFloat f) {
   return b;
 }
 
-inline void addRef(SQRefCounted *o) { ++o->refs; }
-inline void releaseRef(SQRefCounted *o) {
+SQ_HOT void addRef(SQRefCounted *o) { ++o->refs; }
+SQ_HOT void releaseRef(SQRefCounted *o) {
   if (--o->refs == 0) scheduleFree(o);
 }
 
 struct Value : SQObject {
-  Value() {
+  SQ_HOT Value() {
     _type = OT_NULL;
     _unVal.pRefCounted = nullptr;
   }
-  explicit Value(SQInteger i) {
+  SQ_HOT explicit Value(SQInteger i) {
     _type = OT_INTEGER;
     setWord(_unVal, (uint32_t)i);
   }
-  explicit Value(SQFloat f) {
+  SQ_HOT explicit Value(SQFloat f) {
     _type = OT_FLOAT;
     setWord(_unVal, floatBits(f));
   }
-  explicit Value(SQRefCounted *o) {
+  SQ_HOT explicit Value(SQRefCounted *o) {
     if (o) {
       _type = o->type;
       _unVal.pRefCounted = o;
@@ -90,12 +90,12 @@ struct Value : SQObject {
       _unVal.pRefCounted = nullptr;
     }
   }
-  explicit Value(const SQObject &o) {
+  SQ_HOT explicit Value(const SQObject &o) {
     _type = o._type;
     _unVal = o._unVal;
     if (ISREFCOUNTED(_type)) ++_unVal.pRefCounted->refs;
   }
-  static Value boolean(bool b) {
+  SQ_HOT static Value boolean(bool b) {
     Value v;
     v._type = OT_BOOL;
     setWord(v._unVal, b ? 1 : 0);
@@ -107,18 +107,18 @@ struct Value : SQObject {
     v._unVal.pUserPointer = p;
     return v;
   }
-  Value(const Value &o) {
+  SQ_HOT Value(const Value &o) {
     _type = o._type;
     _unVal = o._unVal;
     if (ISREFCOUNTED(_type)) ++_unVal.pRefCounted->refs;
   }
-  Value(Value &&o) noexcept {
+  SQ_HOT Value(Value &&o) noexcept {
     _type = o._type;
     _unVal = o._unVal;
     o._type = OT_NULL;
     o._unVal.pRefCounted = nullptr;
   }
-  ~Value() {
+  SQ_HOT ~Value() {
     if (ISREFCOUNTED(_type)) releaseRef(_unVal.pRefCounted);
   }
   SQ_HOT Value &operator=(const Value &o) {
@@ -130,7 +130,7 @@ struct Value : SQObject {
     if (ISREFCOUNTED(ot)) releaseRef(old);
     return *this;
   }
-  Value &operator=(Value &&o) noexcept {
+  SQ_HOT Value &operator=(Value &&o) noexcept {
     if (this == &o) return *this;
     SQObjectType ot = _type;
     SQRefCounted *old = _unVal.pRefCounted;
@@ -142,18 +142,18 @@ struct Value : SQObject {
     return *this;
   }
   // Stores into a value known to hold null (no old reference to drop).
-  void initFromNull(const Value &o) {
+  SQ_HOT void initFromNull(const Value &o) {
     _type = o._type;
     _unVal = o._unVal;
     if (ISREFCOUNTED(_type)) ++_unVal.pRefCounted->refs;
   }
-  void initFromNull(Value &&o) {
+  SQ_HOT void initFromNull(Value &&o) {
     _type = o._type;
     _unVal = o._unVal;
     o._type = OT_NULL;
     o._unVal.pRefCounted = nullptr;
   }
-  void setNull() {
+  SQ_HOT void setNull() {
     if (ISREFCOUNTED(_type)) {
       SQRefCounted *old = _unVal.pRefCounted;
       _type = OT_NULL;
@@ -164,7 +164,7 @@ struct Value : SQObject {
       _unVal.pRefCounted = nullptr;
     }
   }
-  void setInt(SQInteger i) {
+  SQ_HOT void setInt(SQInteger i) {
     if (ISREFCOUNTED(_type)) {
       *this = Value(i);
       return;
@@ -172,7 +172,7 @@ struct Value : SQObject {
     _type = OT_INTEGER;
     setWord(_unVal, (uint32_t)i);
   }
-  void setFloat(SQFloat f) {
+  SQ_HOT void setFloat(SQFloat f) {
     if (ISREFCOUNTED(_type)) {
       *this = Value(f);
       return;
@@ -180,7 +180,7 @@ struct Value : SQObject {
     _type = OT_FLOAT;
     setWord(_unVal, floatBits(f));
   }
-  void setBool(bool b) {
+  SQ_HOT void setBool(bool b) {
     if (ISREFCOUNTED(_type)) {
       *this = boolean(b);
       return;
