@@ -128,8 +128,8 @@ static int callGetter(SQVM *vm, const Value &self, const Value &key, Value &out)
 
 static bool tableChainGet(SQTable *t, const SQObject &key, Value &out) {
   for (; t; t = t->delegate)
-    if (SQTable::Node *n = t->find(key)) {
-      out = deref(n->val);
+    if (Value *n = t->find(key)) {
+      out = deref(*n);
       return true;
     }
   return false;
@@ -224,16 +224,16 @@ int SQVM::set(const Value &self, const Value &key, const Value &val, bool meta) 
   switch (self._type) {
   case OT_TABLE: {
     for (SQTable *t = self._unVal.pTable; t; t = t->delegate)
-      if (SQTable::Node *n = t->find(key)) {
-        n->val = val;
+      if (Value *n = t->find(key)) {
+        *n = val;
         return GET_OK;
       }
     return callSetter(this, self, MM_SET, key, val, meta);
   }
   case OT_INSTANCE: {
     SQInstance *inst = self._unVal.pInstance;
-    if (SQTable::Node *n = inst->cls->members->find(key)) {
-      SQInteger m = n->val._unVal.nInteger;
+    if (Value *n = inst->cls->members->find(key)) {
+      SQInteger m = n->_unVal.nInteger;
       if (m & 1) {
         inst->fields[(size_t)(m >> 1)] = val;
         return GET_OK;
@@ -299,9 +299,9 @@ bool SQVM::deleteSlot(const Value &self, const Value &key, Value &out) {
     if (getMeta(self, MM_DELSLOT, mm)) return callWith(mm, self, &key, 1, out);
     if (self._type != OT_TABLE) return fail("attempt to delete a slot from a %s", typeName(self._type));
     SQTable *t = self._unVal.pTable;
-    SQTable::Node *n = t->find(key);
+    Value *n = t->find(key);
     if (!n) return missingIndex(key);
-    out = n->val;
+    out = *n;
     t->remove(key);
     return true;
   }
@@ -707,8 +707,8 @@ bool SQVM::classMember(const Value &cls, const Value &key, const Value &val, con
   if (!newSlot(cls, key, val, isStatic)) return false;
   if (hasAttrs) {
     // A metamethod is no member and keeps no attributes.
-    if (SQTable::Node *n = c->members->find(key)) {
-      SQInteger m = n->val._unVal.nInteger;
+    if (Value *n = c->members->find(key)) {
+      SQInteger m = n->_unVal.nInteger;
       ((m & 1) ? c->fieldAttrs : c->methodAttrs)[(size_t)(m >> 1)] = attrs;
     }
   }

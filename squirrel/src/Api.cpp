@@ -520,12 +520,12 @@ static Value *attributeSlot(HSQUIRRELVM v, SQInteger idx, const Value &key) {
   }
   SQClass *c = o._unVal.pClass;
   if (key.isNull()) return &c->attributes;
-  SQTable::Node *n = c->members->find(key);
+  Value *n = c->members->find(key);
   if (!n) {
     sq_throwerror(v, "wrong index");
     return nullptr;
   }
-  SQInteger m = n->val._unVal.nInteger;
+  SQInteger m = n->_unVal.nInteger;
   return &((m & 1) ? c->fieldAttrs : c->methodAttrs)[(size_t)(m >> 1)];
 }
 

@@ -129,10 +129,8 @@ SQClass::SQClass(sq::SharedState *s, SQClass *b) : SQRefCounted(s, OT_CLASS), ba
   if (b) {
     sq::addRef(b);
     // A derived class starts as a copy of its base.
-    for (uint32_t i = 0; i < b->members->cap; i++) {
-      auto &n = b->members->nodes[i];
-      if (n.key._type != OT_NULL && n.key._type != 0) members->set(n.key, n.val);
-    }
+    sq::Value k, v;
+    for (int i = 0; (i = b->members->next(i, k, v)) >= 0;) members->set(k, v);
     defaults = b->defaults;
     methods = b->methods;
     for (int m = 0; m < sq::MM_COUNT; m++) metamethods[m] = b->metamethods[m];
@@ -146,17 +144,17 @@ SQClass::SQClass(sq::SharedState *s, SQClass *b) : SQRefCounted(s, OT_CLASS), ba
 SQClass::~SQClass() {}
 
 bool SQClass::getMember(const SQObject &key, sq::Value &out) const {
-  SQTable::Node *n = members->find(key);
+  sq::Value *n = members->find(key);
   if (!n) return false;
-  SQInteger m = n->val._unVal.nInteger;
+  SQInteger m = n->_unVal.nInteger;
   out = (m & 1) ? defaults[(size_t)(m >> 1)] : methods[(size_t)(m >> 1)];
   return true;
 }
 
 bool SQClass::getMethod(const SQObject &key, sq::Value &out) const {
-  SQTable::Node *n = members->find(key);
+  sq::Value *n = members->find(key);
   if (!n) return false;
-  SQInteger m = n->val._unVal.nInteger;
+  SQInteger m = n->_unVal.nInteger;
   if (m & 1) return false;
   out = methods[(size_t)(m >> 1)];
   return true;
@@ -171,10 +169,10 @@ bool SQClass::addMember(const sq::Value &key, const sq::Value &val, bool isStati
         metamethods[m] = val;
         return false;
       }
-  SQTable::Node *n = members->find(key);
+  sq::Value *n = members->find(key);
   bool wantField = !isStatic && !isFunction(val);
   if (n) {
-    SQInteger m = n->val._unVal.nInteger;
+    SQInteger m = n->_unVal.nInteger;
     if (((m & 1) != 0) == wantField) {
       ((m & 1) ? defaults : methods)[(size_t)(m >> 1)] = val;
       return true;
@@ -193,9 +191,9 @@ bool SQClass::addMember(const sq::Value &key, const sq::Value &val, bool isStati
 }
 
 bool SQClass::setMember(const SQObject &key, const sq::Value &val) {
-  SQTable::Node *n = members->find(key);
+  sq::Value *n = members->find(key);
   if (!n) return false;
-  SQInteger m = n->val._unVal.nInteger;
+  SQInteger m = n->_unVal.nInteger;
   ((m & 1) ? defaults : methods)[(size_t)(m >> 1)] = val;
   return true;
 }
@@ -243,9 +241,9 @@ SQInstance::SQInstance(sq::SharedState *s, SQClass *c) : SQRefCounted(s, OT_INST
 }
 SQInstance::~SQInstance() { free(udmem); }
 bool SQInstance::get(const SQObject &key, sq::Value &out) const {
-  SQTable::Node *n = cls->members->find(key);
+  sq::Value *n = cls->members->find(key);
   if (!n) return false;
-  SQInteger m = n->val._unVal.nInteger;
+  SQInteger m = n->_unVal.nInteger;
   out = (m & 1) ? fields[(size_t)(m >> 1)] : cls->methods[(size_t)(m >> 1)];
   return true;
 }

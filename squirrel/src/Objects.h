@@ -20,51 +20,84 @@ struct SQString : SQRefCounted {
   static SQString *create(sq::SharedState *ss, const char *s, SQInteger len);
 };
 
-// Hash table with open addressing and linear probing. A removed slot becomes a
-// tombstone (key type 0) so probe chains stay intact; iteration walks slots in
-// index order, and the iterator of sq_next/foreach is the next slot index.
+// Hash table with open addressing. A slot whose key's type word is zero is
+// empty, so zeroed memory is an empty table; a removed slot becomes a
+// tombstone (a null key, which no live slot has) so probe chains stay intact.
+// Iteration walks slots in index order, and the iterator of sq_next/foreach
+// is the next slot index.
+//
+// While every key is an integer below the capacity, key i can only be in
+// slot i (an integer is its own hash, and no two such keys share a home), so
+// such a table keeps its slots as values alone, `vals`: the dense layout.
+// It is the same table in half the memory, found by one index; the first key
+// of another kind turns it into the slots of keys and values, `nodes`,
+// exactly as they would have been. Every operation gives the same slots,
+// counts and capacity in either layout.
 struct SQTable : SQRefCounted {
   struct Node {
     sq::Value key;
     sq::Value val;
   };
-  Node *nodes = nullptr;
+  Node *nodes = nullptr;      // the slots of keys and values; null in the dense layout
+  sq::Value *vals = nullptr;  // the dense layout's slots, made by its first key
   uint32_t cap = 0, count = 0, used = 0;  // used counts live slots and tombstones
+  // Every slot at or past `hi` (of nodes) or `vhi` (of vals) is empty and may
+  // be memory not yet written: a lookup stops there without reading it, and
+  // walks over the table end there. Both are 0 for the layout not in use.
+  uint32_t hi = 0, vhi = 0;
   SQTable *delegate = nullptr;
 
   explicit SQTable(sq::SharedState *s, uint32_t hint = 0);
   ~SQTable() override;
+  bool isDense() const { return nodes == nullptr; }
+  static bool isEmpty(const Node &n) { return n.key._type == (SQObjectType)0; }
+  static bool isLive(const Node &n) { return n.key._type != (SQObjectType)0 && n.key._type != OT_NULL; }
+  // A removed key's slot in the dense layout: a type word no value has.
+  static constexpr SQObjectType DENSE_TOMBSTONE = (SQObjectType)_RT_NULL;
+  static bool isLiveValue(const sq::Value &v) { return v._type != (SQObjectType)0 && v._type != DENSE_TOMBSTONE; }
   // After the home slot, a key probes by a step made from all bits of its
   // hash, always odd so that it reaches every slot: keys that share a home
   // part ways at once, and a key whose home lies inside a run of dense
   // integer keys jumps out of it instead of walking to its end.
   static uint32_t probeStep(uint32_t h) { return ((h * 0x9E3779B1u) >> 16) | 1; }
-  // Names are interned strings, so a lookup by one compares pointers and is
-  // kept inline for the VM's name, member and call paths.
-  SQ_HOT Node *find(const SQObject &key) const {
+  // The value of a key, or null. Kept inline for the VM's paths.
+  SQ_HOT sq::Value *find(const SQObject &key) const {
+    if (key._type == OT_INTEGER) {
+      uint32_t i = (uint32_t)key._unVal.nInteger;
+      if (i < vhi) return isLiveValue(vals[i]) ? &vals[i] : nullptr;
+    }
+    Node *n = findNode(key);
+    return n ? &n->val : nullptr;
+  }
+  // Names are interned strings, so a lookup by one compares pointers. In the
+  // dense layout hi is 0 and every probe stops at once.
+  SQ_HOT Node *findNode(const SQObject &key) const {
     if (key._type != OT_STRING) {
       // An integer in its home slot, the usual case for a dense key.
-      if (key._type == OT_INTEGER && cap) {
-        Node &n = nodes[(uint32_t)key._unVal.nInteger & (cap - 1)];
-        if (n.key._type == OT_INTEGER && n.key._unVal.nInteger == key._unVal.nInteger) return &n;
+      if (key._type == OT_INTEGER) {
+        uint32_t i = (uint32_t)key._unVal.nInteger & (cap - 1);
+        if (i < hi) {
+          Node &n = nodes[i];
+          if (n.key._type == OT_INTEGER && n.key._unVal.nInteger == key._unVal.nInteger) return &n;
+        }
       }
       return findOther(key);
     }
-    if (!cap) return nullptr;
     uint32_t h = key._unVal.pString->hash, mask = cap - 1, i = h & mask, step = 0;
     for (;;) {
+      if (i >= hi) return nullptr;
       Node &n = nodes[i];
       if (n.key._unVal.pRefCounted == key._unVal.pRefCounted && n.key._type == OT_STRING) return &n;
-      if (n.key._type == OT_NULL) return nullptr;
+      if (isEmpty(n)) return nullptr;
       if (!step) step = probeStep(h);
       i = (i + step) & mask;
     }
   }
   Node *findOther(const SQObject &key) const;
   bool get(const SQObject &key, sq::Value &out) const {
-    Node *n = find(key);
-    if (!n) return false;
-    out = n->val;
+    sq::Value *v = find(key);
+    if (!v) return false;
+    out = *v;
     return true;
   }
   // Sets or creates the slot; null keys are refused by the callers.
@@ -80,6 +113,10 @@ struct SQTable : SQRefCounted {
 
 private:
   void rehash(uint32_t newCap);
+  void growDense(uint32_t newCap);
+  // Moves the dense layout's keys into nodes of `newCap` slots: with `fresh`,
+  // as rehash() would place them (tombstones dropped), else slot for slot.
+  void toNodes(uint32_t newCap, bool fresh);
 };
 
 struct SQArray : SQRefCounted {

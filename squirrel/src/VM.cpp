@@ -556,19 +556,19 @@ int SQVM::runLoop(Value &out, bool raiseError, int entry, bool &inError) {
     L_OP_PREPNAME: {
       const Value &key = K[in.arg];
       if (R[0]._type == OT_TABLE) {
-        SQTable::Node *n = R[0]._unVal.pTable->find(key);
+        Value *n = R[0]._unVal.pTable->find(key);
         if (!n && roottable._type == OT_TABLE && !R[0]._unVal.pTable->delegate)
           n = roottable._unVal.pTable->find(key);
-        if (n && n->val._type != OT_WEAKREF) {
-          R[in.a] = n->val;
+        if (n && n->_type != OT_WEAKREF) {
+          R[in.a] = *n;
           if (in.op == OP_PREPNAME) R[in.a + 1] = R[0];
           NEXT();
         }
       } else if (R[0]._type == OT_INSTANCE) {
         // A member named bare inside a method.
         SQInstance *inst = R[0]._unVal.pInstance;
-        if (SQTable::Node *n = inst->cls->members->find(key)) {
-          SQInteger m = n->val._unVal.nInteger;
+        if (Value *n = inst->cls->members->find(key)) {
+          SQInteger m = n->_unVal.nInteger;
           const Value &v = (m & 1) ? inst->fields[(size_t)(m >> 1)] : inst->cls->methods[(size_t)(m >> 1)];
           if (v._type != OT_WEAKREF) {
             R[in.a] = v;
@@ -587,14 +587,14 @@ int SQVM::runLoop(Value &out, bool raiseError, int entry, bool &inError) {
     L_OP_SETNAME: {
       if (R[0]._type == OT_INSTANCE) {
         SQInstance *inst = R[0]._unVal.pInstance;
-        SQTable::Node *n = inst->cls->members->find(K[in.arg]);
-        if (n && (n->val._unVal.nInteger & 1)) {
-          inst->fields[(size_t)(n->val._unVal.nInteger >> 1)] = R[in.a];
+        Value *n = inst->cls->members->find(K[in.arg]);
+        if (n && (n->_unVal.nInteger & 1)) {
+          inst->fields[(size_t)(n->_unVal.nInteger >> 1)] = R[in.a];
           NEXT();
         }
       } else if (R[0]._type == OT_TABLE) {
-        if (SQTable::Node *n = R[0]._unVal.pTable->find(K[in.arg])) {
-          n->val = R[in.a];
+        if (Value *n = R[0]._unVal.pTable->find(K[in.arg])) {
+          *n = R[in.a];
           NEXT();
         }
       }
@@ -617,9 +617,9 @@ int SQVM::runLoop(Value &out, bool raiseError, int entry, bool &inError) {
       const Value &obj = R[in.b];
       const Value &key = in.op == OP_GET ? R[in.c] : K[in.arg];
       if (obj._type == OT_TABLE) {
-        SQTable::Node *n = obj._unVal.pTable->find(key);
-        if (n && n->val._type != OT_WEAKREF) {
-          R[in.a] = n->val;
+        Value *n = obj._unVal.pTable->find(key);
+        if (n && n->_type != OT_WEAKREF) {
+          R[in.a] = *n;
           NEXT();
         }
       } else if (obj._type == OT_ARRAY && key._type == OT_INTEGER) {
@@ -631,9 +631,9 @@ int SQVM::runLoop(Value &out, bool raiseError, int entry, bool &inError) {
         }
       } else if (obj._type == OT_INSTANCE) {
         SQInstance *inst = obj._unVal.pInstance;
-        SQTable::Node *n = inst->cls->members->find(key);
+        Value *n = inst->cls->members->find(key);
         if (n) {
-          SQInteger m = n->val._unVal.nInteger;
+          SQInteger m = n->_unVal.nInteger;
           const Value &v = (m & 1) ? inst->fields[(size_t)(m >> 1)] : inst->cls->methods[(size_t)(m >> 1)];
           if (v._type != OT_WEAKREF) {
             R[in.a] = v;
@@ -682,9 +682,9 @@ int SQVM::runLoop(Value &out, bool raiseError, int entry, bool &inError) {
       const Value &key = in.op == OP_SET ? R[in.b] : K[in.arg];
       Value &obj = R[in.a];
       if (obj._type == OT_TABLE) {
-        SQTable::Node *n = obj._unVal.pTable->find(key);
+        Value *n = obj._unVal.pTable->find(key);
         if (n) {
-          n->val = R[in.c];
+          *n = R[in.c];
           NEXT();
         }
       } else if (obj._type == OT_ARRAY && key._type == OT_INTEGER) {
@@ -696,9 +696,9 @@ int SQVM::runLoop(Value &out, bool raiseError, int entry, bool &inError) {
         }
       } else if (obj._type == OT_INSTANCE) {
         SQInstance *inst = obj._unVal.pInstance;
-        SQTable::Node *n = inst->cls->members->find(key);
-        if (n && (n->val._unVal.nInteger & 1)) {
-          inst->fields[(size_t)(n->val._unVal.nInteger >> 1)] = R[in.c];
+        Value *n = inst->cls->members->find(key);
+        if (n && (n->_unVal.nInteger & 1)) {
+          inst->fields[(size_t)(n->_unVal.nInteger >> 1)] = R[in.c];
           NEXT();
         }
       }
