@@ -36,7 +36,8 @@ bool writesOnlyA(int op) {
   case OP_USHR: case OP_EQ: case OP_NE: case OP_LT: case OP_LE: case OP_GT: case OP_GE: case OP_INC:
   case OP_NEG: case OP_NOT: case OP_BNOT: case OP_TYPEOF: case OP_CLONE: case OP_INSTANCEOF: case OP_IN:
   case OP_VARGC: case OP_VARGV: case OP_DELETE: case OP_ADDI: case OP_SUBI: case OP_MULI: case OP_DIVI:
-  case OP_MODI: case OP_BANDI: case OP_BORI: case OP_BXORI: case OP_SHLI: case OP_SHRI: case OP_USHRI: return true;
+  case OP_MODI: case OP_BANDI: case OP_BORI: case OP_BXORI: case OP_SHLI: case OP_SHRI: case OP_USHRI:
+  case OP_ADDF: case OP_SUBF: case OP_MULF: case OP_DIVF: return true;
   default: return false;
   }
 }
@@ -443,6 +444,14 @@ private:
         e = Expr{E_TEMP, t, 0};
         continue;
       }
+      if (op >= OP_ADD && op <= OP_DIV && op != OP_MOD && takeFloatImmediate(r, imm)) {
+        fs_->freeTemp(r);
+        fs_->freeTemp(l);
+        int t = fs_->allocReg();
+        fs_->emit((Op)(OP_ADDF + (op - OP_ADD)), t, l, 0, imm);
+        e = Expr{E_TEMP, t, 0};
+        continue;
+      }
       fs_->freeTemp(r);
       fs_->freeTemp(l);
       int t = fs_->allocReg();
@@ -460,6 +469,18 @@ private:
     if (in.op != OP_LOADINT || in.a != r || fs_->lastTarget >= fs_->pc()) return false;
     if (small && (in.arg < -128 || in.arg > 127)) return false;
     imm = in.arg;
+    code.pop_back();
+    fs_->proto->lines.pop_back();
+    return true;
+  }
+
+  // The same for a float literal: hands back its bits.
+  bool takeFloatImmediate(int r, int &bits) {
+    auto &code = fs_->proto->code;
+    if (code.empty() || r < fs_->nactive() || r != fs_->freeReg - 1) return false;
+    Instr &in = code.back();
+    if (in.op != OP_LOADFLOAT || in.a != r || fs_->lastTarget >= fs_->pc()) return false;
+    bits = in.arg;
     code.pop_back();
     fs_->proto->lines.pop_back();
     return true;
@@ -1203,8 +1224,8 @@ private:
   }
 
   // A loop whose increment is `i++`/`i--` of a local and whose condition is one
-  // comparison of that local with a local or a small literal. Fills the
-  // OP_FORSTEP operands.
+  // comparison of that local with a local or a literal. Fills the OP_FORSTEP
+  // operands.
   bool countingLoop(const Snippet &cond, const Snippet &inc, int r, Instr &step) {
     if (inc.code.size() != 1 || cond.endsAtLabel || cond.code.empty() || cond.code.size() > 2) return false;
     const Instr &i = inc.code[0];
@@ -1212,18 +1233,24 @@ private:
     if (i.op != OP_INC || i.a != i.b || (delta != 1 && delta != -1) || i.a >= fs_->nactive()) return false;
     const Instr &cmp = cond.code.back();
     if (cmp.op < OP_LT || cmp.op > OP_GE || cmp.a != r || cmp.b != i.a) return false;
-    int kind = CMP_LT + (cmp.op - OP_LT), b;
-    bool imm = false;
+    int kind = CMP_LT + (cmp.op - OP_LT), b, flags = 0;
     if (cond.code.size() == 2) {
+      // A literal limit cannot change between the tests.
       const Instr &k = cond.code[0];
-      if (k.op != OP_LOADINT || k.a != cmp.c || k.arg < -128 || k.arg > 127) return false;
-      b = (uint8_t)(int8_t)k.arg;
-      imm = true;
+      if ((k.op != OP_LOADINT && k.op != OP_LOADK) || k.a != cmp.c) return false;
+      if (k.op == OP_LOADINT && k.arg >= -128 && k.arg <= 127) {
+        b = (uint8_t)(int8_t)k.arg;
+        flags = 0x08;
+      } else {
+        b = k.op == OP_LOADK ? k.arg : fs_->literal(Value((SQInteger)k.arg));
+        if (b > 255) return false;
+        flags = 0x20;
+      }
     } else {
       if (cmp.c >= fs_->nactive()) return false;  // the limit must be a local
       b = cmp.c;
     }
-    step = Instr{OP_FORSTEP, i.a, (uint8_t)b, (uint8_t)(kind | (imm ? 0x08 : 0) | (delta < 0 ? 0x10 : 0)), 0};
+    step = Instr{OP_FORSTEP, i.a, (uint8_t)b, (uint8_t)(kind | flags | (delta < 0 ? 0x10 : 0)), 0};
     return true;
   }
 

@@ -65,8 +65,11 @@ enum Op : unsigned char {
   OP_JCMP, OP_JCMPI,
   OP_PREPNAME,    // a = the name literal[arg] (as GETNAME), a+1 = this: a call of a bare name
   // A counting loop's step: a += (c & 0x10 ? -1 : 1), then if (a cmp b) pc += arg.
-  // c & 7 is the CmpKind; with c & 0x08, b is the immediate (signed char)b.
+  // c & 7 is the CmpKind; with c & 0x08, b is the immediate (signed char)b,
+  // with c & 0x20 the limit is literal[b].
   OP_FORSTEP,
+  // Arithmetic with a float immediate, its bits in arg: a = b op arg.
+  OP_ADDF, OP_SUBF, OP_MULF, OP_DIVF,
   OP_COUNT
 };
 
@@ -74,7 +77,14 @@ constexpr unsigned char NO_REG = 255;
 
 enum CmpKind : unsigned char { CMP_LT, CMP_LE, CMP_GT, CMP_GE, CMP_EQ, CMP_NE };
 
+// Whether a comparison of kind k holds, given the sign of a <=> b (-1, 0, 1):
+// bit (sign + 1) of the kind's mask. One shift instead of a branch per kind.
+inline bool cmpHolds(int kind, int sign) {
+  static const unsigned char masks[] = {0x1, 0x3, 0x4, 0x6, 0x2, 0x5};
+  return (masks[kind] >> (sign + 1)) & 1;
+}
+
 // The plain operator an immediate form falls back to.
-inline Op immediateBase(int op) { return (Op)(OP_ADD + (op - OP_ADDI)); }
+inline Op immediateBase(int op) { return (Op)(op >= OP_ADDF ? OP_ADD + (op - OP_ADDF) : OP_ADD + (op - OP_ADDI)); }
 
 }  // namespace sq

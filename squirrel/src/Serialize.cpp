@@ -199,8 +199,9 @@ struct Reader {
         regB = in.op == OP_JCMP;
         break;
       case OP_FORSTEP:
-        if (!jumpOk(pc, in.arg) || (in.c & 7) > CMP_GE) return false;
-        regB = (in.c & 0x08) == 0;
+        if (!jumpOk(pc, in.arg) || (in.c & 7) > CMP_GE || (in.c & 0x28) == 0x28) return false;
+        if ((in.c & 0x20) && (size_t)in.b >= p->literals.size()) return false;
+        regB = (in.c & 0x28) == 0;
         break;
       case OP_LOADNULLS: if (in.a + in.b > ss) return false; break;
       case OP_CALL: case OP_TAILCALL: if (in.b < 1 || in.a + in.b >= ss) return false; break;
@@ -209,7 +210,8 @@ struct Reader {
         regB = true;
         break;
       case OP_ADDI: case OP_SUBI: case OP_MULI: case OP_DIVI: case OP_MODI: case OP_BANDI: case OP_BORI:
-      case OP_BXORI: case OP_SHLI: case OP_SHRI: case OP_USHRI:
+      case OP_BXORI: case OP_SHLI: case OP_SHRI: case OP_USHRI: case OP_ADDF: case OP_SUBF: case OP_MULF:
+      case OP_DIVF:
         regB = true;
         break;
       case OP_NEWSLOTA:

@@ -479,7 +479,7 @@ int SQVM::runLoop(Value &out, bool raiseError, int entry, bool &inError) {
     &&L_OP_CLOSURE, &&L_OP_CLASS, &&L_OP_YIELD, &&L_OP_VARGC, &&L_OP_VARGV, &&L_OP_PUSHTRAP, &&L_OP_POPTRAP,
     &&L_OP_THROW, &&L_OP_FOREACH, &&L_OP_DELEGATE, &&L_OP_ADDI, &&L_OP_SUBI, &&L_OP_MULI, &&L_OP_DIVI,
     &&L_OP_MODI, &&L_OP_BANDI, &&L_OP_BORI, &&L_OP_BXORI, &&L_OP_SHLI, &&L_OP_SHRI, &&L_OP_USHRI, &&L_OP_JCMP,
-    &&L_OP_JCMPI, &&L_OP_PREPNAME, &&L_OP_FORSTEP
+    &&L_OP_JCMPI, &&L_OP_PREPNAME, &&L_OP_FORSTEP, &&L_OP_ADDF, &&L_OP_SUBF, &&L_OP_MULF, &&L_OP_DIVF
   };
   static_assert(sizeof labels / sizeof labels[0] == OP_COUNT, "one handler per opcode");
   // With a debug hook set, every instruction checks for a new line; without
@@ -1146,6 +1146,28 @@ int SQVM::runLoop(Value &out, bool raiseError, int entry, bool &inError) {
     L_OP_MODI:
     immArith:
       ARITH_CALL(immediateBase(in.op), Value((SQInteger)in.arg))
+    // A number with a float immediate always gives a float.
+#define FLOAT_IMM(OP, FLOATOP)                                  \
+  L_##OP: {                                                     \
+    const Value &a = R[in.b];                                   \
+    if (a._type & SQOBJECT_NUMERIC) {                           \
+      SQFloat k;                                                \
+      memcpy(&k, &in.arg, 4);                                   \
+      R[in.a].setFloat(toFloat(a) FLOATOP k);                   \
+      NEXT();                                                   \
+    }                                                           \
+    goto floatImmArith;                                         \
+  }
+    FLOAT_IMM(OP_ADDF, +)
+    FLOAT_IMM(OP_SUBF, -)
+    FLOAT_IMM(OP_MULF, *)
+    FLOAT_IMM(OP_DIVF, /)
+#undef FLOAT_IMM
+    floatImmArith: {
+      SQFloat k;
+      memcpy(&k, &in.arg, 4);
+      ARITH_CALL(immediateBase(in.op), Value(k))
+    }
 #undef ARITH_CALL
 #define IMM_BITWISE(OP, EXPR)                \
   L_##OP:                                    \
@@ -1174,16 +1196,7 @@ int SQVM::runLoop(Value &out, bool raiseError, int entry, bool &inError) {
       const Value &a = R[in.a];
       if (a._type == OT_INTEGER && (in.op == OP_JCMPI || R[in.b]._type == OT_INTEGER)) {
         SQInteger x = a._unVal.nInteger, y = in.op == OP_JCMPI ? (SQInteger)(int8_t)in.b : R[in.b]._unVal.nInteger;
-        bool res;
-        switch (in.c & 0x7F) {
-        case CMP_LT: res = x < y; break;
-        case CMP_LE: res = x <= y; break;
-        case CMP_GT: res = x > y; break;
-        case CMP_GE: res = x >= y; break;
-        case CMP_EQ: res = x == y; break;
-        default: res = x != y; break;
-        }
-        if (res == (in.c >= 0x80)) ip += in.arg;
+        if (cmpHolds(in.c & 0x7F, (x > y) - (x < y)) == (in.c >= 0x80)) ip += in.arg;
         NEXT();
       }
       Value imm;
@@ -1211,23 +1224,29 @@ int SQVM::runLoop(Value &out, bool raiseError, int entry, bool &inError) {
     }
     L_OP_FORSTEP: {
       Value &x = R[in.a];
-      const int d = (in.c & 0x10) ? -1 : 1, kind = in.c & 7;
-      const bool imm = (in.c & 0x08) != 0;
-      if (x._type == OT_INTEGER && (imm || R[in.b]._type == OT_INTEGER)) {
-        SQInteger nv = wrapAdd(x._unVal.nInteger, d), y = imm ? (SQInteger)(int8_t)in.b : R[in.b]._unVal.nInteger;
-        x.setInt(nv);
-        bool res = kind == CMP_LT ? nv < y : kind == CMP_LE ? nv <= y : kind == CMP_GT ? nv > y : nv >= y;
-        if (res) ip += in.arg;
+      const unsigned flags = in.c;
+      const int d = 1 - (int)((flags >> 3) & 2), kind = flags & 7;
+      const bool imm = (flags & 0x08) != 0;
+      if (x._type == OT_INTEGER) {
+        SQInteger y;
+        const Value *lim = imm ? nullptr : (flags & 0x20) ? &K[in.b] : &R[in.b];
+        if (!lim) y = (SQInteger)(int8_t)in.b;
+        else if (lim->_type == OT_INTEGER) y = lim->_unVal.nInteger;
+        else goto forGeneral;
+        SQInteger nv = wrapAdd(x._unVal.nInteger, d);
+        setWord(x._unVal, (uint32_t)nv);  // x stays an integer
+        if (cmpHolds(kind, (nv > y) - (nv < y))) ip += in.arg;
         NEXT();
       }
+    forGeneral:
       // Anything but integers: the step and the test in general form.
       Value a = x, one((SQInteger)d), v;
       CHECK(arith(OP_ADD, a, one, v));
       REFRESH();
       R[in.a] = v;
-      Value lim = imm ? Value((SQInteger)(int8_t)in.b) : R[in.b];
+      Value limit = imm ? Value((SQInteger)(int8_t)in.b) : (in.c & 0x20) ? K[in.b] : R[in.b];
       int c;
-      CHECK(compare(v, lim, c));
+      CHECK(compare(v, limit, c));
       REFRESH();
       bool res = kind == CMP_LT ? c < 0 : kind == CMP_LE ? c <= 0 : kind == CMP_GT ? c > 0 : c >= 0;
       if (res) ip += in.arg;
