@@ -62,6 +62,7 @@ int FuncState::findOuter(const SQString *name) const {
 void FuncState::finish() {
   popLocals(0);
   proto->stackSize = maxReg + 1;
+  proto->hints.assign(proto->code.size(), 0);
 }
 
 }  // namespace sq

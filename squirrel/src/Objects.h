@@ -94,6 +94,15 @@ struct SQTable : SQRefCounted {
     }
   }
   Node *findOther(const SQObject &key) const;
+  // findNode for a string key, trying slot `hint` first and updating it.
+  SQ_HOT Node *findNamed(const SQObject &key, uint32_t &hint) const {
+    uint32_t i = hint;
+    if (i < hi && nodes[i].key._unVal.pRefCounted == key._unVal.pRefCounted && nodes[i].key._type == OT_STRING)
+      return &nodes[i];
+    Node *n = findNode(key);
+    if (n) hint = (uint32_t)(n - nodes);
+    return n;
+  }
   bool get(const SQObject &key, sq::Value &out) const {
     sq::Value *v = find(key);
     if (!v) return false;
@@ -147,6 +156,9 @@ struct SQFunctionProto : SQRefCounted {
   std::vector<sq::Value> paramNames;  // `this` first
   std::vector<sq::Value> outerNames;
   std::vector<sq::LocalInfo> locals;
+  // Per instruction, the slot where a name lookup last found its key: tried
+  // first, and only taken when that slot holds that very key.
+  std::vector<uint32_t> hints;
   sq::Value name, source;
   int nparams = 1;  // `this` included
   int ndefaults = 0;

@@ -137,6 +137,7 @@ struct Reader {
       p->locals.push_back(l);
     }
     if (ok && !validate(p)) ok = false;
+    if (ok) p->hints.assign(ncode, 0);
     return ok ? pv : Value();
   }
   // Every register, constant, free variable, prototype and jump an instruction

@@ -556,11 +556,12 @@ int SQVM::runLoop(Value &out, bool raiseError, int entry, bool &inError) {
     L_OP_PREPNAME: {
       const Value &key = K[in.arg];
       if (R[0]._type == OT_TABLE) {
-        Value *n = R[0]._unVal.pTable->find(key);
+        uint32_t &hint = proto->hints[(size_t)(ip - 1 - code)];
+        SQTable::Node *n = R[0]._unVal.pTable->findNamed(key, hint);
         if (!n && roottable._type == OT_TABLE && !R[0]._unVal.pTable->delegate)
-          n = roottable._unVal.pTable->find(key);
-        if (n && n->_type != OT_WEAKREF) {
-          R[in.a] = *n;
+          n = roottable._unVal.pTable->findNamed(key, hint);
+        if (n && n->val._type != OT_WEAKREF) {
+          R[in.a] = n->val;
           if (in.op == OP_PREPNAME) R[in.a + 1] = R[0];
           NEXT();
         }
@@ -593,8 +594,8 @@ int SQVM::runLoop(Value &out, bool raiseError, int entry, bool &inError) {
           NEXT();
         }
       } else if (R[0]._type == OT_TABLE) {
-        if (Value *n = R[0]._unVal.pTable->find(K[in.arg])) {
-          *n = R[in.a];
+        if (SQTable::Node *n = R[0]._unVal.pTable->findNamed(K[in.arg], proto->hints[(size_t)(ip - 1 - code)])) {
+          n->val = R[in.a];
           NEXT();
         }
       }
