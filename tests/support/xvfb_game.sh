@@ -101,6 +101,15 @@ xvfb_game_find_window() {
   [ -n "$window" ] || fail "no visible window titled Quarrymoor appeared within two minutes"
 }
 
+# Waits until the game's window covers the screen: the game goes full screen
+# once its graphics are up, which maps its window anew, so keys wait for it.
+xvfb_game_covers_screen() {
+  local screen=${xvfb_game_screen:-1920x1080x24}
+  xvfb_game_seen=$(timeout 5 xdotool getwindowgeometry "$window" 2>/dev/null | sed -n 's/.*Geometry: //p')
+  [ "$xvfb_game_seen" = "${screen%x*}" ]
+}
+xvfb_game_await_full_screen() { xvfb_game_wait "the game did not go full screen" xvfb_game_covers_screen; }
+
 # Gives the game's window the keyboard focus, asking again while it does not
 # take (a window that is not yet viewable refuses it, and "--sync" would then
 # wait for ever without the time limit).
@@ -110,6 +119,57 @@ xvfb_game_focus() {
   done
   return 0
 }
+
+# Holds a key down in the game's window until the game shows or says that it
+# took it, then lets it go: the game reads key states once a frame, and a key
+# pressed and let go within one frame (a tap, on a busy machine) is never
+# seen down. $1 is the key (as xdotool names it), $2 what was being done (said
+# on failure), the rest a command run until it succeeds: a look at the log,
+# at a file the game writes or at the window's pixels. The key is let go on
+# every way out. The limit, $xvfb_game_patience seconds (two minutes unless
+# the script sets it), only ends a run in which nothing comes of it.
+# A condition may put what it saw into $xvfb_game_seen for the failure.
+xvfb_game_hold() {
+  local key=$1 what=$2
+  shift 2
+  xvfb_game_seen=""
+  timeout 10 xdotool keydown --window "$window" "$key" >/dev/null 2>&1 || fail "$what: xdotool could not press $key"
+  local deadline=$((SECONDS + ${xvfb_game_patience:-120}))
+  until "$@"; do
+    if ! kill -0 "$pid" 2>/dev/null || [ "$SECONDS" -ge "$deadline" ]; then
+      timeout 10 xdotool keyup --window "$window" "$key" >/dev/null 2>&1
+      kill -0 "$pid" 2>/dev/null || fail "$what: the game ended while $key was held$(xvfb_game_saw)"
+      fail "$what: nothing came of holding $key for ${xvfb_game_patience:-120} seconds$(xvfb_game_saw)"
+    fi
+    sleep 0.05
+  done
+  # The window is gone when holding the key ended the game; nothing is left to let go then.
+  timeout 10 xdotool keyup --window "$window" "$key" >/dev/null 2>&1
+  return 0
+}
+
+# Waits, touching nothing, until the command $2... succeeds; fails (saying
+# $1) when the game ends first. The limit, as above, only ends a run that
+# hangs: a sanitizer build on a busy machine can take many seconds to load a level.
+xvfb_game_wait() {
+  local what=$1
+  shift
+  local deadline=$((SECONDS + ${xvfb_game_patience:-120}))
+  xvfb_game_seen=""
+  until "$@"; do
+    kill -0 "$pid" 2>/dev/null || fail "$what: the game ended first$(xvfb_game_saw)"
+    [ "$SECONDS" -lt "$deadline" ] || fail "$what: not within ${xvfb_game_patience:-120} seconds$(xvfb_game_saw)"
+    sleep 0.05
+  done
+}
+
+xvfb_game_seen=""
+xvfb_game_saw() { [ -z "$xvfb_game_seen" ] || echo " (last seen: $xvfb_game_seen)"; }
+
+# Conditions for xvfb_game_hold and xvfb_game_wait: the game has ended; the
+# game's output has a line matching the extended regular expression $1.
+xvfb_game_ended() { ! kill -0 "$pid" 2>/dev/null; }
+xvfb_game_said() { grep -qE -- "$1" "$dir/game.log"; }
 
 # Waits for the game to end (after $1, said on failure) and fails unless it
 # ended with status 0. The two minutes only end a game that hangs: a sanitizer

@@ -67,40 +67,22 @@ colour_at() {
       else if (r > 100 && r < 155 && g > 100 && g < 155 && b > 100 && b < 155) print "grey"
       else print "other(" r "," g "," b ")" }'
 }
-# Waits up to 20 seconds for the three points to show the wanted colours
-# (backdrop, start button, quit button); fails with what it saw instead.
-expect_menu() {
-  local seen=""
-  for _ in $(seq 100); do
-    seen="$(colour_at 0.1 0.1) $(colour_at 0.5 0.35) $(colour_at 0.5 0.65)"
-    [ "$seen" = "$1" ] && return 0
-    kill -0 "$pid" 2>/dev/null || fail "the game ended while $2"
-    sleep 0.2
-  done
-  fail "$2: the window showed backdrop, start, quit = $seen, not $1"
+# Whether the three points show the wanted colours (backdrop, start button,
+# quit button).
+menu_shows() {
+  xvfb_game_seen="backdrop, start, quit = $(colour_at 0.1 0.1) $(colour_at 0.5 0.35) $(colour_at 0.5 0.65)"
+  [ "${xvfb_game_seen#*= }" = "$1" ]
 }
 
-for _ in $(seq 400); do
-  grep -q '^menu_main has the focus$' "$dir/game.log" && break
-  kill -0 "$pid" 2>/dev/null || fail "the game ended before the menu opened"
-  sleep 0.05
-done
-grep -q '^menu_main has the focus$' "$dir/game.log" || fail "the level did not open the main menu within 20 seconds"
-expect_menu "blue yellow grey" "the main menu was drawn"
+xvfb_game_wait "the level did not open the main menu" xvfb_game_said '^menu_main has the focus$'
+xvfb_game_wait "the main menu was not drawn" menu_shows "blue yellow grey"
 
 xvfb_game_focus
-timeout 10 xdotool keydown --window "$window" Down >/dev/null 2>&1
-expect_menu "blue grey green" "Down was held"
-timeout 10 xdotool keyup --window "$window" Down >/dev/null 2>&1
+xvfb_game_hold Down "Down was held to move the highlight" menu_shows "blue grey green"
 grep -q 'activated' "$dir/game.log" && fail "a button was activated before Enter was pressed"
 
-timeout 10 xdotool keydown --window "$window" Return >/dev/null 2>&1
-for _ in $(seq 400); do
-  grep -q '^quit activated$' "$dir/game.log" && break
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.05
-done
-timeout 10 xdotool keyup --window "$window" Return >/dev/null 2>&1
+quit_ran() { xvfb_game_said '^quit activated$' || xvfb_game_ended; }
+xvfb_game_hold Return "Enter was held on the quit button" quit_ran
 xvfb_game_expect_exit "Enter was held on the quit button"
 [ "$(grep -c '^quit activated$' "$dir/game.log")" -eq 1 ] || fail "the quit button's callback did not run exactly once"
 grep -q '^start activated$' "$dir/game.log" && fail "the start button's callback ran, though it was not selected"
