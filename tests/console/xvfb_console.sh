@@ -103,10 +103,10 @@ green_slots() {
 }
 # Whether the newest screenshot shows the band of con_lines $1 with its last
 # $2 slots (the input line and the output above it) holding text: dark at
-# both sides and in the middle just inside its lower edge, the wall's own
-# colour just below it, and no green text below it.
+# both sides and in the middle just inside its lower edge, and the wall's own
+# colour just below it.
 band_shows() {
-  local count=$1 filled=$2 h want="" k
+  local count=$1 filled=$2 h want="" k slots
   h=$(band_of "$count")
   shoot now
   xvfb_game_seen="no band of $count lines"
@@ -114,14 +114,14 @@ band_shows() {
     looks dark "$x" $((h - 2)) && looks same "$x" $((h + 1)) || return 1
   done
   for k in $(seq $((count + 1 - filled)) "$count"); do want="$want${want:+ }$k"; done
-  local slots below
   slots=$(green_slots "$h" $((count + 1)))
   xvfb_game_seen="the band of $count lines, green text in slots '$slots' where '$want' belong"
-  [ "$slots" = "$want" ] || return 1
-  below=$(convert "$dir/now.png" -crop "${width}x$((height - h - 1))+0+$((h + 1))" +repage -depth 8 rgb:- |
-    od -An -v -tu1 -w3 | awk '$2 > 80 && $2 > $1 + 40 && $2 > $3 + 40 { n++ } END { print n + 0 }')
-  xvfb_game_seen="the band of $count lines, and $below green pixels below it"
-  [ "$below" -eq 0 ]
+  [ "$slots" = "$want" ]
+}
+# The number of green pixels below row $1 of the newest screenshot.
+green_below() {
+  convert "$dir/now.png" -crop "${width}x$((height - $1))+0+$1" +repage -depth 8 rgb:- |
+    od -An -v -tu1 -w3 | awk '$2 > 80 && $2 > $1 + 40 && $2 > $3 + 40 { n++ } END { print n + 0 }'
 }
 # Whether the console is closed: no band at its top.
 band_gone() {
@@ -183,6 +183,8 @@ fi
 xvfb_game_hold grave "the backquote was held to close the console" band_gone
 xvfb_game_hold grave "the backquote was held to open the console again" band_shows 10 5
 [ -n "${OSTREL_CONSOLE_SHOT:-}" ] && cp "$dir/now.png" "$OSTREL_CONSOLE_SHOT"
+below=$(green_below $(( $(band_of 10) + 1 )))
+[ "$below" -eq 0 ] || fail "$below green pixels below the console's band"
 enter "exit" xvfb_game_ended
 xvfb_game_expect_exit "exit was typed into the console"
 echo "the backquote opened the console's band ($(band_of "$lines")px, then $(band_of 10)px for con_lines 10), typed lines set and read the variable, the dump holds them, exit ended the game"

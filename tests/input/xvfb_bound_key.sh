@@ -12,6 +12,9 @@ xvfb_game_require Xvfb xdotool
 mkdir -p "$dir/assets"
 printf 'bind INPUT_KB_Q exit_game\r\nevent startupComplete\r\n' > "$dir/assets/userconfig.cfg"
 
+# Nothing here reads the window's pixels: a small screen keeps the frames,
+# which the game draws at the desktop's size, quick.
+xvfb_game_screen=800x600x24
 xvfb_game_start_display
 xvfb_game_start "$game"
 # The keyboard is given to the game once it is full screen.

@@ -38,6 +38,9 @@ on.jump <- function(o, args) {
 }
 EOF
 
+# Nothing here reads the window's pixels: a small screen keeps the frames,
+# which the game draws at the desktop's size, quick.
+xvfb_game_screen=800x600x24
 xvfb_game_start_display
 xvfb_game_start "$game"
 

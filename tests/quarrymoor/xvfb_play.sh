@@ -64,9 +64,6 @@ is_dark_grey() {
   local IFS=,; set -- $1
   [ "$1" -lt 70 ] && [ "$2" -lt 70 ] && [ "$3" -lt 70 ] && [ $(( $1 - $3 )) -lt 15 ] && [ $(( $3 - $1 )) -lt 15 ]
 }
-# The fight's intro is long, and frames are slow on a busy machine: every
-# wait and hold is given three minutes before it is taken for a hang.
-xvfb_game_patience=180
 # Waits for a line of the log matching the pattern.
 wait_log() { xvfb_game_wait "$2 (no log line matching '$1')" xvfb_game_said "$1"; }
 probes() { grep -c '^probe ' "$dir/game.log"; }

@@ -89,16 +89,13 @@ xvfb_game_start() {
 }
 
 # Waits for the visible window of the game started as $pid and sets $window.
-# The two minutes only end a game that hangs before its window shows.
 xvfb_game_find_window() {
   window=""
-  for _ in $(seq 2400); do
-    window=$(timeout 5 xdotool search --onlyvisible --name '^Quarrymoor$' 2>/dev/null | head -n 1)
-    [ -n "$window" ] && break
-    kill -0 "$pid" 2>/dev/null || fail "the game ended before its window appeared"
-    sleep 0.05
-  done
-  [ -n "$window" ] || fail "no visible window titled Quarrymoor appeared within two minutes"
+  xvfb_game_wait "no visible window titled Quarrymoor appeared" xvfb_game_window_shows
+}
+xvfb_game_window_shows() {
+  window=$(timeout 5 xdotool search --onlyvisible --name '^Quarrymoor$' 2>/dev/null | head -n 1)
+  [ -n "$window" ]
 }
 
 # Waits until the game's window covers the screen: the game goes full screen
@@ -126,20 +123,21 @@ xvfb_game_focus() {
 # seen down. $1 is the key (as xdotool names it), $2 what was being done (said
 # on failure), the rest a command run until it succeeds: a look at the log,
 # at a file the game writes or at the window's pixels. The key is let go on
-# every way out. The limit, $xvfb_game_patience seconds (two minutes unless
-# the script sets it), only ends a run in which nothing comes of it.
+# every way out. The limit, $xvfb_game_patience seconds (five minutes unless
+# the script sets it), only ends a run in which nothing comes of it: a busy
+# machine makes a sanitizer build's frames slow.
 # A condition may put what it saw into $xvfb_game_seen for the failure.
 xvfb_game_hold() {
   local key=$1 what=$2
   shift 2
   xvfb_game_seen=""
   timeout 10 xdotool keydown --window "$window" "$key" >/dev/null 2>&1 || fail "$what: xdotool could not press $key"
-  local deadline=$((SECONDS + ${xvfb_game_patience:-120}))
+  local deadline=$((SECONDS + ${xvfb_game_patience:-300}))
   until "$@"; do
     if ! kill -0 "$pid" 2>/dev/null || [ "$SECONDS" -ge "$deadline" ]; then
       timeout 10 xdotool keyup --window "$window" "$key" >/dev/null 2>&1
       kill -0 "$pid" 2>/dev/null || fail "$what: the game ended while $key was held$(xvfb_game_saw)"
-      fail "$what: nothing came of holding $key for ${xvfb_game_patience:-120} seconds$(xvfb_game_saw)"
+      fail "$what: nothing came of holding $key for ${xvfb_game_patience:-300} seconds$(xvfb_game_saw)"
     fi
     sleep 0.05
   done
@@ -154,11 +152,11 @@ xvfb_game_hold() {
 xvfb_game_wait() {
   local what=$1
   shift
-  local deadline=$((SECONDS + ${xvfb_game_patience:-120}))
+  local deadline=$((SECONDS + ${xvfb_game_patience:-300}))
   xvfb_game_seen=""
   until "$@"; do
     kill -0 "$pid" 2>/dev/null || fail "$what: the game ended first$(xvfb_game_saw)"
-    [ "$SECONDS" -lt "$deadline" ] || fail "$what: not within ${xvfb_game_patience:-120} seconds$(xvfb_game_saw)"
+    [ "$SECONDS" -lt "$deadline" ] || fail "$what: not within ${xvfb_game_patience:-300} seconds$(xvfb_game_saw)"
     sleep 0.05
   done
 }
@@ -172,11 +170,14 @@ xvfb_game_ended() { ! kill -0 "$pid" 2>/dev/null; }
 xvfb_game_said() { grep -qE -- "$1" "$dir/game.log"; }
 
 # Waits for the game to end (after $1, said on failure) and fails unless it
-# ended with status 0. The two minutes only end a game that hangs: a sanitizer
-# build's shut-down on a busy machine can take many seconds.
+# ended with status 0. The limit, as for the waits below, only ends a game
+# that hangs: a sanitizer build's shut-down on a busy machine can take many seconds.
 xvfb_game_expect_exit() {
-  for _ in $(seq 2400); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
-  if kill -0 "$pid" 2>/dev/null; then fail "the game was still running two minutes after $1"; fi
+  local deadline=$((SECONDS + ${xvfb_game_patience:-300}))
+  while kill -0 "$pid" 2>/dev/null; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "the game was still running ${xvfb_game_patience:-300} seconds after $1"
+    sleep 0.05
+  done
   wait "$pid"
   local status=$?
   pid=""

@@ -50,15 +50,17 @@ for texture in backdrop:blue button:gray50 start_selected:yellow quit_selected:l
     || fail "could not make the texture ${texture%%:*}.png"
 done
 
+# The menu is laid out in screen units: a small screen keeps frames and
+# screenshots quick.
+xvfb_game_screen=800x600x24
 xvfb_game_start_display
 xvfb_game_start_wm
 xvfb_game_start "$game"
 
-# The colour (blue, grey, yellow, green or other) at a point of the window
-# given in screen units (0 to 1 from the top-left), from a new screenshot.
+# The colour (blue, grey, yellow, green or other) at a point of the newest
+# screenshot given in screen units (0 to 1 from the top-left).
 shot="$dir/shot.png"
 colour_at() {
-  timeout 10 import -window "$window" "$shot" 2>/dev/null || { echo none; return; }
   convert "$shot" -format "%[fx:int(255*p{$1*w,$2*h}.r+0.5)] %[fx:int(255*p{$1*w,$2*h}.g+0.5)] %[fx:int(255*p{$1*w,$2*h}.b+0.5)]" info: 2>/dev/null |
     awk '{ r = $1; g = $2; b = $3
       if (b > 200 && r < 60 && g < 60) print "blue"
@@ -70,6 +72,7 @@ colour_at() {
 # Whether the three points show the wanted colours (backdrop, start button,
 # quit button).
 menu_shows() {
+  timeout 60 import -window "$window" "$shot" 2>/dev/null || { xvfb_game_seen="no screenshot"; return 1; }
   xvfb_game_seen="backdrop, start, quit = $(colour_at 0.1 0.1) $(colour_at 0.5 0.35) $(colour_at 0.5 0.65)"
   [ "${xvfb_game_seen#*= }" = "$1" ]
 }

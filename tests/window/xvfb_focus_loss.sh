@@ -69,6 +69,9 @@ focus() {
   fail "the window $1 did not take the keyboard"
 }
 
+# Nothing here reads the window's pixels: a small screen keeps the frames,
+# which the game draws at the desktop's size, quick.
+xvfb_game_screen=800x600x24
 xvfb_game_start_display
 xev -name other -geometry 200x200+0+0 -event keyboard >"$dir/xev.log" 2>&1 &
 wm=$!  # the harness ends it with the game and the display
