@@ -41,18 +41,21 @@ fail() { echo "$*"; [ -s "$dir/game.log" ] && sed 's/^/  game: /' "$dir/game.log
 # many servers start at once one can lose its number to another and go, so
 # the server is started again until one takes clients.
 xvfb_game_start_display() {
+  local deadline
   for _ in $(seq 5); do
     : > "$dir/display"
     Xvfb -displayfd 5 -screen 0 "${xvfb_game_screen:-1920x1080x24}" -nolisten tcp 5>"$dir/display" 2>"$dir/xvfb.log" &
     xvfb=$!
-    for _ in $(seq 400); do [ -s "$dir/display" ] && break; kill -0 "$xvfb" 2>/dev/null || break; sleep 0.05; done
+    # A server that lives on is waited for; two minutes only end one that hangs.
+    deadline=$((SECONDS + 120))
+    while [ ! -s "$dir/display" ] && kill -0 "$xvfb" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.05; done
     if [ -s "$dir/display" ]; then
       export DISPLAY=:$(cat "$dir/display")
-      for _ in $(seq 200); do
-        xdpyinfo >/dev/null 2>&1 && return 0
-        kill -0 "$xvfb" 2>/dev/null || break
+      until xdpyinfo >/dev/null 2>&1; do
+        kill -0 "$xvfb" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ] || break
         sleep 0.05
       done
+      xdpyinfo >/dev/null 2>&1 && return 0
     fi
     kill "$xvfb" 2>/dev/null
     wait "$xvfb" 2>/dev/null
@@ -62,23 +65,25 @@ xvfb_game_start_display() {
 
 # Starts a window manager (openbox) on the display and waits for it.
 xvfb_game_start_wm() {
+  local deadline
   # Started again if it gives up on the display (seen when many servers start
-  # at once).
+  # at once); one that lives on is waited for, two minutes only ending a hang.
   for _ in $(seq 5); do
     openbox --sm-disable >"$dir/wm.log" 2>&1 &
     wm=$!
-    for _ in $(seq 80); do
-      wmctrl -m >/dev/null 2>&1 && return 0
-      kill -0 "$wm" 2>/dev/null || break
+    deadline=$((SECONDS + 120))
+    until wmctrl -m >/dev/null 2>&1; do
+      kill -0 "$wm" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ] || break
       sleep 0.05
     done
+    wmctrl -m >/dev/null 2>&1 && return 0
     kill "$wm" 2>/dev/null
   done
-  wmctrl -m >/dev/null 2>&1 || fail "the window manager did not start: $(cat "$dir/wm.log")"
+  fail "the window manager did not start: $(cat "$dir/wm.log")"
 }
 
-# Starts the game (the path in $1) in $dir and waits up to 20 seconds for
-# its visible window titled "Quarrymoor".
+# Starts the game (the path in $1) in $dir and waits for its visible window
+# titled "Quarrymoor".
 xvfb_game_start() {
   mkdir -p "$dir/assets/sound" && printf 'OSTBANK 1\n' > "$dir/assets/sound/Init.bnk"
   # The graphics system compiles the game's shaders and loads its fonts at start-up.
@@ -112,7 +117,7 @@ xvfb_game_await_full_screen() { xvfb_game_wait "the game did not go full screen"
 # wait for ever without the time limit).
 xvfb_game_focus() {
   for _ in $(seq 10); do
-    timeout 2 xdotool windowfocus --sync "$window" >/dev/null 2>&1 && return 0
+    timeout 10 xdotool windowfocus --sync "$window" >/dev/null 2>&1 && return 0
   done
   return 0
 }

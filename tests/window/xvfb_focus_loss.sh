@@ -65,7 +65,7 @@ printed() { [ "$(count "$1")" -ge "$2" ]; }
 # Waits for the game to print line $1 at least $2 times.
 wait_for() { xvfb_game_wait "the game did not print \"$1\" ($3)" printed "$1" "$2"; }
 focus() {
-  for _ in $(seq 10); do timeout 2 xdotool windowfocus --sync "$1" >/dev/null 2>&1 && return 0; done
+  for _ in $(seq 10); do timeout 10 xdotool windowfocus --sync "$1" >/dev/null 2>&1 && return 0; done
   fail "the window $1 did not take the keyboard"
 }
 
