@@ -13,18 +13,13 @@ function(ostrel_library name)
   set_property(GLOBAL APPEND PROPERTY OSTREL_GAME_LIBS ${name})
 endfunction()
 
-# ostrel_test(name SOURCES ... [DEPS ...] [WORKDIR dir] [TIMEOUT seconds])
+# ostrel_test(name SOURCES ... [DEPS ...])
 # A GoogleTest program; its tests are found by CTest when the tests run,
 # with the project root as the working directory unless WORKDIR is given.
-# TIMEOUT gives each of its tests a limit of its own in place of the run's.
 function(ostrel_test name)
-  cmake_parse_arguments(ARG "" "WORKDIR;TIMEOUT" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "WORKDIR" "SOURCES;DEPS" ${ARGN})
   if(NOT ARG_WORKDIR)
     set(ARG_WORKDIR ${OSTREL_ROOT})
-  endif()
-  set(limit "")
-  if(ARG_TIMEOUT)
-    set(limit TIMEOUT ${ARG_TIMEOUT})
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
@@ -32,5 +27,5 @@ function(ostrel_test name)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${ARG_WORKDIR}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;ALSOFT_DRIVERS=null;OSTREL_NO_MODAL_BOX=1" ${limit})
+    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;ALSOFT_DRIVERS=null;OSTREL_NO_MODAL_BOX=1")
 endfunction()
