@@ -33,18 +33,27 @@ xvfb_game_cleanup() {
   rm -rf "$dir"
 }
 trap xvfb_game_cleanup EXIT
-fail() { echo "$*"; [ -s "$dir/game.log" ] && sed 's/^/  game: /' "$dir/game.log"; exit 1; }
+fail() {
+  echo "$*"
+  [ -s "$dir/game.log" ] && sed 's/^/  game: /' "$dir/game.log"
+  [ -n "$xvfb" ] && ! kill -0 "$xvfb" 2>/dev/null && tail -n 5 "$dir/xvfb.log" | sed 's/^/  Xvfb (gone): /'
+  exit 1
+}
 
 # Xvfb picks a free display and writes its number; DISPLAY names it. The
 # screen is 1920x1080 unless $xvfb_game_screen names another (a smaller one
-# for a full 3D scene, which the game draws at the desktop's size). When
-# many servers start at once one can lose its number to another and go, so
-# the server is started again until one takes clients.
+# for a full 3D scene, which the game draws at the desktop's size). The
+# server listens only on its abstract socket, which no other server can take
+# over: a server on the file socket of a number another one also chose would
+# take that number's file away, and one test's game would start on another's
+# display (or on none). A number that is taken is skipped. A server that goes
+# before it takes clients is started again.
 xvfb_game_start_display() {
   local deadline
   for _ in $(seq 5); do
     : > "$dir/display"
-    Xvfb -displayfd 5 -screen 0 "${xvfb_game_screen:-1920x1080x24}" -nolisten tcp 5>"$dir/display" 2>"$dir/xvfb.log" &
+    Xvfb -displayfd 5 -screen 0 "${xvfb_game_screen:-1920x1080x24}" -nolisten tcp -nolisten unix \
+      5>"$dir/display" 2>"$dir/xvfb.log" &
     xvfb=$!
     # A server that lives on is waited for; two minutes only end one that hangs.
     deadline=$((SECONDS + 120))
@@ -55,7 +64,7 @@ xvfb_game_start_display() {
         kill -0 "$xvfb" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ] || break
         sleep 0.05
       done
-      xdpyinfo >/dev/null 2>&1 && return 0
+      xdpyinfo >/dev/null 2>&1 && kill -0 "$xvfb" 2>/dev/null && return 0
     fi
     kill "$xvfb" 2>/dev/null
     wait "$xvfb" 2>/dev/null
