@@ -92,15 +92,7 @@ xvfb_game_start "$game"
 
 # The frame after the level's second load draws the 3D scene; updates run
 # after the frame's drawing, so by the fifth the scene has been shown.
-# The limit only ends a run that went wrong: a sanitizer build on a busy
-# machine takes half a minute to get here.
-deadline=$((SECONDS + 150))
-while [ "$SECONDS" -lt "$deadline" ]; do
-  grep -q '^gallery frame 5$' "$dir/game.log" && break
-  kill -0 "$pid" 2>/dev/null || fail "the game ended before the gallery was shown"
-  sleep 0.05
-done
-grep -q '^gallery frame 5$' "$dir/game.log" || fail "the gallery did not run five frames within 150 seconds"
+xvfb_game_wait "the gallery did not run five frames" xvfb_game_said '^gallery frame 5$'
 grep -q '^camera set up$' "$dir/game.log" || fail "the camera script was not set up"
 grep -qi "not loaded\|could not\|not placed" "$dir/game.log" && fail "a model, texture or object did not load"
 

@@ -50,16 +50,11 @@ xvfb_game_start "$game"
 # The frame after the level's second load draws the 3D scene; the box's
 # updates run after the frame's drawing, so by its fifth the scene has been
 # shown several times.
-for _ in $(seq 600); do
-  grep -q '^box update 5$' "$dir/game.log" && break
-  kill -0 "$pid" 2>/dev/null || fail "the game ended before the scene was shown"
-  sleep 0.05
-done
-grep -q '^box update 5$' "$dir/game.log" || fail "the level's model did not run five frames within 30 seconds"
+xvfb_game_wait "the level's model did not run five frames" xvfb_game_said '^box update 5$'
 grep -q '^camera set up$' "$dir/game.log" || fail "the camera script was not set up"
 
 shot="$dir/shot.png"
-timeout 20 import -window "$window" "$shot" 2>"$dir/import.log" || fail "no screenshot: $(cat "$dir/import.log")"
+timeout 60 import -window "$window" "$shot" 2>"$dir/import.log" || fail "no screenshot: $(cat "$dir/import.log")"
 read -r width height < <(identify -format '%w %h\n' "$shot")
 [ "${width:-0}" -gt 0 ] || fail "the screenshot has no size"
 

@@ -85,9 +85,13 @@ class RealWindowKeys : public ::testing::Test {
   }
 
   // Runs frames (queued messages, window pump, input update) until `done`
-  // holds after a frame's window pump, or the frame budget runs out.
-  bool frames(const std::function<bool()>& done, int budget = 400) {
-    for (int i = 0; i < budget; ++i) {
+  // holds after a frame's window pump, or `budget` frames have run. Without
+  // a budget only a minute ends the wait: the X server of a busy machine can
+  // be slow to deliver what xdotool sent, and the minute only ends a wait
+  // for something that never comes.
+  bool frames(const std::function<bool()>& done, int budget = 0) {
+    const Uint64 giveUp = SDL_GetTicks64() + 60000;
+    for (int i = 0; budget == 0 ? SDL_GetTicks64() < giveUp : i < budget; ++i) {
       ++core.frameNumber;
       core.eventHandler.update();
       window->update();
@@ -130,6 +134,9 @@ TEST_F(RealWindowKeys, KeyPressesReachTheKeyStates) {
 }
 
 TEST_F(RealWindowKeys, TypedTextReachesTypewriter) {
+  // Typed, not held: a character is a message of its own, sent when its key
+  // goes down, so characters typed within one frame all arrive, in order;
+  // a held key would type again once the server's auto-repeat starts.
   testing::TypedCharacters console;
   ASSERT_EQ(type("type hi"), 0);
   ASSERT_EQ(type("key Return BackSpace"), 0);
@@ -165,7 +172,7 @@ TEST_F(RealWindowKeys, TheCursorIsReadInDesktopCoordinates) {
     ASSERT_EQ(type("mousemove --window " + xid + " " + std::to_string(m.x) + " " +
                    std::to_string(m.y)),
               0);
-    EXPECT_TRUE(frames([&] { return inputState().mouseX == left + m.x; }, 100));
+    EXPECT_TRUE(frames([&] { return inputState().mouseX == left + m.x; }));
     input->update();
     EXPECT_EQ(inputState().mouseX, left + m.x);
     EXPECT_EQ(inputState().mouseY, top + m.y);

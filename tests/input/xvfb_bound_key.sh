@@ -12,21 +12,15 @@ xvfb_game_require Xvfb xdotool
 mkdir -p "$dir/assets"
 printf 'bind INPUT_KB_Q exit_game\r\nevent startupComplete\r\n' > "$dir/assets/userconfig.cfg"
 
+# Nothing here reads the window's pixels: a small screen keeps the frames,
+# which the game draws at the desktop's size, quick.
+xvfb_game_screen=800x600x24
 xvfb_game_start_display
 xvfb_game_start "$game"
-# The game starts in full screen once its graphics are up; keys wait for that.
-for _ in $(seq 400); do
-  xdotool getwindowgeometry "$window" 2>/dev/null | grep -q 'Geometry: 1920x1080' && break
-  sleep 0.05
-done
-sleep 0.5
-kill -0 "$pid" 2>/dev/null || fail "the game ended before the key was pressed"
-
+# The keyboard is given to the game once it is full screen.
+xvfb_game_await_full_screen
 xvfb_game_focus
-# Held until the game ends: the game reads keys once a frame, and a press and
-# release within one frame (a tap on a busy machine) would be lost.
-timeout 10 xdotool keydown --window "$window" q >/dev/null 2>&1
-for _ in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
-timeout 10 xdotool keyup --window "$window" q >/dev/null 2>&1
+# Q is held until the game ends: nothing else in the run ends it.
+xvfb_game_hold q "Q was held to end the game" xvfb_game_ended
 xvfb_game_expect_exit "Q was held"
 echo "the bound key ended the game; status 0"

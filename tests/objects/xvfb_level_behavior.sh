@@ -38,30 +38,21 @@ on.jump <- function(o, args) {
 }
 EOF
 
+# Nothing here reads the window's pixels: a small screen keeps the frames,
+# which the game draws at the desktop's size, quick.
+xvfb_game_screen=800x600x24
 xvfb_game_start_display
 xvfb_game_start "$game"
 
 # The level is in place once the beacon's create hook and the level's load
 # function have printed.
-for _ in $(seq 400); do
-  grep -q '^level arena loaded$' "$dir/game.log" && break
-  kill -0 "$pid" 2>/dev/null || fail "the game ended before the level loaded"
-  sleep 0.05
-done
+xvfb_game_wait "the first level did not load" xvfb_game_said '^level arena loaded$'
 grep -q '^beacon1 created$' "$dir/game.log" || fail "the level's object did not run its create hook"
-grep -q '^level arena loaded$' "$dir/game.log" || fail "the first level did not load within 20 seconds"
 grep -q 'heard jump' "$dir/game.log" && fail "the behaviour heard jump before the key was pressed"
 
 xvfb_game_focus
-# J is held until the behaviour says it heard it: a key pressed and let go
-# within one frame (a busy machine makes long frames) is never seen down.
-timeout 10 xdotool keydown --window "$window" j >/dev/null 2>&1
-for _ in $(seq 200); do
-  grep -q 'heard jump' "$dir/game.log" && break
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.05
-done
-timeout 10 xdotool keyup --window "$window" j >/dev/null 2>&1
+# J is held until the behaviour says it heard it.
+xvfb_game_hold j "J was held for the behaviour" xvfb_game_said '^beacon1 heard jump$'
 xvfb_game_expect_exit "J was pressed"
 [ "$(grep -c '^beacon1 heard jump$' "$dir/game.log")" -eq 1 ] || fail "the behaviour did not hear jump exactly once"
 # The game's shutdown unloads the level.

@@ -64,55 +64,37 @@ is_dark_grey() {
   local IFS=,; set -- $1
   [ "$1" -lt 70 ] && [ "$2" -lt 70 ] && [ "$3" -lt 70 ] && [ $(( $1 - $3 )) -lt 15 ] && [ $(( $3 - $1 )) -lt 15 ]
 }
-# Waits up to 180 seconds (the fight's intro is long, and frames are slow
-# on a busy machine) for a line of the log matching the pattern.
-wait_log() {
-  for _ in $(seq 3600); do
-    grep -qE "$1" "$dir/game.log" && return 0
-    kill -0 "$pid" 2>/dev/null || fail "the game ended while waiting for: $2"
-    sleep 0.05
-  done
-  fail "$2 (no log line matching '$1' within 180 seconds)"
-}
+# Waits for a line of the log matching the pattern.
+wait_log() { xvfb_game_wait "$2 (no log line matching '$1')" xvfb_game_said "$1"; }
 probes() { grep -c '^probe ' "$dir/game.log"; }
 last_probe() { grep '^probe ' "$dir/game.log" | tail -n 1; }
-# Holds the key until the last probe satisfies the awk condition on its
-# fields ($2 x, $3 z, $4 paused or running, $5 controls or intro; "x0"/"z0"
-# are given), then releases it; fails after 60 seconds.
-hold_until() {
-  local key=$1 condition=$2 x0=$3 z0=$4 what=$5
-  timeout 10 xdotool keydown --window "$window" "$key" >/dev/null 2>&1
-  for _ in $(seq 1200); do
-    if last_probe | awk -v x0="$x0" -v z0="$z0" "{ exit !($condition) }"; then
-      timeout 10 xdotool keyup --window "$window" "$key" >/dev/null 2>&1
-      return 0
-    fi
-    kill -0 "$pid" 2>/dev/null || fail "the game ended while $what"
-    sleep 0.05
-  done
-  timeout 10 xdotool keyup --window "$window" "$key" >/dev/null 2>&1
-  fail "$what: the last probe was '$(last_probe)'"
+# Whether the last probe satisfies the awk condition $1 on its fields ($2 x,
+# $3 z, $4 paused or running, $5 controls or intro; "x0"/"z0" are $2 and $3).
+probe_shows() {
+  xvfb_game_seen="the last probe was '$(last_probe)'"
+  last_probe | awk -v x0="$2" -v z0="$3" "{ exit !($1) }"
 }
+# Holds the key until the last probe satisfies the condition, then releases it.
+hold_until() { xvfb_game_hold "$1" "$5" probe_shows "$2" "$3" "$4"; }
+# Whether at least $1 probes were printed.
+probes_reach() { [ "$(probes)" -ge "$1" ]; }
 
 # The main menu over the intro scene: Start highlighted, Quit plain. The
 # intro's camera script runs as its level loads, the menu's first frame
 # right after.
 wait_log '^camera: camera_intro.nut$' "the intro's camera script did not run behind the menu"
-seen=""
-for _ in $(seq 60); do
+menu_shows() {
+  local seen
   seen=$(colours_at 0.42,0.45 0.42,0.56)
+  xvfb_game_seen="start, quit: $seen"
   set -- $seen
-  if [ $# -eq 2 ] && is_orange "$1" && is_dark_grey "$2"; then break; fi
-  kill -0 "$pid" 2>/dev/null || fail "the game ended before the main menu showed"
-  seen="no menu: $seen"
-  sleep 0.2
-done
-case "$seen" in "no menu"*) fail "the main menu's buttons did not show (start, quit: ${seen#no menu: })" ;; esac
+  [ $# -eq 2 ] && is_orange "$1" && is_dark_grey "$2"
+}
+xvfb_game_wait "the main menu's buttons did not show" menu_shows
 
 xvfb_game_focus
-timeout 10 xdotool keydown --window "$window" Return >/dev/null 2>&1
-wait_log '^camera: camera_a2orbit.nut$' "Enter on Start did not bring the arena's orbit camera"
-timeout 10 xdotool keyup --window "$window" Return >/dev/null 2>&1
+xvfb_game_hold Return "Enter on Start did not bring the arena's orbit camera" \
+  xvfb_game_said '^camera: camera_a2orbit.nut$'
 wait_log '^camera: camera_a2close.nut$' "the fight's intro did not hand over to the close camera"
 wait_log '^probe .* running controls$' "the player did not get its controls"
 
@@ -135,13 +117,7 @@ hold_until Escape '$4 == "paused"' 0 0 "Escape was held to pause"
 set -- $(last_probe)
 paused_at="$2 $3"
 count=$(probes)
-timeout 10 xdotool keydown --window "$window" w >/dev/null 2>&1
-for _ in $(seq 1200); do
-  [ $(( $(probes) - count )) -ge 6 ] && break
-  sleep 0.05
-done
-timeout 10 xdotool keyup --window "$window" w >/dev/null 2>&1
-[ $(( $(probes) - count )) -ge 6 ] || fail "the game stopped reporting while paused"
+xvfb_game_hold w "W was held while paused (the game stopped reporting)" probes_reach $((count + 6))
 while read -r _ x z state _; do
   [ "$state" = "paused" ] || fail "the game resumed by itself while W was held"
   [ "$x $z" = "$paused_at" ] || fail "the paused player moved from $paused_at to $x $z"

@@ -19,8 +19,10 @@ class VirtualDisplay {
     int fds[2];
     if (pipe(fds) != 0) return;
     std::string fd = std::to_string(fds[1]);
+    // Only the abstract socket, which no other server can take over (a
+    // server on a file socket that another also chose would take it away).
     const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
-                          "-nolisten", "tcp", nullptr};
+                          "-nolisten", "tcp", "-nolisten", "unix", nullptr};
     if (posix_spawnp(&pid, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
       pid = 0;
     close(fds[1]);

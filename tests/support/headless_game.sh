@@ -18,10 +18,10 @@ for folder in shader font; do ln -s "$root/assets/$folder" "$dir/assets/$folder"
 # take long to start and to shut down.
 headless_game_run() {
   (cd "$dir" && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null OSTREL_NO_MODAL_BOX=1 \
-    timeout 240 "$game") > "$dir/game.log" 2>&1
+    timeout 600 "$game") > "$dir/game.log" 2>&1
   local status=$?
   [ "$status" -eq 0 ] && return 0
-  echo "quarrymoor ended with status $status (124: it was still running after four minutes)"
+  echo "quarrymoor ended with status $status (124: it was still running after ten minutes)"
   tail -n 40 "$dir/game.log" | sed 's/^/  game: /'
   exit 1
 }

@@ -33,26 +33,38 @@ xvfb_game_cleanup() {
   rm -rf "$dir"
 }
 trap xvfb_game_cleanup EXIT
-fail() { echo "$*"; [ -s "$dir/game.log" ] && sed 's/^/  game: /' "$dir/game.log"; exit 1; }
+fail() {
+  echo "$*"
+  [ -s "$dir/game.log" ] && sed 's/^/  game: /' "$dir/game.log"
+  [ -n "$xvfb" ] && ! kill -0 "$xvfb" 2>/dev/null && tail -n 5 "$dir/xvfb.log" | sed 's/^/  Xvfb (gone): /'
+  exit 1
+}
 
 # Xvfb picks a free display and writes its number; DISPLAY names it. The
 # screen is 1920x1080 unless $xvfb_game_screen names another (a smaller one
-# for a full 3D scene, which the game draws at the desktop's size). When
-# many servers start at once one can lose its number to another and go, so
-# the server is started again until one takes clients.
+# for a full 3D scene, which the game draws at the desktop's size). The
+# server listens only on its abstract socket, which no other server can take
+# over: a server on the file socket of a number another one also chose would
+# take that number's file away, and one test's game would start on another's
+# display (or on none). A number that is taken is skipped. A server that goes
+# before it takes clients is started again.
 xvfb_game_start_display() {
+  local deadline
   for _ in $(seq 5); do
     : > "$dir/display"
-    Xvfb -displayfd 5 -screen 0 "${xvfb_game_screen:-1920x1080x24}" -nolisten tcp 5>"$dir/display" 2>"$dir/xvfb.log" &
+    Xvfb -displayfd 5 -screen 0 "${xvfb_game_screen:-1920x1080x24}" -nolisten tcp -nolisten unix \
+      5>"$dir/display" 2>"$dir/xvfb.log" &
     xvfb=$!
-    for _ in $(seq 400); do [ -s "$dir/display" ] && break; kill -0 "$xvfb" 2>/dev/null || break; sleep 0.05; done
+    # A server that lives on is waited for; two minutes only end one that hangs.
+    deadline=$((SECONDS + 120))
+    while [ ! -s "$dir/display" ] && kill -0 "$xvfb" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.05; done
     if [ -s "$dir/display" ]; then
       export DISPLAY=:$(cat "$dir/display")
-      for _ in $(seq 200); do
-        xdpyinfo >/dev/null 2>&1 && return 0
-        kill -0 "$xvfb" 2>/dev/null || break
+      until xdpyinfo >/dev/null 2>&1; do
+        kill -0 "$xvfb" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ] || break
         sleep 0.05
       done
+      xdpyinfo >/dev/null 2>&1 && kill -0 "$xvfb" 2>/dev/null && return 0
     fi
     kill "$xvfb" 2>/dev/null
     wait "$xvfb" 2>/dev/null
@@ -62,23 +74,25 @@ xvfb_game_start_display() {
 
 # Starts a window manager (openbox) on the display and waits for it.
 xvfb_game_start_wm() {
+  local deadline
   # Started again if it gives up on the display (seen when many servers start
-  # at once).
+  # at once); one that lives on is waited for, two minutes only ending a hang.
   for _ in $(seq 5); do
     openbox --sm-disable >"$dir/wm.log" 2>&1 &
     wm=$!
-    for _ in $(seq 80); do
-      wmctrl -m >/dev/null 2>&1 && return 0
-      kill -0 "$wm" 2>/dev/null || break
+    deadline=$((SECONDS + 120))
+    until wmctrl -m >/dev/null 2>&1; do
+      kill -0 "$wm" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ] || break
       sleep 0.05
     done
+    wmctrl -m >/dev/null 2>&1 && return 0
     kill "$wm" 2>/dev/null
   done
-  wmctrl -m >/dev/null 2>&1 || fail "the window manager did not start: $(cat "$dir/wm.log")"
+  fail "the window manager did not start: $(cat "$dir/wm.log")"
 }
 
-# Starts the game (the path in $1) in $dir and waits up to 20 seconds for
-# its visible window titled "Quarrymoor".
+# Starts the game (the path in $1) in $dir and waits for its visible window
+# titled "Quarrymoor".
 xvfb_game_start() {
   mkdir -p "$dir/assets/sound" && printf 'OSTBANK 1\n' > "$dir/assets/sound/Init.bnk"
   # The graphics system compiles the game's shaders and loads its fonts at start-up.
@@ -89,34 +103,95 @@ xvfb_game_start() {
 }
 
 # Waits for the visible window of the game started as $pid and sets $window.
-# The two minutes only end a game that hangs before its window shows.
 xvfb_game_find_window() {
   window=""
-  for _ in $(seq 2400); do
-    window=$(timeout 5 xdotool search --onlyvisible --name '^Quarrymoor$' 2>/dev/null | head -n 1)
-    [ -n "$window" ] && break
-    kill -0 "$pid" 2>/dev/null || fail "the game ended before its window appeared"
-    sleep 0.05
-  done
-  [ -n "$window" ] || fail "no visible window titled Quarrymoor appeared within two minutes"
+  xvfb_game_wait "no visible window titled Quarrymoor appeared" xvfb_game_window_shows
 }
+xvfb_game_window_shows() {
+  window=$(timeout 5 xdotool search --onlyvisible --name '^Quarrymoor$' 2>/dev/null | head -n 1)
+  [ -n "$window" ]
+}
+
+# Waits until the game's window covers the screen: the game goes full screen
+# once its graphics are up, which maps its window anew, so keys wait for it.
+xvfb_game_covers_screen() {
+  local screen=${xvfb_game_screen:-1920x1080x24}
+  xvfb_game_seen=$(timeout 5 xdotool getwindowgeometry "$window" 2>/dev/null | sed -n 's/.*Geometry: //p')
+  [ "$xvfb_game_seen" = "${screen%x*}" ]
+}
+xvfb_game_await_full_screen() { xvfb_game_wait "the game did not go full screen" xvfb_game_covers_screen; }
 
 # Gives the game's window the keyboard focus, asking again while it does not
 # take (a window that is not yet viewable refuses it, and "--sync" would then
 # wait for ever without the time limit).
 xvfb_game_focus() {
   for _ in $(seq 10); do
-    timeout 2 xdotool windowfocus --sync "$window" >/dev/null 2>&1 && return 0
+    timeout 10 xdotool windowfocus --sync "$window" >/dev/null 2>&1 && return 0
   done
   return 0
 }
 
+# Holds a key down in the game's window until the game shows or says that it
+# took it, then lets it go: the game reads key states once a frame, and a key
+# pressed and let go within one frame (a tap, on a busy machine) is never
+# seen down. $1 is the key (as xdotool names it), $2 what was being done (said
+# on failure), the rest a command run until it succeeds: a look at the log,
+# at a file the game writes or at the window's pixels. The key is let go on
+# every way out. The limit, $xvfb_game_patience seconds (five minutes unless
+# the script sets it), only ends a run in which nothing comes of it: a busy
+# machine makes a sanitizer build's frames slow.
+# A condition may put what it saw into $xvfb_game_seen for the failure.
+xvfb_game_hold() {
+  local key=$1 what=$2
+  shift 2
+  xvfb_game_seen=""
+  timeout 10 xdotool keydown --window "$window" "$key" >/dev/null 2>&1 || fail "$what: xdotool could not press $key"
+  local deadline=$((SECONDS + ${xvfb_game_patience:-300}))
+  until "$@"; do
+    if ! kill -0 "$pid" 2>/dev/null || [ "$SECONDS" -ge "$deadline" ]; then
+      timeout 10 xdotool keyup --window "$window" "$key" >/dev/null 2>&1
+      kill -0 "$pid" 2>/dev/null || fail "$what: the game ended while $key was held$(xvfb_game_saw)"
+      fail "$what: nothing came of holding $key for ${xvfb_game_patience:-300} seconds$(xvfb_game_saw)"
+    fi
+    sleep 0.05
+  done
+  # The window is gone when holding the key ended the game; nothing is left to let go then.
+  timeout 10 xdotool keyup --window "$window" "$key" >/dev/null 2>&1
+  return 0
+}
+
+# Waits, touching nothing, until the command $2... succeeds; fails (saying
+# $1) when the game ends first. The limit, as above, only ends a run that
+# hangs: a sanitizer build on a busy machine can take many seconds to load a level.
+xvfb_game_wait() {
+  local what=$1
+  shift
+  local deadline=$((SECONDS + ${xvfb_game_patience:-300}))
+  xvfb_game_seen=""
+  until "$@"; do
+    kill -0 "$pid" 2>/dev/null || fail "$what: the game ended first$(xvfb_game_saw)"
+    [ "$SECONDS" -lt "$deadline" ] || fail "$what: not within ${xvfb_game_patience:-300} seconds$(xvfb_game_saw)"
+    sleep 0.05
+  done
+}
+
+xvfb_game_seen=""
+xvfb_game_saw() { [ -z "$xvfb_game_seen" ] || echo " (last seen: $xvfb_game_seen)"; }
+
+# Conditions for xvfb_game_hold and xvfb_game_wait: the game has ended; the
+# game's output has a line matching the extended regular expression $1.
+xvfb_game_ended() { ! kill -0 "$pid" 2>/dev/null; }
+xvfb_game_said() { grep -qE -- "$1" "$dir/game.log"; }
+
 # Waits for the game to end (after $1, said on failure) and fails unless it
-# ended with status 0. The two minutes only end a game that hangs: a sanitizer
-# build's shut-down on a busy machine can take many seconds.
+# ended with status 0. The limit, as for the waits below, only ends a game
+# that hangs: a sanitizer build's shut-down on a busy machine can take many seconds.
 xvfb_game_expect_exit() {
-  for _ in $(seq 2400); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
-  if kill -0 "$pid" 2>/dev/null; then fail "the game was still running two minutes after $1"; fi
+  local deadline=$((SECONDS + ${xvfb_game_patience:-300}))
+  while kill -0 "$pid" 2>/dev/null; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "the game was still running ${xvfb_game_patience:-300} seconds after $1"
+    sleep 0.05
+  done
   wait "$pid"
   local status=$?
   pid=""

@@ -50,15 +50,17 @@ for texture in backdrop:blue button:gray50 start_selected:yellow quit_selected:l
     || fail "could not make the texture ${texture%%:*}.png"
 done
 
+# The menu is laid out in screen units: a small screen keeps frames and
+# screenshots quick.
+xvfb_game_screen=800x600x24
 xvfb_game_start_display
 xvfb_game_start_wm
 xvfb_game_start "$game"
 
-# The colour (blue, grey, yellow, green or other) at a point of the window
-# given in screen units (0 to 1 from the top-left), from a new screenshot.
+# The colour (blue, grey, yellow, green or other) at a point of the newest
+# screenshot given in screen units (0 to 1 from the top-left).
 shot="$dir/shot.png"
 colour_at() {
-  timeout 10 import -window "$window" "$shot" 2>/dev/null || { echo none; return; }
   convert "$shot" -format "%[fx:int(255*p{$1*w,$2*h}.r+0.5)] %[fx:int(255*p{$1*w,$2*h}.g+0.5)] %[fx:int(255*p{$1*w,$2*h}.b+0.5)]" info: 2>/dev/null |
     awk '{ r = $1; g = $2; b = $3
       if (b > 200 && r < 60 && g < 60) print "blue"
@@ -67,40 +69,23 @@ colour_at() {
       else if (r > 100 && r < 155 && g > 100 && g < 155 && b > 100 && b < 155) print "grey"
       else print "other(" r "," g "," b ")" }'
 }
-# Waits up to 20 seconds for the three points to show the wanted colours
-# (backdrop, start button, quit button); fails with what it saw instead.
-expect_menu() {
-  local seen=""
-  for _ in $(seq 100); do
-    seen="$(colour_at 0.1 0.1) $(colour_at 0.5 0.35) $(colour_at 0.5 0.65)"
-    [ "$seen" = "$1" ] && return 0
-    kill -0 "$pid" 2>/dev/null || fail "the game ended while $2"
-    sleep 0.2
-  done
-  fail "$2: the window showed backdrop, start, quit = $seen, not $1"
+# Whether the three points show the wanted colours (backdrop, start button,
+# quit button).
+menu_shows() {
+  timeout 60 import -window "$window" "$shot" 2>/dev/null || { xvfb_game_seen="no screenshot"; return 1; }
+  xvfb_game_seen="backdrop, start, quit = $(colour_at 0.1 0.1) $(colour_at 0.5 0.35) $(colour_at 0.5 0.65)"
+  [ "${xvfb_game_seen#*= }" = "$1" ]
 }
 
-for _ in $(seq 400); do
-  grep -q '^menu_main has the focus$' "$dir/game.log" && break
-  kill -0 "$pid" 2>/dev/null || fail "the game ended before the menu opened"
-  sleep 0.05
-done
-grep -q '^menu_main has the focus$' "$dir/game.log" || fail "the level did not open the main menu within 20 seconds"
-expect_menu "blue yellow grey" "the main menu was drawn"
+xvfb_game_wait "the level did not open the main menu" xvfb_game_said '^menu_main has the focus$'
+xvfb_game_wait "the main menu was not drawn" menu_shows "blue yellow grey"
 
 xvfb_game_focus
-timeout 10 xdotool keydown --window "$window" Down >/dev/null 2>&1
-expect_menu "blue grey green" "Down was held"
-timeout 10 xdotool keyup --window "$window" Down >/dev/null 2>&1
+xvfb_game_hold Down "Down was held to move the highlight" menu_shows "blue grey green"
 grep -q 'activated' "$dir/game.log" && fail "a button was activated before Enter was pressed"
 
-timeout 10 xdotool keydown --window "$window" Return >/dev/null 2>&1
-for _ in $(seq 400); do
-  grep -q '^quit activated$' "$dir/game.log" && break
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.05
-done
-timeout 10 xdotool keyup --window "$window" Return >/dev/null 2>&1
+quit_ran() { xvfb_game_said '^quit activated$' || xvfb_game_ended; }
+xvfb_game_hold Return "Enter was held on the quit button" quit_ran
 xvfb_game_expect_exit "Enter was held on the quit button"
 [ "$(grep -c '^quit activated$' "$dir/game.log")" -eq 1 ] || fail "the quit button's callback did not run exactly once"
 grep -q '^start activated$' "$dir/game.log" && fail "the start button's callback ran, though it was not selected"

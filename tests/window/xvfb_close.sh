@@ -18,20 +18,20 @@ xvfb_game_start "$game"
 
 # The window manager may still be framing the window when it first shows,
 # so its size is read until it settles (a loaded machine is slow here).
-geometry=""
-for _ in $(seq 100); do
-  geometry=$(timeout 5 xdotool getwindowgeometry "$window" 2>/dev/null | sed -n 's/.*Geometry: //p')
-  [ "$geometry" = "1280x720" ] && break
-  sleep 0.05
-done
-[ "$geometry" = "1280x720" ] || fail "the client area is $geometry, not 1280x720"
+client_area() {
+  xvfb_game_seen=$(timeout 5 xdotool getwindowgeometry "$window" 2>/dev/null | sed -n 's/.*Geometry: //p')
+  [ "$xvfb_game_seen" = "1280x720" ]
+}
+xvfb_game_wait "the client area is not 1280x720" client_area
 kill -0 "$pid" 2>/dev/null || fail "the game ended before it was closed"
 
 # A close request sent before the window manager has taken the window is
-# lost, so it is repeated until the game ends or ten seconds pass.
-for _ in $(seq 10); do
+# lost, so it is repeated, a second apart, until the game ends.
+close_ends_it() {
   wmctrl -c Quarrymoor 2>/dev/null
-  for _ in $(seq 20); do kill -0 "$pid" 2>/dev/null || break 2; sleep 0.05; done
-done
+  for _ in $(seq 20); do xvfb_game_ended && return 0; sleep 0.05; done
+  return 1
+}
+xvfb_game_wait "the close request did not end the game" close_ends_it
 xvfb_game_expect_exit "the close request"
 echo "closed through the window manager; status 0"

@@ -60,27 +60,26 @@ on.focus_gained <- function(o, args) { print("focus gained\n"); }
 EOF
 
 count() { grep -c "^$1\$" "$dir/game.log"; }
-# Waits up to 20 seconds for the game to print line $1 at least $2 times.
-wait_for() {
-  for _ in $(seq 400); do
-    [ "$(count "$1")" -ge "$2" ] && return 0
-    kill -0 "$pid" 2>/dev/null || fail "the game ended while waiting for \"$1\""
-    sleep 0.05
-  done
-  fail "the game did not print \"$1\" ($3)"
-}
+# Whether the game printed line $1 at least $2 times.
+printed() { [ "$(count "$1")" -ge "$2" ]; }
+# Waits for the game to print line $1 at least $2 times.
+wait_for() { xvfb_game_wait "the game did not print \"$1\" ($3)" printed "$1" "$2"; }
 focus() {
-  for _ in $(seq 10); do timeout 2 xdotool windowfocus --sync "$1" >/dev/null 2>&1 && return 0; done
+  for _ in $(seq 10); do timeout 10 xdotool windowfocus --sync "$1" >/dev/null 2>&1 && return 0; done
   fail "the window $1 did not take the keyboard"
 }
 
+# Nothing here reads the window's pixels: a small screen keeps the frames,
+# which the game draws at the desktop's size, quick.
+xvfb_game_screen=800x600x24
 xvfb_game_start_display
 xev -name other -geometry 200x200+0+0 -event keyboard >"$dir/xev.log" 2>&1 &
 wm=$!  # the harness ends it with the game and the display
 other=""
-for _ in $(seq 400); do
+for _ in $(seq 2400); do
   other=$(timeout 5 xdotool search --onlyvisible --name '^other$' 2>/dev/null | head -n 1)
   [ -n "$other" ] && break
+  kill -0 "$wm" 2>/dev/null || fail "xev ended: $(cat "$dir/xev.log")"
   sleep 0.05
 done
 [ -n "$other" ] || fail "the other window did not appear"
@@ -88,15 +87,14 @@ done
 xvfb_game_start "$game"
 wait_for "level arena loaded" 1 "the level did not load"
 wait_for "watching" 1 "the object was not created"
-# The game goes full screen once its graphics are up, which maps its window
-# anew; the keyboard is given to it after that.
-for _ in $(seq 400); do
-  xdotool getwindowgeometry "$window" 2>/dev/null | grep -q 'Geometry: 1920x1080' && break
-  sleep 0.05
-done
+# The keyboard is given to the game once it is full screen.
+xvfb_game_await_full_screen
 focus "$other"
 focus "$window"
 wait_for "focus gained" 1 "the game did not report the keyboard"
+
+# Whether the other window saw at least $1 key releases.
+released_there() { [ "$(grep -c '^KeyRelease event' "$dir/xev.log")" -ge "$1" ]; }
 
 # After each row nothing more may come of its key: the count is read again
 # before the next row presses its key, and before the control row.
@@ -122,11 +120,7 @@ for row in "${rows[@]}"; do
   sent=$(( $(count "heard act") - before ))
   timeout 10 xdotool keyup "$key" >/dev/null 2>&1
   releases=$((releases + 1))
-  for _ in $(seq 400); do
-    [ "$(grep -c '^KeyRelease event' "$dir/xev.log")" -ge "$releases" ] && break
-    sleep 0.05
-  done
-  [ "$(grep -c '^KeyRelease event' "$dir/xev.log")" -ge "$releases" ] || fail "$what: the other window saw no release"
+  xvfb_game_wait "$what: the other window saw no release" released_there "$releases"
   focus "$window"
   wait_for "focus gained" $((gained + 1)) "$what: the game did not get the keyboard back"
   if [ "$expected" = "+" ]; then
@@ -140,16 +134,11 @@ done
 # The control row: J pressed and released inside the game window, where its
 # release binding fires.
 unchanged
-saw=$(count "saw j")
-timeout 10 xdotool keydown j >/dev/null 2>&1
-wait_for "saw j" $((saw + 1)) "control: the press did not arrive"
 total=$(count "heard act")
-timeout 10 xdotool keyup j >/dev/null 2>&1
+xvfb_game_hold j "control: the press did not arrive" printed "saw j" $(( $(count "saw j") + 1 ))
 wait_for "heard act" $((total + 1)) "control: a release inside the window fired nothing"
 
 # Q, held until the game ends, ends it through its binding.
-timeout 10 xdotool keydown q >/dev/null 2>&1
-for _ in $(seq 2400); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
-timeout 10 xdotool keyup q >/dev/null 2>&1
+xvfb_game_hold q "Q was held to end the game" xvfb_game_ended
 xvfb_game_expect_exit "Q was held"
 echo "no binding fired for a key let go in another window; a release in the game window fired its binding"
