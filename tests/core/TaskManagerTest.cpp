@@ -6,11 +6,10 @@
 #include <cstdlib>
 #include <functional>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <stdexcept>
 
 #include "core/TaskManager.h"
 #include "platform/os/ThreadName.h"
