@@ -636,7 +636,9 @@ TEST(TaskManager, ATaskQueuedDuringTheShutDownIsRefusedAndSaidOnce) {
   std::vector<bool> answers;  // the worker's, read after it has been joined
   std::string said;
   withinHangGuard([&] {
-    auto tasks = std::make_unique<TaskManager>(2);
+    // One worker: a dispatch hands out the queuer alone, never what it
+    // queues before the shut-down.
+    auto tasks = std::make_unique<TaskManager>(1);
     SharedPtr<Task> queuer;
     queuer.reset(new LateQueueingTask(*tasks, journal, answers));
     tasks->queueTask(std::move(queuer));
