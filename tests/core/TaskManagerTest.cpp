@@ -584,7 +584,9 @@ TEST(TaskManager, ATaskQueuedFromAWorkerRunsInALaterFrame) {
   Journal journal;
   std::atomic<int> answer{-1};
   withinHangGuard([&] {
-    TaskManager tasks(2);
+    // One worker, so that the frame that hands out the parent cannot hand
+    // out the child too.
+    TaskManager tasks(1);
     SharedPtr<Task> parent;
     parent.reset(new QueueingTask(tasks, note(journal, "child"), answer));
     tasks.queueTask(std::move(parent));
