@@ -43,6 +43,10 @@ class Font {
   // The same for text in memory; `name` stands for the path in the report.
   void loadText(std::string_view text, const std::string& name);
 
+  // Whether the file gave the page a size; a font without one (its file
+  // missing, or no "common" line) has nothing to sample and draws nothing.
+  bool hasPage() const { return scaleW != 0 && scaleH != 0; }
+
   // The amount added after `first` when `second` follows it.
   float kern(uint8_t first, uint8_t second) const { return kerning[first * kCodes + second]; }
 

@@ -1,5 +1,7 @@
 #include "graphics/OverlayRenderer.h"
 
+#include <cstring>
+
 #include "graphics/DX9Device.h"
 #include "graphics/DX9Shader.h"
 #include "graphics/DX9VertexDeclarations.h"
@@ -159,23 +161,39 @@ void OverlayRenderer::drawText() {
           backBufferSize(width, height);
           sized = true;
         }
+        const Font& font = fonts[r.font];
+        if (!font.hasPage()) continue;  // nothing to sample: its text draws nothing
         IDirect3DVertexBuffer9* buffer = instanceBuffer->object();
         void* data = nullptr;
         if (!buffer || FAILED(buffer->Lock(0, 0, &data, D3DLOCK_DISCARD))) continue;
-        const size_t wanted =
-            layoutText(r, fonts[r.font], width, height, static_cast<GlyphInstance*>(data), kMaxGlyphs);
+        const size_t wanted = layoutText(r, font, width, height, static_cast<GlyphInstance*>(data), kMaxGlyphs);
         buffer->Unlock();
-        if (wanted > kMaxGlyphs)
-          sayOnce(GlyphLimit, "a text of " + std::to_string(wanted) + " glyphs passes the " +
-                                  std::to_string(kMaxGlyphs) + " the glyph buffer holds; only the first " +
-                                  std::to_string(kMaxGlyphs) + " are drawn");
         device->SetPixelShaderConstantF(0, ColorTable[(int)colour], 1);
         textConstants[0] = r.outline ? 1.0f : 0.0f;
         device->SetPixelShaderConstantF(1, textConstants, 1);
         device->SetTexture(0, fontTextures[f] ? fontTextures[f]->object() : nullptr);
         drawGlyphInstances((uint32_t)std::min<size_t>(wanted, kMaxGlyphs));
+        if (wanted > kMaxGlyphs) drawRest(r, font, width, height, wanted);
       }
     }
+  }
+}
+
+// A text longer than the buffer: the layout is run again in full, off the
+// buffer, and what the first draw left goes in further rounds of a full
+// buffer each, in the text's order. The common, short text is laid out
+// straight into the locked buffer and never copied.
+void OverlayRenderer::drawRest(const TextRequest& r, const Font& font, float width, float height, size_t wanted) {
+  std::vector<GlyphInstance> all(wanted);
+  layoutText(r, font, width, height, all.data(), all.size());
+  IDirect3DVertexBuffer9* buffer = instanceBuffer->object();
+  for (size_t first = kMaxGlyphs; first < wanted; first += kMaxGlyphs) {
+    const size_t count = std::min<size_t>(wanted - first, kMaxGlyphs);
+    void* data = nullptr;
+    if (FAILED(buffer->Lock(0, 0, &data, D3DLOCK_DISCARD))) break;
+    std::memcpy(data, all.data() + first, count * sizeof(GlyphInstance));
+    buffer->Unlock();
+    drawGlyphInstances((uint32_t)count);
   }
 }
 

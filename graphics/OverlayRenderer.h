@@ -12,12 +12,15 @@
 //   requests of one colour in the order filed.
 // - All glyphs of one request are one instanced draw: the unit 2D quad of the
 //   shape meshes repeated per glyph, the placements and page rectangles in one
-//   dynamic buffer of kMaxGlyphs instances, locked with D3DLOCK_DISCARD.
-// - Overload degrades and says so once: glyphs past kMaxGlyphs in one request
-//   are not drawn, requests past kMaxRequests in one list between two passes
-//   (a frame that skips its pass, while the device is lost, still gets
-//   requests) are dropped, and a request naming a font or colour outside the
-//   tables is refused; each kind of fault writes one line, the first time.
+//   dynamic buffer of kMaxGlyphs instances, locked with D3DLOCK_DISCARD. A
+//   request of more glyphs is drawn whole, in one such draw per kMaxGlyphs.
+// - A font without a page size (its ".fnt" is missing or names none) draws
+//   none of its text.
+// - Overload degrades and says so once: requests past kMaxRequests in one
+//   list between two passes (a frame that skips its pass, while the device
+//   is lost, still gets requests) are dropped, and a request naming a font or
+//   colour outside the tables is refused; each kind of fault writes one line,
+//   the first time.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -96,7 +99,7 @@ float textWidth(std::string_view text, const Font& font);
 
 // Lays a request out in `font` on a back buffer of width x height pixels.
 // Writes at most `capacity` instances to `out` (which may be written only)
-// and answers how many the text needs.
+// and answers how many the text needs: none in a font without a page size.
 size_t layoutText(const TextRequest& request, const Font& font, float width, float height, GlyphInstance* out,
                   size_t capacity);
 
@@ -148,12 +151,14 @@ class OverlayRenderer {
   std::function<void(std::string_view)> report;
 
  private:
-  enum Fault { GlyphLimit, RequestLimit, BadRequest, FaultCount };
+  enum Fault { RequestLimit, BadRequest, FaultCount };
   void sayOnce(Fault fault, const std::string& text);
   // Whether a list holding `filed` requests takes one more.
   bool roomAfter(size_t filed);
   void backBufferSize(float& width, float& height);
   void bindQuad();
+  // The glyphs of `r` past the first kMaxGlyphs, `wanted` in all.
+  void drawRest(const TextRequest& r, const Font& font, float width, float height, size_t wanted);
 
   DX9VertexShader* screenQuadVertexShader = nullptr;
   DX9PixelShader* screenQuadPixelShader = nullptr;

@@ -4,7 +4,8 @@
 // two spaces advance two space widths; a tab advances two space widths too,
 // not to a stop. Width checks use the glyphs' widths, placement their
 // advances, the outline amount and kerning. Character codes are read as
-// 0 to 255, so codes above 127 find their own (usually empty) glyphs.
+// 0 to 255, so codes above 127 find their own (usually empty) glyphs. A font
+// without a page size lays out nothing.
 #include "graphics/OverlayRenderer.h"
 
 namespace Thornwick {
@@ -17,13 +18,13 @@ float textWidth(std::string_view text, const Font& font) {
 
 size_t layoutText(const TextRequest& r, const Font& font, float width, float height, GlyphInstance* out,
                   size_t capacity) {
+  if (!font.hasPage()) return 0;
   size_t count = 0;
   float y = r.top;
   const float extra = r.outline ? font.outline : 0.0f;
   const float space = (float)font.glyphs[' '].xadvance;
   const float lineHeight = font.lineHeight;
-  // An empty font has no page size; its zero-sized glyphs sample texel 0.
-  const float pageW = font.scaleW != 0 ? font.scaleW : 1.0f, pageH = font.scaleH != 0 ? font.scaleH : 1.0f;
+  const float pageW = font.scaleW, pageH = font.scaleH;
 
   auto place = [&](const Glyph& g, float x) {
     if (count < capacity) {

@@ -88,33 +88,33 @@ void ParticleManager::draw(DX9Device& device, const Matrix4& projectionT) {
 }
 
 void ParticleManager::drawSystem(IDirect3DDevice9* d, ParticleSystem& system) {
-  IDirect3DBaseTexture9* texture = system.texture ? system.texture->object() : nullptr;
-  if (!texture) return;
-  d->SetTexture(0, texture);
+  // A system whose texture file is missing is drawn with stage 0 empty, as
+  // Direct3D 9 samples it: opaque black squares, where the marker or the
+  // effect should be, rather than nothing that would hide the missing file.
+  d->SetTexture(0, system.texture ? system.texture->object() : nullptr);
   std::vector<ParticleQuad>& quads = system.quads;
   std::stable_sort(quads.begin(), quads.end(), [](const ParticleQuad& a, const ParticleQuad& b) {
     return a.corners[0].position.z < b.corners[0].position.z;
   });
-  // The farthest go first, so a system too big for the buffer keeps its nearest.
-  size_t first = 0;
-  if (quads.size() > (size_t)std::max(maxParticles, 0)) {
-    first = quads.size() - (size_t)std::max(maxParticles, 0);
-    if (!saidTooMany && report)
-      report("Particles: " + system.name + " has " + std::to_string(quads.size()) + " live particles, more than the " +
-             std::to_string(maxParticles) + " the buffer holds; only the nearest are drawn (said once)\n");
-    saidTooMany = true;
-  }
-  const size_t count = quads.size() - first;
-  void* data = nullptr;
-  if (FAILED(vertexBuffer->Lock(0, (UINT)(count * 6 * kVertexBytes), &data, D3DLOCK_DISCARD)) || !data) return;
-  auto* out = static_cast<ParticleVertex*>(data);
+  // More quads than the buffer holds go in rounds of a full buffer, in the
+  // sorted order, so the farthest are still drawn first. A failed lock ends
+  // the system's draw for this frame where it stands.
   static constexpr int kOrder[6] = {0, 1, 2, 1, 3, 2};  // TL BL TR, BL BR TR
-  for (size_t q = first; q < quads.size(); ++q)
-    for (int corner : kOrder) *out++ = quads[q].corners[corner];
-  vertexBuffer->Unlock();
-  if (count == 0) return;
-  d->SetStreamSource(0, vertexBuffer, 0, kVertexBytes);
-  d->DrawPrimitive(D3DPT_TRIANGLELIST, 0, (UINT)(count * 2));
+  const size_t room = (size_t)std::clamp(maxParticles, 1, kMaxParticles);
+  size_t first = 0;
+  do {
+    const size_t count = std::min(room, quads.size() - first);
+    void* data = nullptr;
+    if (FAILED(vertexBuffer->Lock(0, (UINT)(count * 6 * kVertexBytes), &data, D3DLOCK_DISCARD)) || !data) return;
+    auto* out = static_cast<ParticleVertex*>(data);
+    for (size_t q = first; q < first + count; ++q)
+      for (int corner : kOrder) *out++ = quads[q].corners[corner];
+    vertexBuffer->Unlock();
+    if (count == 0) return;
+    d->SetStreamSource(0, vertexBuffer, 0, kVertexBytes);
+    d->DrawPrimitive(D3DPT_TRIANGLELIST, 0, (UINT)(count * 2));
+    first += count;
+  } while (first < quads.size());
 }
 
 ParticleDesc ParticleManager::describe(const std::string& texture, const std::string& name, int32_t count,

@@ -13,9 +13,10 @@
 // - Systems are drawn farthest first, each one's quads farthest first, with
 //   the transparent pass's blend and alpha-test states; depth states are
 //   the previous pass's.
-// - A system with more live particles than the buffer holds draws its
-//   nearest `maxParticles` and says so once; a system with no texture to
-//   bind is not drawn (untextured it would be a block of opaque squares).
+// - Every quad of an active system is drawn once: a system with more live
+//   particles than the buffer holds is drawn in several rounds of lock,
+//   fill and draw, farthest quads first across the rounds. A system with no
+//   texture is drawn with stage 0 empty, which samples opaque black.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -59,6 +60,7 @@ class ParticleManager {
   std::vector<std::unique_ptr<ParticleSystem>> active;
   IDirect3DVertexBuffer9* vertexBuffer = nullptr;
   std::vector<std::unique_ptr<ParticleSystem>> finished;
+  // Quads per round of the draw: what the buffer holds.
   int32_t maxParticles = kMaxParticles;
   // Where the once-only notices go: the debugger output unless a test listens.
   std::function<void(std::string_view)> report;
@@ -71,7 +73,6 @@ class ParticleManager {
 
   DX9Device& dx;
   const ParticleScene* scene;
-  bool saidTooMany = false;
   bool saidNoBuffer = false;
 };
 

@@ -37,4 +37,6 @@ export ASAN_OPTIONS="abort_on_error=1:detect_leaks=1:strict_string_checks=1:dete
 export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null OSTREL_NO_MODAL_BOX=1
-ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300
+# The timeout only ends a hang: the soak run and the damaged-code sweep take
+# minutes of CPU under the sanitizers, several times that on a busy machine.
+ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 1500

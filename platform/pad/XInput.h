@@ -12,6 +12,12 @@
 //   pad reads neutral (all zero) and its motors stop; requests made while
 //   off are kept, and the last one runs again when switched back on.
 // - A pad that is not there answers kDeviceNotConnected and fills nothing.
+//   A motor request for it is kept all the same (it still answers
+//   kDeviceNotConnected), and a pad plugged in at that index starts at the
+//   last request (at rest while switched off). Dropping it instead would
+//   keep the level from before the pad went: the stop that ended a rumble
+//   while no pad was there would be lost, and a pad plugged in later would
+//   take up a rumble nobody asks for any more.
 //
 // Back ends: the SDL game controller (systemPad), a virtual pad for tests
 // (VirtualPad.h), and noPad, which never has a pad.
@@ -73,7 +79,7 @@ class XInput {
 
 // The rules above on top of a device that can only be read and have its
 // motors set: packet numbers, the on/off switch and the kept requests. A
-// back end supplies `read` and `runMotors`.
+// back end supplies `connection`, `read` and `runMotors`.
 class PadDevice : public XInput {
  public:
   std::uint32_t getState(std::uint32_t user, PadState& state) override;
@@ -81,18 +87,28 @@ class PadDevice : public XInput {
   void enable(bool enabled) override;
 
  protected:
+  // Which pad is at that index now, without reading it: 0 when none, else
+  // a number that no other pad plugged in before at any index had, so a pad
+  // swapped for another between two calls is still seen to be new. Every
+  // call above asks this first, so a back end brings its view of the pads
+  // up to date here.
+  virtual std::uint64_t connection(std::uint32_t user) = 0;
   // The pad's reading now; false when no pad is there.
   virtual bool read(std::uint32_t user, Gamepad& reading) = 0;
   // Sets the motors of a pad that is there.
   virtual void runMotors(std::uint32_t user, const Vibration& vibration) = 0;
-  // Whether a pad is there, without reading it.
-  virtual bool connected(std::uint32_t user) = 0;
 
  private:
+  enum class Presence { Absent, Arrived, Present };
+  // Whether a pad is there; one that was not there at the last call has
+  // had its motors started when the kept request and the switch say so.
+  Presence attach(std::uint32_t user);
+
   struct User {
     std::uint32_t packetNumber = 0;  // counts on across reconnections
     std::optional<Gamepad> reported;
-    Vibration requested;
+    Vibration requested;          // the last request, with a pad or without
+    std::uint64_t connection = 0;  // the pad seen there at the last call
   };
   std::array<User, kMaxUsers> users;
   bool enabled = true;

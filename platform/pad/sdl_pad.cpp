@@ -4,19 +4,25 @@
 // bytes 0 to 255, and SDL's stick y grows downwards, XInput's upwards, so y
 // is negated (SDL's -32768, fully up, becomes 32767). SDL's rumble lasts at
 // most about a minute per request while XInput's holds until changed, so a
-// running request is issued again well before SDL would stop it.
+// running request is issued again well before SDL would stop it. Nothing
+// waits for SDL to stop one: every stop is a request of its own, and the
+// renewal goes by the engine's clock (platform/os/Clock.h), which tests
+// step by hand.
 #include "platform/pad/sdl_pad.h"
 
 #include <SDL.h>
 
 #include <array>
 
+#include "platform/os/Clock.h"
+
 namespace Thornwick::pad {
 
 namespace {
 
+// SDL's longest rumble, and the renewal well inside it.
 constexpr Uint32 kRumbleMs = 0xFFFF;
-constexpr Uint64 kRumbleRenewMs = 30000;
+constexpr std::int64_t kRumbleRenewSeconds = 30;
 
 struct ButtonBit {
   SDL_GameControllerButton button;
@@ -61,8 +67,13 @@ class SdlPad final : public PadDevice {
   SdlPad& operator=(const SdlPad&) = delete;
 
  protected:
-  bool read(std::uint32_t user, Gamepad& reading) override {
+  std::uint64_t connection(std::uint32_t user) override {
     refresh();
+    return slots[user].serial;
+  }
+
+  // Asked after `connection`, which brought the controllers up to date.
+  bool read(std::uint32_t user, Gamepad& reading) override {
     Slot& slot = slots[user];
     if (!slot.controller) return false;
     SDL_GameController* c = slot.controller;
@@ -75,7 +86,8 @@ class SdlPad final : public PadDevice {
     reading.thumbLY = upwards(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTY));
     reading.thumbRX = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_RIGHTX);
     reading.thumbRY = upwards(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_RIGHTY));
-    if (slot.running != Vibration{} && SDL_GetTicks64() - slot.issued > kRumbleRenewMs)
+    if (slot.running != Vibration{} &&
+        os::performanceCounter() - slot.issued > kRumbleRenewSeconds * os::performanceFrequency())
       runMotors(user, slot.running);
     return true;
   }
@@ -87,20 +99,16 @@ class SdlPad final : public PadDevice {
     SDL_GameControllerRumble(slot.controller, vibration.leftMotorSpeed, vibration.rightMotorSpeed,
                              kRumbleMs);
     slot.running = vibration;
-    slot.issued = SDL_GetTicks64();
-  }
-
-  bool connected(std::uint32_t user) override {
-    refresh();
-    return slots[user].controller != nullptr;
+    slot.issued = os::performanceCounter();
   }
 
  private:
   struct Slot {
     SDL_GameController* controller = nullptr;
     SDL_JoystickID id = -1;
+    std::uint64_t serial = 0;  // this back end's number for the controller; 0: none
     Vibration running;
-    Uint64 issued = 0;
+    std::int64_t issued = 0;  // engine clock ticks
   };
 
   // Brings the controllers up to date, lets go of unplugged ones and gives
@@ -129,12 +137,14 @@ class SdlPad final : public PadDevice {
       if (SDL_GameController* c = SDL_GameControllerOpen(index)) {
         free->controller = c;
         free->id = id;
+        free->serial = ++opened;
       }
     }
   }
 
   bool ready;
   std::array<Slot, kMaxUsers> slots;
+  std::uint64_t opened = 0;
 };
 
 }  // namespace

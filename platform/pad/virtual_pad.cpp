@@ -3,13 +3,23 @@
 
 namespace Thornwick::pad {
 
+void VirtualPad::plug(std::uint32_t user) {
+  pads[user] = ++plugs;
+  running[user] = Vibration{};
+}
+
+void VirtualPad::unplug(std::uint32_t user) {
+  pads[user] = 0;
+  running[user] = Vibration{};
+}
+
 void VirtualPad::enable(bool on) {
   switches.push_back(on);
   PadDevice::enable(on);
 }
 
 bool VirtualPad::read(std::uint32_t user, Gamepad& reading) {
-  if (!plugged[user]) return false;
+  if (!pads[user]) return false;
   reading = readings[user];
   return true;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -58,7 +59,10 @@ class WaveOutputTest : public BankFolder {
   }
 
   // Plays `event` on an object at `at` for a listener at `listener` facing
-  // `front`, and measures the last fifth of a second written.
+  // `front`, and measures the fifth of a second written before the file was
+  // seen half a second past the tone's start. Not the file's tail: the
+  // output goes on writing silence after term() stops the voice and before
+  // it closes the device, and on a busy machine that can be many periods.
   Levels play(const char* event, audio::Vector at, audio::Vector front, audio::Vector listener) {
     auto device = audio::makeDeviceOutput();
     EXPECT_NE(device, nullptr) << "OpenAL Soft's wave driver did not open";
@@ -79,21 +83,25 @@ class WaveOutputTest : public BankFolder {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     const std::int64_t from = framesWritten();
-    while (framesWritten() < from + 11025 && std::chrono::steady_clock::now() < deadline)
+    std::int64_t upTo = from;
+    while ((upTo = framesWritten()) < from + 11025 && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     engine.term();  // closes the device, which completes the file
-    return measure();
+    return measure(upTo);
   }
 
-  Levels measure() {
+  // The level of the 4410 frames before the file held `upTo` frames (file
+  // size over 4, its header included, as framesWritten counts).
+  Levels measure(std::int64_t upTo) {
     std::ifstream in(waveFolder() / "out.wav", std::ios::binary);
     std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     size_t data = bytes.find("data");
     EXPECT_NE(data, std::string::npos) << "no wave data";
     if (data == std::string::npos) return {};
     const size_t start = data + 8;
-    const size_t frames = (bytes.size() - start) / 4;
     const size_t count = 4410;
+    const std::int64_t seen = std::max<std::int64_t>(upTo * 4 - std::int64_t(start), 0) / 4;
+    const size_t frames = std::min((bytes.size() - start) / 4, size_t(seen));
     EXPECT_GT(frames, count);
     if (frames <= count) return {};
     double l = 0, r = 0;

@@ -138,13 +138,18 @@ TEST(OverlayLayoutTest, GlyphsPastTheCapacityAreCountedButNotWritten) {
   EXPECT_EQ(out[2].x, 42.0f);
 }
 
-TEST(OverlayLayoutTest, AnEmptyFontLaysOutWithoutDividingByZero) {
-  Font empty;
-  GlyphInstance out[2];
-  ASSERT_EQ(layoutText(request({"ab"}), empty, kW, kH, out, 2), 2u);
-  for (const GlyphInstance& i : out) {
-    EXPECT_EQ(i.width, 0.0f);
-    EXPECT_EQ(i.u, 0.0f);
-    EXPECT_EQ(i.uWidth, 0.0f);
+TEST(OverlayLayoutTest, AFontWithoutAPageSizeLaysOutNothing) {
+  struct Case {
+    const char* what;
+    float scaleW, scaleH;
+  } cases[] = {{"an empty font", 0, 0}, {"no page width", 0, 32}, {"no page height", 64, 0}};
+  for (const Case& c : cases) {
+    Font f = c.scaleW == 0 && c.scaleH == 0 ? Font{} : testFont();
+    f.scaleW = c.scaleW;
+    f.scaleH = c.scaleH;
+    GlyphInstance out[2];
+    out[0].x = 42;
+    EXPECT_EQ(layoutText(request({"ab"}), f, kW, kH, out, 2), 0u) << c.what;
+    EXPECT_EQ(out[0].x, 42.0f) << c.what << ": nothing is written";
   }
 }

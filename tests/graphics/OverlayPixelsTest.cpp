@@ -1,7 +1,7 @@
 // One 2D pass drawn on a GL device (EGL surfaceless, Mesa's llvmpipe) and
 // read back: a glyph of a font page, a screen quad's blend, a sprite's
-// texture, the order text over sprites over screen quads, and a pass after
-// it that finds its queues empty.
+// texture, the order text over sprites over screen quads, a pass after it
+// that finds its queues empty, and a text longer than the glyph buffer.
 #include <unistd.h>
 
 #include "graphics/GraphicsTest.h"
@@ -115,4 +115,19 @@ TEST_F(OverlayPixelsTest, OnePassDrawsQuadsSpritesAndTextInThatOrderThenNothing)
   pass();
   EXPECT_EQ(std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) { return !near(p | 0xFF000000u, kBackground); }),
             0);
+}
+
+TEST_F(OverlayPixelsTest, TheGlyphPastTheBufferIsDrawnToo) {
+  // A full buffer of squares runs off to the right along the first line; the
+  // line feed then brings the one glyph of the second round back to the left
+  // edge, one line down.
+  const std::string word = std::string(OverlayRenderer::kMaxGlyphs, 'X') + "\nX";
+  TextRequest r = text(Color::Red, word, 8, 8);
+  r.right = 1e9f;
+  overlay->addText(r);
+  pass();
+  EXPECT_TRUE(near(at(16, 16), 0xFFFF0000)) << "the first glyph";
+  EXPECT_TRUE(near(at(16, 36), 0xFFFF0000)) << "the glyph after the first 8,192";
+  EXPECT_TRUE(near(at(16, 56), kBackground)) << "nothing below it";
+  EXPECT_TRUE(near(at(36, 36), kBackground)) << "nothing beside it";
 }

@@ -1,7 +1,12 @@
 // The overlay pass on the recording null device: what it loads, which calls
 // each step makes and in which order, that empty lists draw nothing, that a
-// pass empties the queues, and the limits that degrade and say so once.
+// pass empties the queues, that a text longer than the buffer is drawn whole
+// in rounds, that a font without a page draws nothing, and the limits that
+// degrade and say so once.
 #include <unistd.h>
+
+#include <fstream>
+#include <iterator>
 
 #include "graphics/GraphicsTest.h"
 #include "graphics/OverlayTest.h"
@@ -117,25 +122,23 @@ TEST_F(OverlayRendererTest, TextIsDrawnFontByFontInAscendingColourOrder) {
   overlay->addText(outlined);
   overlay->setTextShaders();
   overlay->drawText();
-  // Colour, then the outline switch, per request: font 0 first, then font 1
+  // Colour, then the outline switch, per request: font 0 first, but its
+  // file is missing here, so it has no page and draws nothing; then font 1
   // in colour order Red (twice, in filing order), Green, White.
   EXPECT_EQ(callsStarting("SetPixelShaderConstantF"),
             (std::vector<std::string>{
-                "SetPixelShaderConstantF 0 1 0 0 1 1", "SetPixelShaderConstantF 1 1 0 0 0 0",
                 "SetPixelShaderConstantF 0 1 1 0 0 1", "SetPixelShaderConstantF 1 1 0 0 0 0",
                 "SetPixelShaderConstantF 0 1 1 0 0 1", "SetPixelShaderConstantF 1 1 0 0 0 0",
                 "SetPixelShaderConstantF 0 1 0 1 0 1", "SetPixelShaderConstantF 1 1 1 0 0 0",
                 "SetPixelShaderConstantF 0 1 1 1 1 1", "SetPixelShaderConstantF 1 1 0 0 0 0"}));
-  // One instanced draw per request, as many instances as glyphs; the empty
-  // font 0 still lays its glyphs out.
+  // One instanced draw per request, as many instances as glyphs.
   EXPECT_EQ(callsStarting("SetStreamSourceFreq 0"),
-            (std::vector<std::string>{"SetStreamSourceFreq 0 1073741827", "SetStreamSourceFreq 0 1",
-                                      "SetStreamSourceFreq 0 1073741825", "SetStreamSourceFreq 0 1",
+            (std::vector<std::string>{"SetStreamSourceFreq 0 1073741825", "SetStreamSourceFreq 0 1",
                                       "SetStreamSourceFreq 0 1073741825", "SetStreamSourceFreq 0 1",
                                       "SetStreamSourceFreq 0 1073741825", "SetStreamSourceFreq 0 1",
                                       "SetStreamSourceFreq 0 1073741826", "SetStreamSourceFreq 0 1"}));
-  EXPECT_EQ(callsStarting("DrawIndexedPrimitive").size(), 5u);
-  EXPECT_EQ(callsStarting("Lock ").size(), 5u);
+  EXPECT_EQ(callsStarting("DrawIndexedPrimitive").size(), 4u);
+  EXPECT_EQ(callsStarting("Lock ").size(), 4u);
   for (const std::string& lock : callsStarting("Lock "))
     EXPECT_EQ(lock.substr(lock.size() - 12), " 262144 8192") << "the whole buffer, discarded";
 }
@@ -185,16 +188,83 @@ TEST_F(OverlayRendererTest, RequestsPastTheLimitAreDroppedUntilThePassAndSaidOnc
   EXPECT_EQ(said.size(), 1u);
 }
 
-TEST_F(OverlayRendererTest, GlyphsPastTheBufferAreNotDrawnAndSaidOnce) {
-  TextRequest a = text(Color::White, std::string(OverlayRenderer::kMaxGlyphs + 5, 'A'));
-  TextRequest v = text(Color::White, std::string(OverlayRenderer::kMaxGlyphs + 9, 'V'));
-  a.right = v.right = 1e9f;  // one word, never wrapped
-  overlay->addText(a);
-  overlay->addText(v);
+TEST_F(OverlayRendererTest, TextPastTheBufferIsDrawnWholeInRounds) {
+  const uint32_t full = OverlayRenderer::kMaxGlyphs;
+  struct Case {
+    size_t glyphs;
+    std::vector<uint32_t> rounds;  // instances per draw
+  } cases[] = {
+      {full, {full}},
+      {full + 1, {full, 1}},
+      {2 * full + 3, {full, full, 3}},
+  };
+  for (const Case& c : cases) {
+    // One word, never wrapped, of alternating glyphs so that each instance
+    // has its own place on the line.
+    std::string line;
+    for (size_t i = 0; i < c.glyphs; ++i) line += i % 2 ? 'V' : 'A';
+    TextRequest r = text(Color::White, line);
+    r.right = 1e9f;
+    overlay->addText(r);
+    gpu::clearRecordedCalls(dx->device);
+    overlay->setTextShaders();
+    overlay->drawText();
+    overlay->clearRequests();
+    std::vector<std::string> want, locks;
+    for (uint32_t n : c.rounds) want.push_back("SetStreamSourceFreq 0 " + std::to_string((1u << 30) | n));
+    EXPECT_EQ(callsStarting("SetStreamSourceFreq 0 1073"), want) << c.glyphs << " glyphs";
+    EXPECT_EQ(callsStarting("DrawIndexedPrimitive").size(), c.rounds.size()) << c.glyphs << " glyphs";
+    for (const std::string& lock : callsStarting("Lock "))
+      EXPECT_EQ(lock.substr(lock.size() - 12), " 262144 8192") << "each round discards the whole buffer";
+    EXPECT_EQ(callsStarting("Lock ").size(), c.rounds.size());
+    EXPECT_EQ(callsStarting("SetPixelShaderConstantF 0 ").size(), 1u) << "one request, one colour";
+    // The buffer holds the last round now: the text's last glyphs, in order.
+    std::vector<GlyphInstance> all(c.glyphs);
+    float width = 1920, height = 1080;  // the null device's back buffer
+    ASSERT_EQ(layoutText(r, overlay->fonts[1], width, height, all.data(), all.size()), c.glyphs);
+    void* data = nullptr;
+    IDirect3DVertexBuffer9* buffer = overlay->instanceBuffer->object();
+    ASSERT_EQ(buffer->Lock(0, 0, &data, D3DLOCK_READONLY), D3D_OK);
+    const auto* held = static_cast<const GlyphInstance*>(data);
+    const size_t last = c.glyphs - c.rounds.back();
+    for (size_t i = 0; i < c.rounds.back(); i += std::max<size_t>(1, c.rounds.back() / 7)) {
+      EXPECT_EQ(held[i].x, all[last + i].x) << c.glyphs << " glyphs, instance " << last + i;
+      EXPECT_EQ(held[i].u, all[last + i].u) << c.glyphs << " glyphs, instance " << last + i;
+    }
+    buffer->Unlock();
+  }
+  EXPECT_TRUE(said.empty()) << "nothing is left out, so nothing is said";
+}
+
+TEST_F(OverlayRendererTest, AFontWithoutAPageSizeDrawsNothing) {
+  // Font 0's file is missing here; font 2's names no page width, font 3's
+  // no page height. Font 1 is whole and still draws.
+  const std::string fixture = [] {
+    std::ifstream in("tests/graphics/fixtures/small.fnt");
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }();
+  auto without = [&](const std::string& key) {
+    std::string text = fixture;
+    const size_t at = text.find(key);
+    text.replace(at, text.find(' ', at) - at, key + "0");
+    return text;
+  };
+  std::ofstream(fonts / "arialblack12.fnt") << without("scaleW=");
+  std::ofstream(fonts / "lucida12.fnt") << without("scaleH=");
+  overlay = std::make_unique<OverlayRenderer>(*dx, fonts.string() + "/");
+  ASSERT_EQ(overlay->fonts[2].scaleW, 0.0f);
+  ASSERT_EQ(overlay->fonts[2].glyphs['A'].xadvance, 7) << "the rest of the file still reads";
+  ASSERT_EQ(overlay->fonts[3].scaleH, 0.0f);
+  for (int f : {0, 2, 3}) overlay->addText(text(Color::White, "AV", f));
+  gpu::clearRecordedCalls(dx->device);
   overlay->setTextShaders();
   overlay->drawText();
-  const std::string full = "SetStreamSourceFreq 0 " + std::to_string((1u << 30) | OverlayRenderer::kMaxGlyphs);
-  EXPECT_EQ(callsStarting("SetStreamSourceFreq 0 1073"), (std::vector<std::string>{full, full}));
-  EXPECT_EQ(said, (std::vector<std::string>{"Overlay: a text of 8197 glyphs passes the 8192 the glyph buffer "
-                                            "holds; only the first 8192 are drawn (said once)\n"}));
+  EXPECT_TRUE(callsStarting("Lock ").empty());
+  EXPECT_TRUE(callsStarting("Draw").empty());
+  EXPECT_TRUE(callsStarting("SetPixelShaderConstantF").empty());
+  overlay->clearRequests();
+  overlay->addText(text(Color::White, "AV", 1));
+  overlay->drawText();
+  EXPECT_EQ(callsStarting("SetStreamSourceFreq 0 1073"),
+            (std::vector<std::string>{"SetStreamSourceFreq 0 1073741826"}));
 }

@@ -1,7 +1,9 @@
 // The particle pass on a headless GL device (EGL surfaceless, llvmpipe),
 // checked by the pixels read back: quads sized in world units through the
 // graphics frame's projection, nearer systems blended over farther ones
-// whatever order they came in, and a system without a texture left out.
+// whatever order they came in, a system without its texture drawn opaque
+// black, and a system larger than the buffer drawn whole, farthest first
+// across its rounds.
 #include <unistd.h>
 
 #include <cmath>
@@ -107,10 +109,55 @@ TEST_F(ParticlePixelsTest, TheNearerSystemIsDrawnOverTheFartherWhateverTheirOrde
   }
 }
 
-TEST_F(ParticlePixelsTest, ASystemWithoutItsTextureIsNotDrawn) {
+TEST_F(ParticlePixelsTest, ASystemWithoutItsTextureIsDrawnOpaqueBlack) {
+  // Stage 0 is empty and samples (0, 0, 0, 1), as on Direct3D 9: the alpha
+  // test keeps every texel and the blend covers the background.
   board("missing.dds", {0, 0, -100});
   draw();
-  EXPECT_TRUE(near(at(0, 0), kBackground));
+  const float edge = f * 25 / 100;
+  EXPECT_TRUE(near(at(0, 0), 0xFF000000u));
+  EXPECT_TRUE(near(at(edge * 0.9f, -edge * 0.9f), 0xFF000000u));
+  EXPECT_TRUE(near(at(edge * 1.2f, 0), kBackground));
+}
+
+TEST_F(ParticlePixelsTest, ASystemLargerThanTheBufferIsDrawnWholeFarthestFirst) {
+  // Five quads in a row, each overlapping the next, through a buffer
+  // of two. Each quad samples its own texel of a five-colour strip, and each
+  // is nearer than the one to its left, so where two overlap the right one,
+  // drawn later, must show: across rounds as within one.
+  const std::vector<uint32_t> colours = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u, 0xFFFF00FFu};
+  writeDds((dir / "assets/texture/strip.dds").string(), 5, 1, colours);
+  manager->maxParticles = 2;
+  auto* row = new Explosion([&] {
+    ParticleDesc d;
+    d.device = dx.get();
+    d.scene = &scene;
+    d.texturePath = FilePath("./assets/texture/strip.dds");
+    d.count = 5;
+    return d;
+  }());
+  // Quad k spans clip-space x from a(k) = -0.75 + 0.3k to a(k) + 0.4 and y
+  // from -0.2 to 0.2, at a depth of 110 - 5k units: each nearer than the one
+  // to its left. They are filed nearest first, so the draw's sort decides.
+  auto a = [](int k) { return -0.75f + 0.3f * k; };
+  for (int k = 0; k < 5; ++k) {
+    const float z = -110.0f + 5 * k, scale = -z / f;
+    const float left = a(k) * scale, right = (a(k) + 0.4f) * scale, top = 0.2f * scale;
+    const float u = (k + 0.5f) / 5;
+    ParticleQuad& q = row->quads[4 - k];
+    q.corners[0] = {{left, top, z}, u, 0.5f};
+    q.corners[1] = {{left, -top, z}, u, 0.5f};
+    q.corners[2] = {{right, top, z}, u, 0.5f};
+    q.corners[3] = {{right, -top, z}, u, 0.5f};
+  }
+  manager->add(row);
+  draw();
+  for (int k = 0; k < 5; ++k) {
+    EXPECT_TRUE(near(at(a(k) + 0.2f, 0), colours[k])) << "quad " << k << " is drawn";
+    if (k == 4) continue;
+    EXPECT_TRUE(near(at(a(k) + 0.35f, 0), colours[k + 1])) << "quad " << k + 1 << " lies over " << k;
+  }
+  EXPECT_TRUE(near(at(0, 0.5f), kBackground));
 }
 
 TEST_F(ParticlePixelsTest, AnExplosionDrawsAroundItsEmitter) {

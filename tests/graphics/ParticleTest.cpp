@@ -1,8 +1,9 @@
 // Particle systems and their manager on the recording null device: the
 // values each kind spawns with and steps to from a seeded generator, the
 // lifetimes, the slot refilling when particles die, dust's return to the
-// emitter, the billboard's bobbing, the manager's lists, the draw's calls
-// and states, and the particle limit.
+// emitter, the billboard's bobbing, the manager's lists and what it frees,
+// the draw's calls and states, and the rounds of a system larger than the
+// buffer.
 #include <unistd.h>
 
 #include <cmath>
@@ -323,6 +324,36 @@ TEST_F(ParticleTest, TheManagerHoldsASystemOnceAndRetiresFinishedOnes) {
   EXPECT_EQ(manager->active.size(), 1u) << "the billboard stays until the manager goes";
 }
 
+TEST_F(ParticleTest, FinishedSystemsAreFreedAndTheFinishedListNeverGrows) {
+  // Fifty dust clouds, one spawned a frame, each counting its own end.
+  struct Tally {
+    int made = 0, freed = 0;
+  } tally;
+  class TalliedDust : public Dust {
+   public:
+    TalliedDust(const ParticleDesc& d, Tally& tally) : Dust(d), tally(tally) { ++tally.made; }
+    ~TalliedDust() override { ++tally.freed; }
+    Tally& tally;
+  };
+  scene.frameTime = 1.0f / 60;
+  size_t mostFinished = 0;
+  for (int frame = 0; frame < 200; ++frame) {
+    if (frame < 50) manager->add(new TalliedDust(desc(1500), tally));
+    const size_t before = manager->active.size();
+    manager->update();
+    // Only what ended in this update is kept, until the next one.
+    EXPECT_EQ(manager->finished.size(), before - manager->active.size()) << "frame " << frame;
+    EXPECT_EQ((size_t)(tally.made - tally.freed), manager->active.size() + manager->finished.size())
+        << "frame " << frame << ": every system the manager does not hold is freed";
+    mostFinished = std::max(mostFinished, manager->finished.size());
+  }
+  EXPECT_EQ(tally.made, 50);
+  EXPECT_TRUE(manager->active.empty()) << "dust lasts at most 59 frames";
+  EXPECT_TRUE(manager->finished.empty());
+  EXPECT_EQ(tally.freed, 50);
+  EXPECT_LE(mostFinished, 2u) << "clouds a frame apart end a frame or so apart";
+}
+
 TEST_F(ParticleTest, TheSpawnsNameTheirTextureCountAndName) {
   manager->spawnExplosion({1, 2, 3});
   manager->spawnDust({});
@@ -360,22 +391,29 @@ TEST_F(ParticleTest, TheDrawSetsTheTransparentStatesAndFillsTheBufferPerSystem) 
       "SetRenderState 15 1", "SetRenderState 24 1", "SetRenderState 25 7", "SetRenderState 161 1"};
   ASSERT_GE(calls.size(), states.size());
   EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 8), states);
-  // Farthest first; the untextured and the stopped systems are not drawn.
+  // Farthest first; the stopped system is not drawn, the one without its
+  // texture is, with stage 0 empty.
   ASSERT_EQ(manager->active[0].get(), far);
   EXPECT_EQ(manager->active[1].get(), stopped);
   EXPECT_EQ(manager->active[2].get(), bare);
   EXPECT_EQ(manager->active[3].get(), near);
-  std::vector<std::string> draws;
+  std::vector<std::string> draws, textures;
   for (const std::string& line : calls) {
     const std::string call = line.substr(0, line.find(' '));
     if (call == "Lock" || call == "Unlock" || call == "DrawPrimitive" || call == "SetTexture" ||
         call == "SetStreamSource" || call == "SetVertexDeclaration" || call == "SetVertexShaderConstantF")
       draws.push_back(call);
+    if (call == "SetTexture") textures.push_back(line);
   }
-  const std::vector<std::string> want = {"SetVertexDeclaration", "SetVertexShaderConstantF", "SetTexture", "Lock",
-                                         "Unlock", "SetStreamSource", "DrawPrimitive", "SetTexture", "Lock",
-                                         "Unlock", "SetStreamSource", "DrawPrimitive"};
+  std::vector<std::string> want = {"SetVertexDeclaration", "SetVertexShaderConstantF"};
+  for (int system = 0; system < 3; ++system)
+    want.insert(want.end(), {"SetTexture", "Lock", "Unlock", "SetStreamSource", "DrawPrimitive"});
   EXPECT_EQ(draws, want);
+  ASSERT_EQ(textures.size(), 3u);
+  EXPECT_NE(textures[0], "SetTexture 0 -") << "the far system's own texture";
+  EXPECT_EQ(textures[1], "SetTexture 0 -");
+  EXPECT_NE(textures[2], "SetTexture 0 -") << "the near system's own texture";
+  EXPECT_NE(textures[0], textures[2]);
   // The record names VertexP3T2 as it names it when set here.
   const std::string drawnWith = *std::find_if(calls.begin(), calls.end(), [](const std::string& line) {
     return line.rfind("SetVertexDeclaration", 0) == 0;
@@ -383,33 +421,80 @@ TEST_F(ParticleTest, TheDrawSetsTheTransparentStatesAndFillsTheBufferPerSystem) 
   dx->device->SetVertexDeclaration(VertexP3T2);
   EXPECT_EQ(drawnWith, deviceCalls().back());
   EXPECT_EQ(countLines(calls, "SetVertexShaderConstantF 0 4 "), 1);
-  EXPECT_EQ(countLines(calls, "SetStreamSource 0 vb"), 2);
+  EXPECT_EQ(countLines(calls, "SetStreamSource 0 vb"), 3);
   std::vector<std::string> locks, prims;
   for (const std::string& line : calls) {
     if (line.rfind("Lock", 0) == 0) locks.push_back(line.substr(line.find(' ', 5) + 1));
     if (line.rfind("DrawPrimitive", 0) == 0) prims.push_back(line);
   }
-  EXPECT_EQ(locks, (std::vector<std::string>{"0 360 8192", "0 240 8192"}));
-  EXPECT_EQ(prims, (std::vector<std::string>{"DrawPrimitive 4 0 6", "DrawPrimitive 4 0 4"}));
+  EXPECT_EQ(locks, (std::vector<std::string>{"0 360 8192", "0 120 8192", "0 240 8192"}));
+  EXPECT_EQ(prims,
+            (std::vector<std::string>{"DrawPrimitive 4 0 6", "DrawPrimitive 4 0 2", "DrawPrimitive 4 0 4"}));
   EXPECT_TRUE(said.empty());
 }
 
-TEST_F(ParticleTest, ASystemBeyondTheBufferDrawsItsNearestAndSaysSoOnce) {
-  manager->maxParticles = 2;
-  auto* big = new Explosion(desc(5));
-  for (int i = 0; i < 5; ++i) big->quads[i].corners[0].position.z = (float)-i;  // 0 nearest, 4 farthest
+TEST_F(ParticleTest, ASystemBeyondTheBufferIsDrawnWholeInRoundsFarthestFirst) {
+  // One quad more than the buffer holds, each at its own depth: quad i at
+  // z = -i, so the farthest (most negative) must lead the first round and
+  // the nearest, alone, make the second.
+  const size_t count = (size_t)ParticleManager::kMaxParticles + 1;
+  auto* big = new Explosion(desc((int32_t)count));
+  for (size_t i = 0; i < count; ++i)
+    for (ParticleVertex& corner : big->quads[i].corners) corner.position.z = -(float)i;
   manager->add(big);
   gpu::clearRecordedCalls(dx->device);
   manager->draw(*dx, Matrix4::identity());
+  std::vector<std::string> rounds;
+  for (const std::string& line : deviceCalls()) {
+    const std::string call = line.substr(0, line.find(' '));
+    if (call == "Lock") rounds.push_back("Lock " + line.substr(line.find(' ', 5) + 1));
+    if (call == "Unlock" || call == "SetStreamSource" || call == "DrawPrimitive") rounds.push_back(line);
+  }
+  ASSERT_EQ(rounds.size(), 8u);
+  EXPECT_EQ(rounds[0], "Lock 0 3600000 8192") << "a full buffer, discarded";
+  EXPECT_EQ(rounds[3], "DrawPrimitive 4 0 60000");
+  EXPECT_EQ(rounds[4], "Lock 0 120 8192") << "the quad left over, discarded again";
+  EXPECT_EQ(rounds[7], "DrawPrimitive 4 0 2");
+  EXPECT_EQ(rounds[2], rounds[6]) << "each round binds the buffer before its draw";
+  EXPECT_EQ(rounds[2].rfind("SetStreamSource 0 vb", 0), 0u);
+  EXPECT_EQ(big->quads.size(), count) << "the system keeps all its particles";
+  EXPECT_EQ(big->quads.front().corners[0].position.z, -(float)(count - 1)) << "sorted farthest first";
+  // What the buffer holds now is the last round: the nearest quad, in the
+  // order TL BL TR, BL BR TR.
+  void* data = nullptr;
+  ASSERT_EQ(manager->vertexBuffer->Lock(0, 6 * ParticleManager::kVertexBytes, &data, D3DLOCK_READONLY), D3D_OK);
+  const auto* v = static_cast<const ParticleVertex*>(data);
+  const int order[6] = {0, 1, 2, 1, 3, 2};
+  for (int k = 0; k < 6; ++k) {
+    EXPECT_EQ(v[k].position.z, 0.0f) << "vertex " << k << " is the nearest quad's";
+    EXPECT_EQ(v[k].position.x, big->quads.back().corners[order[k]].position.x) << "vertex " << k;
+    EXPECT_EQ(v[k].u, big->quads.back().corners[order[k]].u) << "vertex " << k;
+  }
+  manager->vertexBuffer->Unlock();
+  EXPECT_TRUE(said.empty()) << "nothing is left out, so nothing is said";
+}
+
+TEST_F(ParticleTest, ASystemTakesAsManyRoundsAsItsQuadsNeedAndNoneWhenTheBufferWillNotLock) {
+  // A buffer of two quads: five quads take three rounds of 2, 2 and 1.
+  manager->maxParticles = 2;
+  manager->add(new Explosion(desc(5)));
+  gpu::clearRecordedCalls(dx->device);
   manager->draw(*dx, Matrix4::identity());
-  EXPECT_EQ(countLines(deviceCalls(), "DrawPrimitive 4 0 4"), 2);
-  EXPECT_EQ(countLines(deviceCalls(), "Lock "), 2);
-  EXPECT_EQ(big->quads.size(), 5u) << "the system keeps all its particles";
-  EXPECT_EQ(big->quads[4].corners[0].position.z, 0) << "its quads sorted farthest first";
-  ASSERT_EQ(said.size(), 1u);
-  EXPECT_EQ(said[0],
-            "Particles: TEST has 5 live particles, more than the 2 the buffer holds; only the nearest are drawn "
-            "(said once)\n");
+  std::vector<std::string> locks, prims;
+  for (const std::string& line : deviceCalls()) {
+    if (line.rfind("Lock ", 0) == 0) locks.push_back(line.substr(line.find(' ', 5) + 1));
+    if (line.rfind("DrawPrimitive", 0) == 0) prims.push_back(line);
+  }
+  EXPECT_EQ(locks, (std::vector<std::string>{"0 240 8192", "0 240 8192", "0 120 8192"}));
+  EXPECT_EQ(prims, (std::vector<std::string>{"DrawPrimitive 4 0 4", "DrawPrimitive 4 0 4", "DrawPrimitive 4 0 2"}));
+  // Held locked elsewhere, the buffer refuses the draw's lock: the system is
+  // skipped for the frame.
+  void* held = nullptr;
+  ASSERT_EQ(manager->vertexBuffer->Lock(0, 0, &held, 0), D3D_OK);
+  gpu::clearRecordedCalls(dx->device);
+  manager->draw(*dx, Matrix4::identity());
+  EXPECT_EQ(countLines(deviceCalls(), "DrawPrimitive"), 0);
+  manager->vertexBuffer->Unlock();
 }
 
 TEST_F(ParticleTest, TheBufferIsManagedWriteOnlyAndHoldsThirtyThousandParticles) {

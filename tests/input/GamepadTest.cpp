@@ -32,7 +32,7 @@ class GamepadTest : public InputTest {
  protected:
   void SetUp() override {
     InputTest::SetUp();
-    pad.plugged[0] = true;
+    pad.plug();
   }
   // One frame with the pad reading g.
   void poll(const Gamepad& g) {
@@ -233,7 +233,7 @@ TEST_F(GamepadTest, RightStickKeyAndDeltas) {
 }
 
 TEST_F(GamepadTest, WithoutAPadNothingChanges) {
-  pad.plugged[0] = false;
+  pad.unplug();
   InputState& s = inputState();
   s.ltrigger = 0.5f;
   s.lstickX = -0.75f;
@@ -248,7 +248,7 @@ TEST_F(GamepadTest, WithoutAPadNothingChanges) {
   EXPECT_EQ(stateOf("INPUT_CTRL_B"), -1);
 
   // Plugged in: read at once.
-  pad.plugged[0] = true;
+  pad.plug();
   frame();
   EXPECT_EQ(input.seen("INPUT_CTRL_A"), 3);
   EXPECT_EQ(s.ltrigger, 0.0f);

@@ -39,7 +39,7 @@ class VibrationTest : public InputTest {
  protected:
   void SetUp() override {
     InputTest::SetUp();
-    pad.plugged[0] = true;
+    pad.plug();
     Core::instance().timer.start();  // on the fake clock: 0 s now
     input.init();
   }
@@ -314,7 +314,7 @@ TEST_F(VibrationTest, WithoutAnInitialisedSystemNothingIsQueued) {
   EXPECT_EQ(input.vibrationQueue().size(), 0u);
   input.init();
   // Without a pad the envelopes still play, and the message still goes out.
-  pad.plugged[0] = false;
+  pad.unplug();
   addVibration(kUnplaced, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f);
   EXPECT_EQ(at(0.5).size(), 1u);
 }

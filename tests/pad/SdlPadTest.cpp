@@ -1,6 +1,7 @@
 // The SDL back end on virtual joysticks: buttons to XInput's bits, triggers
-// to bytes, y turned upwards, packet numbers, rumble on the two motors, the
-// on/off switch, plugging and unplugging; and the input system reading it.
+// to bytes, y turned upwards, packet numbers, rumble on the two motors and
+// its renewal, the on/off switch, plugging and unplugging; and the input
+// system reading it.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -12,56 +13,16 @@
 #include "input/Input.h"
 #include "input/InputState.h"
 #include "platform/pad/sdl_pad.h"
-#include "platform/window/InputPlatform.h"
+#include "SdlVirtualController.h"
+#include "support/FakeClock.h"
 
 namespace Thornwick::pad {
 namespace {
 
-struct Rumble {
-  Uint16 low, high;
-  bool operator==(const Rumble&) const = default;
-};
-
-// One virtual controller: its sticks, triggers and buttons set by hand, its
-// rumble requests recorded.
-struct VirtualController {
-  std::vector<Rumble> rumbles;
-  int index = -1;
-  SDL_Joystick* joystick = nullptr;
-
-  VirtualController() {
-    SDL_VirtualJoystickDesc desc{};
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.name = "virtual pad";
-    desc.userdata = this;
-    desc.Rumble = [](void* self, Uint16 low, Uint16 high) {
-      static_cast<VirtualController*>(self)->rumbles.push_back({low, high});
-      return 0;
-    };
-    index = SDL_JoystickAttachVirtualEx(&desc);
-    joystick = SDL_JoystickOpen(index);
-  }
-  ~VirtualController() { unplug(); }
-  void unplug() {
-    if (!joystick) return;
-    const SDL_JoystickID id = SDL_JoystickInstanceID(joystick);
-    SDL_JoystickClose(joystick);
-    joystick = nullptr;
-    for (int i = 0; i < SDL_NumJoysticks(); ++i)
-      if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
-  }
-  void button(SDL_GameControllerButton b, bool down) { SDL_JoystickSetVirtualButton(joystick, b, down); }
-  void axis(SDL_GameControllerAxis a, Sint16 v) { SDL_JoystickSetVirtualAxis(joystick, a, v); }
-};
-
 class SdlPadTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    // Only the virtual controllers of the test, whatever the machine has.
-    SDL_SetHint(SDL_HINT_JOYSTICK_HIDAPI, "0");
+    onlyVirtualControllers();
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
     controller = std::make_unique<VirtualController>();
     ASSERT_GE(controller->index, 0) << SDL_GetError();
@@ -171,21 +132,57 @@ TEST_F(SdlPadTest, MotorsSwitchAndPlugging) {
   EXPECT_EQ(pads->setState(4, {}), kBadArguments);
   controller->unplug();
   EXPECT_EQ(pads->getState(0, s), kDeviceNotConnected);
+  // Nobody takes the request, but it is the one in force.
   EXPECT_EQ(pads->setState(0, {1, 1}), kDeviceNotConnected);
 
-  // A pad plugged in later becomes user 0.
+  // A pad plugged in later becomes user 0, running what was last asked for.
   VirtualController again;
   again.button(SDL_CONTROLLER_BUTTON_X, true);
   EXPECT_EQ(read().gamepad.buttons, kX);
+  EXPECT_EQ(again.rumbles, (std::vector<Rumble>{{1, 1}}));
   EXPECT_EQ(pads->setState(0, {7, 8}), kSuccess);
-  EXPECT_EQ(again.rumbles, (std::vector<Rumble>{{7, 8}}));
+  EXPECT_EQ(again.rumbles, (std::vector<Rumble>{{1, 1}, {7, 8}}));
 }
 
-struct StillPlatform : win::InputPlatform {
-  win::CursorPosition cursorPosition() override { return {}; }
-  bool altDown() override { return false; }
-  void trackMouseEvents() override {}
-};
+// SDL ends every rumble after at most 65.535 s of its own; XInput's last
+// until changed. `lapse` does to the controller what SDL does then, and the
+// engine's clock moves by hand, past every one of those lapses.
+TEST_F(SdlPadTest, ALevelHoldsUntilChangedAndOnlyARunningOneIsRenewed) {
+  Thornwick::testing::FakeClock clock;
+  constexpr double kWithinSdlsLongest = 60;
+  auto later = [&] {
+    clock.advanceSeconds(kWithinSdlsLongest);
+    read();
+  };
+
+  ASSERT_EQ(pads->setState(0, {1000, 2000}), kSuccess);
+  for (int lapse = 0; lapse < 3; ++lapse) {
+    controller->lapse();
+    EXPECT_EQ(controller->rumbles.back(), (Rumble{0, 0}));
+    later();
+    EXPECT_EQ(controller->rumbles.back(), (Rumble{1000, 2000})) << lapse;
+  }
+
+  // A stop is a request of its own, and nothing brings the old level back.
+  ASSERT_EQ(pads->setState(0, {0, 0}), kSuccess);
+  const std::vector<Rumble> stopped = controller->rumbles;
+  EXPECT_EQ(stopped.back(), (Rumble{0, 0}));
+  for (int i = 0; i < 5; ++i) later();
+  EXPECT_EQ(controller->rumbles, stopped);
+
+  // Switched off, a kept level does not run, and so is not renewed either.
+  ASSERT_EQ(pads->setState(0, {3000, 4000}), kSuccess);
+  pads->enable(false);
+  const std::vector<Rumble> off = controller->rumbles;
+  EXPECT_EQ(off.back(), (Rumble{0, 0}));
+  for (int i = 0; i < 3; ++i) later();
+  EXPECT_EQ(controller->rumbles, off);
+  pads->enable(true);
+  EXPECT_EQ(controller->rumbles.back(), (Rumble{3000, 4000}));
+  controller->lapse();
+  later();
+  EXPECT_EQ(controller->rumbles.back(), (Rumble{3000, 4000}));
+}
 
 TEST_F(SdlPadTest, TheInputSystemReadsItAndDrivesItsMotors) {
   inputState() = InputState{};
