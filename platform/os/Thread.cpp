@@ -4,12 +4,21 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <utility>
 
 namespace Thornwick::os {
 namespace {
 
+// Room for the crash handler, its backtrace and the hand-over to the
+// crash-dump watcher, with the larger frames of a sanitizer build.
 constexpr std::size_t kSignalStackBytes = 128 * 1024;
+
+std::size_t signalStackSize() {
+  // Some processors need more than the fixed size for their register state.
+  long least = sysconf(_SC_MINSIGSTKSZ);
+  return kSignalStackBytes + (least > 0 ? static_cast<std::size_t>(least) : 0);
+}
 
 // The calling thread's alternate signal stack while the object lives: mapped
 // with an inaccessible page below it, so that a handler that overruns it
@@ -61,19 +70,6 @@ private:
 };
 
 }  // namespace
-
-std::size_t signalStackSize() {
-  // Some processors need more than the fixed size for their register state.
-  long least = sysconf(_SC_MINSIGSTKSZ);
-  std::size_t extra = least > 0 ? static_cast<std::size_t>(least) : 0;
-  return kSignalStackBytes + extra;
-}
-
-bool hasSignalStack() {
-  stack_t current = {};
-  if (sigaltstack(nullptr, &current) != 0) return false;
-  return !(current.ss_flags & SS_DISABLE);
-}
 
 std::thread startThread(std::function<void()> body) {
   return std::thread([body = std::move(body)] {

@@ -9,7 +9,6 @@
 // returns; whatever alternate stack the thread had before (a sanitizer's
 // runtime puts its own on every thread) is put back first, so its owner can
 // free it as it expects.
-#include <cstddef>
 #include <functional>
 #include <thread>
 
@@ -20,13 +19,5 @@ namespace Thornwick::os {
 // made. A thread whose alternate stack cannot be made still runs `body`,
 // without one.
 std::thread startThread(std::function<void()> body);
-
-// The size of each thread's alternate signal stack, in bytes: room for the
-// crash handler, its backtrace and the hand-over to the crash-dump watcher,
-// with the larger frames of a sanitizer build.
-std::size_t signalStackSize();
-
-// Whether the calling thread has an alternate signal stack installed.
-bool hasSignalStack();
 
 }  // namespace Thornwick::os
