@@ -1,6 +1,7 @@
 #include "core/CrashDumpWatcher.h"
 
 #include "platform/crash/Minidump.h"
+#include "platform/os/Thread.h"
 
 namespace Thornwick {
 namespace {
@@ -30,13 +31,17 @@ CrashDumpWatcher::CrashDumpWatcher()
     : dumpFileName(makeDumpFileName(dumpBaseName(crash::executablePath()))),
       processId(crash::currentProcessId()),
       threadId(crash::currentThreadId()) {
-  thread_ = std::thread([this] {
+  thread_ = os::startThread([this] {
     // A fault while writing the dump must end the process, not wait for
     // this very thread to finish.
     crash::excludeCallingThread();
+    ready_.post();
     exitCode = threadProc();
     finished_.post();
   });
+  // Until the thread has excluded itself, a signal sent to the process could
+  // land on it and go unreported.
+  ready_.wait();
   theWatcher.store(this);
 }
 

@@ -59,6 +59,7 @@ private:
   std::atomic<const crash::Fault*> fault_{nullptr};
   std::atomic<bool> crashed_{false};
   std::atomic<bool> exitRequested_{false};
+  crash::Semaphore ready_;
   crash::Semaphore wake_;
   crash::Semaphore finished_;
   std::thread thread_;

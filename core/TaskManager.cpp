@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <system_error>
 
+#include "platform/os/Debug.h"
+#include "platform/os/Thread.h"
 #include "platform/os/ThreadName.h"
 
 namespace Thornwick {
@@ -15,7 +17,7 @@ bool TaskWorker::start() {
   stopRequested_ = false;
   idle_.store(true, std::memory_order_release);
   try {
-    thread_ = std::thread(&TaskWorker::threadProc, this);
+    thread_ = os::startThread([this] { threadProc(); });
   } catch (const std::system_error&) {
     // No thread: the worker stays unstarted and busy, so nothing is ever
     // handed to it.
@@ -28,10 +30,12 @@ bool TaskWorker::start() {
   return true;
 }
 
-void TaskWorker::setName(const std::string& name) {
+void TaskWorker::setName(const std::string& name, const std::string& systemName) {
   name_ = name;
-  os::setThreadName(thread_, name_);
+  os::setThreadName(thread_, systemName.empty() ? name_ : systemName);
 }
+
+std::string TaskWorker::systemThreadName() const { return os::threadName(thread_); }
 
 bool TaskWorker::assign(const SharedPtr<Task>& task) {
   {
@@ -49,11 +53,13 @@ void TaskWorker::threadProc() {
   for (;;) {
     wake_.wait(hold, [this] { return !isIdle() || stopRequested_; });
     if (isIdle()) return;  // asked to stop with nothing to do
-    Task* task = task_.get();
+    SharedPtr<Task> task = std::move(task_);
     hold.unlock();
     if (task) task->execute();
+    // Dropped before the lock is taken again: the last reference's
+    // destructor may queue a task, and no thread holds two locks.
+    task.release();
     hold.lock();
-    task_.release();
     idle_.store(true, std::memory_order_release);
   }
 }
@@ -78,7 +84,7 @@ void WorkerPool::create(uint32_t count) {
   for (uint32_t i = 0; i < count; ++i) {
     auto worker = std::make_unique<TaskWorker>();
     worker->start();
-    worker->setName("Pooled Task Worker Thread #" + std::to_string(i));
+    worker->setName("Pooled Task Worker Thread #" + std::to_string(i), "Pool Worker #" + std::to_string(i));
     workers_.push_back(std::move(worker));
   }
 }
@@ -113,25 +119,55 @@ TaskManager::TaskManager(uint32_t workerCount) {
 }
 
 TaskManager::~TaskManager() {
-  queue_.clear();
+  std::deque<SharedPtr<Task>> dropped;
+  {
+    std::lock_guard<std::mutex> hold(queueLock_);
+    closed_ = true;
+    dropped.swap(queue_);
+  }
+  // Released outside the lock: a task's destructor may queue (and be refused).
+  dropped.clear();
   if (pool_.workerCount() > 0) pool_.shutDown();
 }
 
 void TaskManager::dispatchTasks() {
   uint16_t idle = pool_.idleCount();
-  if (idle == 0) return;
-  for (uint16_t handed = 0; handed < idle && !queue_.empty(); ++handed) {
-    // A task no worker took stays first in the queue for the next frame
-    // instead of being dropped with nobody to run it.
-    if (!pool_.assignTask(queue_.front())) return;
-    queue_.pop_front();
+  for (uint16_t handed = 0; handed < idle; ++handed) {
+    SharedPtr<Task> task;
+    {
+      std::lock_guard<std::mutex> hold(queueLock_);
+      if (queue_.empty()) return;
+      task = std::move(queue_.front());
+      queue_.pop_front();
+    }
+    // The queue's lock is not held while a worker's is taken. A task no
+    // worker took goes back to the front for the next frame instead of being
+    // dropped with nobody to run it.
+    if (!pool_.assignTask(task)) {
+      std::lock_guard<std::mutex> hold(queueLock_);
+      queue_.push_front(std::move(task));
+      return;
+    }
   }
 }
 
-void TaskManager::queueTask(SharedPtr<Task> task) {
-  if (!task) return;
-  if (std::find(queue_.begin(), queue_.end(), task) != queue_.end()) return;
-  queue_.push_back(std::move(task));
+bool TaskManager::queueTask(SharedPtr<Task> task) {
+  if (!task) return false;
+  std::lock_guard<std::mutex> hold(queueLock_);
+  if (closed_) {
+    if (!refusalSaid_) {
+      refusalSaid_ = true;
+      os::debugOutput("TaskManager: the pool is shutting down; tasks queued now are refused\n");
+    }
+    return false;
+  }
+  if (std::find(queue_.begin(), queue_.end(), task) == queue_.end()) queue_.push_back(std::move(task));
+  return true;
+}
+
+size_t TaskManager::queuedCount() const {
+  std::lock_guard<std::mutex> hold(queueLock_);
+  return queue_.size();
 }
 
 }  // namespace Thornwick

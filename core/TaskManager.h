@@ -12,13 +12,17 @@
 // Shut-down joins every worker: an idle one wakes and ends at once, a busy
 // one first finishes the task it runs. Threads are never killed from outside,
 // because a thread killed holding a lock, or halfway through the heap,
-// leaves the process in a state nothing can repair.
+// leaves the process in a state nothing can repair. From the moment the
+// shut-down begins the queue refuses tasks (a running task may still queue
+// one), and says so once on the debugger output: nobody would run them.
 //
-// Threads: the queue and dispatchTasks belong to the main thread. A worker's
-// lock guards its task reference and its stop request; its idle flag is
-// atomic, so dispatchTasks can count idle workers without the locks (a count
-// that a finishing worker has just made stale only errs low: assign
-// rechecks under the lock).
+// Threads: dispatchTasks belongs to the main thread; any thread, a worker
+// running its task too, may queue a task, and the queue has a lock of its
+// own for that. A worker's lock guards its task reference and its stop
+// request; its idle flag is atomic, so dispatchTasks can count idle workers
+// without the locks (a count that a finishing worker has just made stale
+// only errs low: assign rechecks under the lock). No thread holds two of
+// these locks at once.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -52,8 +56,13 @@ public:
 
   bool isStarted() const { return started_; }
   bool isIdle() const { return idle_.load(std::memory_order_acquire); }
+  // The worker's full name, and the one its thread carries for the system's
+  // tools, which keep at most 15 bytes of it (see platform/os/ThreadName.h):
+  // `systemName` when given, else `name` as the system cuts it.
   const std::string& getName() const { return name_; }
-  void setName(const std::string& name);
+  void setName(const std::string& name, const std::string& systemName = {});
+  // The name the system holds for the thread; empty without a thread.
+  std::string systemThreadName() const;
   std::thread::id threadId() const { return threadId_; }
 
 private:
@@ -77,8 +86,9 @@ public:
   WorkerPool& operator=(const WorkerPool&) = delete;
   ~WorkerPool() { shutDown(); }
 
-  // Makes `count` workers named "Pooled Task Worker Thread #0" onwards;
-  // workers made before are shut down first.
+  // Makes `count` workers named "Pooled Task Worker Thread #0" onwards
+  // (their threads "Pool Worker #0" onwards); workers made before are shut
+  // down first.
   void create(uint32_t count);
   // Joins and frees every worker.
   void shutDown();
@@ -103,20 +113,26 @@ public:
   explicit TaskManager(uint32_t workerCount);
   TaskManager(const TaskManager&) = delete;
   TaskManager& operator=(const TaskManager&) = delete;
-  // Drops the queue, then shuts the pool down.
+  // Closes and drops the queue, then shuts the pool down.
   virtual ~TaskManager();
 
   // Hands queued tasks to idle workers; once per frame, on the main thread.
   void dispatchTasks();
 
-  // Queues `task` behind the others; a task already queued stays where it is.
-  void queueTask(SharedPtr<Task> task);
-  size_t queuedCount() const { return queue_.size(); }
+  // Queues `task` behind the others, from any thread; a task already queued
+  // stays where it is. False for an empty pointer, and for any task once the
+  // shut-down has begun (the first such refusal is said on the debugger
+  // output).
+  bool queueTask(SharedPtr<Task> task);
+  size_t queuedCount() const;
   const WorkerPool& pool() const { return pool_; }
 
 private:
   WorkerPool pool_;
-  std::deque<SharedPtr<Task>> queue_;
+  mutable std::mutex queueLock_;
+  std::deque<SharedPtr<Task>> queue_;  // under queueLock_
+  bool closed_ = false;                // under queueLock_
+  bool refusalSaid_ = false;           // under queueLock_
 };
 
 }  // namespace Thornwick

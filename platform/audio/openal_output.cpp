@@ -31,6 +31,7 @@
 
 #include "platform/audio/SoundEngine.h"
 #include "platform/os/Debug.h"
+#include "platform/os/Thread.h"
 #include "platform/os/ThreadName.h"
 
 namespace Thornwick::audio {
@@ -91,7 +92,7 @@ class OpenALOutput : public Output {
  public:
   OpenALOutput(ALCdevice* device, ALCcontext* context) : device(device), context(context) {
     alDistanceModel(AL_NONE);
-    worker = std::thread([this] { work(); });
+    worker = os::startThread([this] { work(); });
     os::setThreadName(worker, "sound decoder");
   }
 

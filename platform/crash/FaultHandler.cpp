@@ -1,6 +1,7 @@
 #include "platform/crash/FaultHandler.h"
 
 #include <execinfo.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/syscall.h>
 #include <ucontext.h>
@@ -64,7 +65,12 @@ void recordAndFilter(int signal, siginfo_t* info, void* context) {
   Fault& fault = theFault;
   fault.signal = signal;
   fault.code = info ? info->si_code : 0;
-  fault.address = info ? reinterpret_cast<uintptr_t>(info->si_addr) : 0;
+  // A sent signal's si_addr is not an address: the same bytes hold the
+  // sender's process and user ids.
+  fault.sent = info && isSentSignal(info->si_code);
+  fault.address = info && !fault.sent ? reinterpret_cast<uintptr_t>(info->si_addr) : 0;
+  fault.senderProcess = fault.sent ? static_cast<int64_t>(info->si_pid) : 0;
+  fault.senderUser = fault.sent ? static_cast<int64_t>(info->si_uid) : 0;
   fault.threadId = static_cast<int64_t>(syscall(SYS_gettid));
   if (context) readRegisters(fault, context);
   // backtrace() loaded its unwinder when the handler was installed, so here
@@ -116,7 +122,15 @@ bool installFaultFilter(FaultFilter filter) {
   return true;
 }
 
-void excludeCallingThread() { excludedThread.store(static_cast<int64_t>(syscall(SYS_gettid))); }
+void excludeCallingThread() {
+  excludedThread.store(static_cast<int64_t>(syscall(SYS_gettid)));
+  sigset_t handled;
+  sigemptyset(&handled);
+  for (int signal : kSignals) sigaddset(&handled, signal);
+  pthread_sigmask(SIG_BLOCK, &handled, nullptr);
+}
+
+bool isSentSignal(int code) { return code == SI_USER || code == SI_QUEUE || code == SI_TKILL; }
 
 const char* signalName(int signal) {
   switch (signal) {

@@ -4,10 +4,12 @@
 // where an exception that nothing catches ends), in place of the platform's
 // unhandled-exception filter.
 //
-// The handler runs on the crashing thread, on an alternate signal stack for
-// the thread that installed it (the main thread), so that a stack overflow
-// there still reaches it. It fills one static Fault record (signal, code,
-// faulting address, registers, backtrace) and calls the filter. Whatever the
+// The handler runs on the crashing thread, on that thread's alternate signal
+// stack, so that a stack overflow still reaches it: the installing thread
+// (the main thread) gets one here, every other thread of the engine from
+// os::startThread (platform/os/Thread.h). It fills one static Fault record
+// (signal, code, faulting address or, for a signal that was sent, its sender,
+// registers, backtrace) and calls the filter. Whatever the
 // filter returns, the search goes on: the disposition installed before ours
 // (the system's default, or a sanitizer's reporter) is put back and gets the
 // signal, which normally ends the process.
@@ -31,7 +33,10 @@ struct Register {
 struct Fault {
   int signal = 0;
   int code = 0;               // si_code: why the system raised it
-  uintptr_t address = 0;      // the faulting address (si_addr)
+  uintptr_t address = 0;      // the faulting address (si_addr); 0 for a sent signal
+  bool sent = false;          // sent by a process (kill, sigqueue, tgkill, abort), not a fault
+  int64_t senderProcess = 0;  // when sent: the sender's process id and user id
+  int64_t senderUser = 0;
   int64_t threadId = 0;       // the kernel's id of the crashing thread
   uintptr_t stackPointer = 0;
   uintptr_t instructionPointer = 0;
@@ -51,8 +56,14 @@ bool installFaultFilter(FaultFilter filter);
 
 // A fault on the calling thread skips the filter and goes straight on to the
 // earlier handler, even while another fault is being handled: for the thread
-// that writes the dump, which must not wait on itself.
+// that writes the dump, which must not wait on itself. The thread also blocks
+// the handled signals, so that one sent to the process is taken by a thread
+// that can report it (a fault of its own still ends the process).
 void excludeCallingThread();
+
+// Whether an si_code says the signal was sent by a process (SI_USER,
+// SI_QUEUE, SI_TKILL) rather than raised by a fault.
+bool isSentSignal(int code);
 
 // "SIGSEGV" for 11 and so on; "signal" for one the handler does not take.
 const char* signalName(int signal);

@@ -173,7 +173,11 @@ bool writeMinidump(int file, const Fault& fault, int64_t processId, int64_t main
   ok &= line.text("main_thread ").number(mainThreadId).end();
   ok &= line.text("signal ").number(fault.signal).text(" ").text(signalName(fault.signal)).end();
   ok &= line.text("code ").number(fault.code).end();
-  ok &= line.text("address ").hex(fault.address).end();
+  if (fault.sent) {
+    ok &= line.text("sender pid ").number(fault.senderProcess).text(" uid ").number(fault.senderUser).end();
+  } else {
+    ok &= line.text("address ").hex(fault.address).end();
+  }
 
   uint32_t registers = fault.registerCount < kMaxRegisters ? fault.registerCount : kMaxRegisters;
   ok &= line.text("registers ").number(registers).end();

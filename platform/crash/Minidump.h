@@ -11,7 +11,10 @@
 //   main_thread <kernel id of the thread that ran the static initialisers>
 //   signal <number> <name, e.g. SIGSEGV>
 //   code <si_code>
-//   address 0x<faulting address>
+//   address 0x<faulting address>     for a fault; for a signal that a
+//                                    process sent (kill, sigqueue, tgkill,
+//                                    abort) in its place:
+//   sender pid <process id> uid <user id>
 //   registers <n>                    then n lines "<name> 0x<value>"
 //   backtrace <n>                    then n lines, innermost frame first (the
 //                                    signal handler's own frames lead), each

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <thread>
 
+#include "platform/os/Thread.h"
+
 extern char** environ;
 
 namespace Thornwick::process {
@@ -32,7 +34,7 @@ bool startProgram(const std::string& program, const std::vector<std::string>& ar
   if (result != 0) return false;
   // Nobody waits for the program, but its exit must still be collected, or
   // it stays behind as a zombie for the rest of the run.
-  std::thread([pid] {
+  os::startThread([pid] {
     int status = 0;
     while (waitpid(pid, &status, 0) == -1 && errno == EINTR) {
     }

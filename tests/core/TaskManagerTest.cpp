@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -169,7 +174,10 @@ TEST(TaskManager, ShutDownWaitsForTheTaskRunning) {
   EXPECT_EQ(journal.destroyed, 3);  // the one never handed out goes with the queue
 }
 
-TEST(TaskManager, ADependencySharedByTwoWorkersRunsOnce) {
+TEST(TaskManager, ADependencySharedByTwoWorkersRunsOnceAndLetsOneOfThemRun) {
+  // The worker that meets the shared task first runs it and then its own;
+  // to the other the shared one has run already (or is running), so its
+  // task does not run.
   Journal journal;
   {
     TaskManager tasks(2);
@@ -185,11 +193,9 @@ TEST(TaskManager, ADependencySharedByTwoWorkersRunsOnce) {
     journal.waitForDestroyed(3);  // the shared one goes with the last task that held it
     waitUntilAllIdle(tasks);
   }
-  ASSERT_EQ(journal.ran.size(), 3u);
+  ASSERT_EQ(journal.ran.size(), 2u);
   EXPECT_EQ(journal.ran[0], "shared");
-  std::vector<std::string> rest(journal.ran.begin() + 1, journal.ran.end());
-  std::sort(rest.begin(), rest.end());
-  EXPECT_EQ(rest, (std::vector<std::string>{"a", "b"}));
+  EXPECT_TRUE(journal.ran[1] == "a" || journal.ran[1] == "b") << journal.ran[1];
 }
 
 TEST(TaskManager, QueueingATaskTwiceKeepsOneEntry) {
@@ -199,25 +205,48 @@ TEST(TaskManager, QueueingATaskTwiceKeepsOneEntry) {
   tasks.queueTask(task);
   tasks.queueTask(task);
   EXPECT_EQ(tasks.queuedCount(), 1u);
-  tasks.queueTask(SharedPtr<Task>());
+  EXPECT_FALSE(tasks.queueTask(SharedPtr<Task>()));
   EXPECT_EQ(tasks.queuedCount(), 1u);
 }
 
-TEST(TaskManager, WorkerThreadsCarryTheirNames) {
-  // The thread stays alive until it has been named and the name read back.
+TEST(ThreadName, ALongNameKeepsTheNumberItEndsIn) {
+  struct Row {
+    const char* name;
+    const char* held;  // what the system keeps, 15 bytes at most
+  } rows[] = {
+      {"short", "short"},
+      {"sound decoder", "sound decoder"},
+      {"fifteen bytes!!", "fifteen bytes!!"},
+      {"Pool Worker #7", "Pool Worker #7"},
+      {"Pool Worker #123", "Pool Worker#123"},
+      {"Pooled Task Worker Thread #0", "Pooled Task W#0"},
+      {"Pooled Task Worker Thread #12", "Pooled Task#12"},
+      {"Worker thread 42", "Worker thread42"},
+      {"Unnamed Ostrel Worker", "Unnamed Ostrel "},           // no number: cut
+      {"worker 1234567890123456", "worker 12345678"},         // a number too long to keep
+  };
+  // The thread stays alive until every name has been set and read back.
   Journal journal;
   journal.gateOpen = false;
   std::thread thread([&] {
     std::unique_lock<std::mutex> hold(journal.lock);
     journal.changed.wait(hold, [&] { return journal.gateOpen; });
   });
-  os::setThreadName(thread, "Pooled Task Worker Thread #0");
-  // The system keeps 15 bytes.
-  EXPECT_EQ(os::threadName(thread), "Pooled Task Wor");
-  os::setThreadName(thread, "short");
-  EXPECT_EQ(os::threadName(thread), "short");
+  for (const Row& r : rows) {
+    EXPECT_EQ(os::systemThreadName(r.name), r.held) << r.name;
+    os::setThreadName(thread, r.name);
+    EXPECT_EQ(os::threadName(thread), r.held) << r.name;
+  }
   journal.open();
   thread.join();
+}
+
+TEST(TaskManager, WorkerThreadsKeepTheirIndexInTheSystemName) {
+  TaskManager tasks(12);
+  for (uint32_t i = 0; i < tasks.pool().workerCount(); ++i) {
+    EXPECT_EQ(tasks.pool().worker(i).getName(), "Pooled Task Worker Thread #" + std::to_string(i));
+    EXPECT_EQ(tasks.pool().worker(i).systemThreadName(), "Pool Worker #" + std::to_string(i));
+  }
 }
 
 // ---- Task::execute, on the test's own thread ----
@@ -263,15 +292,134 @@ TEST(Task, RunsOnlyOnce) {
   EXPECT_EQ(log, (std::vector<std::string>{"a"}));
 }
 
-TEST(Task, ADependencyThatAlreadyRanCountsAsMet) {
+TEST(Task, ADependencyThatAlreadyRanStopsTheTask) {
   std::vector<std::string> log;
   SharedPtr<Task> shared = ordered(log, "shared"), first = ordered(log, "first"), second = ordered(log, "second");
   first->dependsOn(shared);
   second->dependsOn(shared);
   EXPECT_TRUE(first->execute());
-  EXPECT_TRUE(second->execute());  // "shared" ran for "first" and is not run again
-  EXPECT_EQ(log, (std::vector<std::string>{"shared", "first", "second"}));
-  EXPECT_EQ(second->finishedCount(), 1u);
+  EXPECT_FALSE(second->execute());  // "shared" ran for "first": its execute answers false
+  EXPECT_EQ(log, (std::vector<std::string>{"shared", "first"}));
+  EXPECT_FALSE(second->isDone());
+  EXPECT_EQ(second->pendingCount(), 1u);
+  EXPECT_EQ(second->finishedCount(), 0u);
+}
+
+namespace {
+
+// A graph of tasks "t0" onwards given by its edges, executed from t0 on the
+// test's thread after the tasks in `before` have been executed on their own.
+struct Graph {
+  const char* what;
+  int tasks;
+  std::vector<std::pair<int, int>> edges;  // (task, its dependency), in the order added
+  std::vector<int> before;
+  bool result;                             // what t0's execute answers
+  std::vector<std::string> ran;            // everything that ran, in order
+  std::vector<std::pair<size_t, size_t>> lists;  // each task's finished and pending counts at the end
+};
+
+}  // namespace
+
+TEST(Task, ExecuteStopsAtTheFirstDependencyThatCannotRun) {
+  const Graph graphs[] = {
+      {"the dependencies met before the one that ran already move to the finished list",
+       4, {{0, 1}, {0, 2}, {0, 3}}, {2}, false, {"t2", "t1"}, {{1, 2}, {0, 0}, {0, 0}, {0, 0}}},
+      {"a dependency deep down that cannot run stops every task above it",
+       5, {{0, 1}, {1, 2}, {2, 4}, {0, 3}}, {4}, false, {"t4"}, {{0, 2}, {0, 1}, {0, 1}, {0, 0}, {0, 0}}},
+      {"a diamond: the second way to the shared task finds it done",
+       4, {{0, 1}, {0, 2}, {1, 3}, {2, 3}}, {}, false, {"t3", "t1"}, {{1, 1}, {1, 0}, {0, 1}, {0, 0}}},
+      {"a diamond whose shared task is its first dependency too",
+       3, {{0, 2}, {0, 1}, {1, 2}}, {}, false, {"t2"}, {{1, 1}, {0, 1}, {0, 0}}},
+      {"every dependency met: all of them finished, then the task",
+       4, {{0, 1}, {1, 2}, {0, 3}}, {}, true, {"t2", "t1", "t3", "t0"}, {{2, 0}, {1, 0}, {0, 0}, {0, 0}}},
+  };
+  for (const Graph& g : graphs) {
+    SCOPED_TRACE(g.what);
+    std::vector<std::string> log;
+    std::vector<SharedPtr<Task>> tasks;
+    for (int i = 0; i < g.tasks; ++i) tasks.push_back(ordered(log, "t" + std::to_string(i)));
+    for (auto [task, dependency] : g.edges) EXPECT_TRUE(tasks[task]->dependsOn(tasks[dependency]));
+    for (int i : g.before) EXPECT_TRUE(tasks[i]->execute());
+    EXPECT_EQ(tasks[0]->execute(), g.result);
+    EXPECT_EQ(tasks[0]->isDone(), g.result);
+    EXPECT_EQ(log, g.ran);
+    for (int i = 0; i < g.tasks; ++i) {
+      EXPECT_EQ(tasks[i]->finishedCount(), g.lists[i].first) << "t" << i;
+      EXPECT_EQ(tasks[i]->pendingCount(), g.lists[i].second) << "t" << i;
+    }
+    // A task that could not run stays as it was: the same answer again.
+    if (!g.result) {
+      size_t ranBefore = log.size();
+      EXPECT_FALSE(tasks[0]->execute());
+      EXPECT_EQ(log.size(), ranBefore);
+    }
+  }
+}
+
+TEST(Task, ARunThatThrowsLeavesItsTaskFreeToRunAgain) {
+  struct Flaky : Task {
+    int tries = 0;
+    void run() override {
+      if (++tries == 1) throw std::runtime_error("not yet");
+    }
+  };
+  SharedPtr<Task> top;
+  auto* flaky = new Flaky;
+  SharedPtr<Task> dependency;
+  dependency.reset(flaky);
+  std::vector<std::string> log;
+  top = ordered(log, "top");
+  top->dependsOn(dependency);
+  EXPECT_THROW(top->execute(), std::runtime_error);
+  EXPECT_FALSE(top->isDone());
+  EXPECT_FALSE(dependency->isDone());
+  EXPECT_TRUE(top->execute());
+  EXPECT_EQ(flaky->tries, 2);
+  EXPECT_EQ(log, (std::vector<std::string>{"top"}));
+}
+
+TEST(Task, ACycleIsRefusedWhenItIsMade) {
+  struct Row {
+    const char* what;
+    int tasks;
+    std::vector<std::pair<int, int>> edges;  // the last one closes the cycle
+    bool runFirst;                           // t0 executed before the last edge
+  } rows[] = {
+      {"a task on itself", 1, {{0, 0}}, false},
+      {"two tasks on each other", 2, {{0, 1}, {1, 0}}, false},
+      {"three in a ring", 3, {{0, 1}, {1, 2}, {2, 0}}, false},
+      {"through finished dependencies", 3, {{0, 1}, {1, 2}, {2, 0}}, true},
+      {"back from below a diamond", 4, {{0, 1}, {0, 2}, {1, 3}, {2, 3}, {3, 0}}, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    std::vector<std::string> log;
+    std::vector<SharedPtr<Task>> tasks;
+    for (int i = 0; i < r.tasks; ++i) tasks.push_back(ordered(log, "t" + std::to_string(i)));
+    for (size_t k = 0; k + 1 < r.edges.size(); ++k) {
+      EXPECT_TRUE(tasks[r.edges[k].first]->dependsOn(tasks[r.edges[k].second]));
+    }
+    if (r.runFirst) {
+      EXPECT_TRUE(tasks[0]->execute());
+    }
+    size_t pendingBefore = tasks[r.edges.back().first]->pendingCount();
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(tasks[r.edges.back().first]->dependsOn(tasks[r.edges.back().second]));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Task: a dependency that would make a cycle is refused\n");
+    EXPECT_EQ(tasks[r.edges.back().first]->pendingCount(), pendingBefore);
+  }
+}
+
+TEST(Task, AnEdgeBetweenTwoBranchesIsNoCycle) {
+  std::vector<std::string> log;
+  SharedPtr<Task> top = ordered(log, "top"), left = ordered(log, "left"), right = ordered(log, "right");
+  EXPECT_TRUE(top->dependsOn(left));
+  EXPECT_TRUE(top->dependsOn(right));
+  ::testing::internal::CaptureStderr();
+  EXPECT_TRUE(left->dependsOn(right));  // both below the same task, one way only
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_FALSE(top->dependsOn(SharedPtr<Task>()));
 }
 
 TEST(Task, SharedPtrCountsAndFrees) {
@@ -294,4 +442,216 @@ TEST(Task, SharedPtrCountsAndFrees) {
   EXPECT_EQ(copyOfEmpty.useCount(), 0);
   a.release();
   EXPECT_FALSE(a);
+}
+
+// ---- Task graphs on the pool ----
+
+namespace {
+
+// What the tasks of one graph did: the index of each task that ran, in
+// order, and how many are gone.
+struct Record {
+  std::mutex lock;
+  std::vector<int> ran;
+  std::atomic<int> destroyed{0};
+};
+
+class StepTask : public Task {
+public:
+  StepTask(Record& record, int index) : record_(record), index_(index) {}
+  ~StepTask() override { record_.destroyed.fetch_add(1); }
+  void run() override {
+    std::lock_guard<std::mutex> hold(record_.lock);
+    record_.ran.push_back(index_);
+  }
+
+private:
+  Record& record_;
+  int index_;
+};
+
+// Runs `work` on a thread of its own and waits for it to end, but not for
+// ever: a graph that deadlocks a worker, or a pool that cannot be destroyed,
+// ends the test program with a failure instead of holding up the whole run.
+void withinHangGuard(const std::function<void()>& work) {
+  struct Shared {
+    std::mutex lock;
+    std::condition_variable ended;
+    bool done = false;
+  };
+  auto shared = std::make_shared<Shared>();
+  std::thread worker([shared, &work] {
+    work();
+    std::lock_guard<std::mutex> hold(shared->lock);
+    shared->done = true;
+    shared->ended.notify_all();
+  });
+  std::unique_lock<std::mutex> hold(shared->lock);
+  if (!shared->ended.wait_for(hold, std::chrono::minutes(3), [&] { return shared->done; })) {
+    std::fprintf(stderr, "the work has not ended after three minutes: it hangs\n");
+    std::fflush(stderr);
+    std::_Exit(1);
+  }
+  hold.unlock();
+  worker.join();
+}
+
+struct PoolGraph {
+  const char* what;
+  int tasks;
+  std::vector<std::pair<int, int>> edges;  // (task, its dependency), in the order added
+  int refused;                             // edges refused as cycles
+  std::vector<int> ran;                    // the tasks that ran, in order
+  bool rootDone;
+};
+
+PoolGraph chain(int length) {
+  PoolGraph g{"a chain of 100000, each on the next", length, {}, 0, {}, true};
+  for (int i = 0; i + 1 < length; ++i) g.edges.push_back({i, i + 1});
+  for (int i = length - 1; i >= 0; --i) g.ran.push_back(i);
+  return g;
+}
+
+}  // namespace
+
+TEST(TaskManager, EveryTaskGraphFinishesOrIsRefusedAndThePoolStillEnds) {
+  const PoolGraph graphs[] = {
+      {"a task on itself", 1, {{0, 0}}, 1, {0}, true},
+      {"two tasks on each other", 2, {{0, 1}, {1, 0}}, 1, {1, 0}, true},
+      {"three in a ring", 3, {{0, 1}, {1, 2}, {2, 0}}, 1, {2, 1, 0}, true},
+      {"a diamond: the shared task runs once, the second way to it stops the top", 4,
+       {{0, 1}, {0, 2}, {1, 3}, {2, 3}}, 0, {3, 1}, false},
+      chain(100000),
+  };
+  for (const PoolGraph& g : graphs) {
+    SCOPED_TRACE(g.what);
+    Record record;
+    withinHangGuard([&] {
+      SharedPtr<Task> root;
+      {
+        std::vector<SharedPtr<Task>> tasks(static_cast<size_t>(g.tasks));
+        for (int i = 0; i < g.tasks; ++i) tasks[static_cast<size_t>(i)].reset(new StepTask(record, i));
+        ::testing::internal::CaptureStderr();
+        int refused = 0;
+        for (auto [task, dependency] : g.edges) {
+          if (!tasks[static_cast<size_t>(task)]->dependsOn(tasks[static_cast<size_t>(dependency)])) ++refused;
+        }
+        std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(refused, g.refused);
+        std::string line = "Task: a dependency that would make a cycle is refused\n";
+        std::string expected;
+        for (int k = 0; k < g.refused; ++k) expected += line;
+        EXPECT_EQ(said, expected);
+        root = tasks[0];
+      }  // the graph is held by its root alone now
+      {
+        TaskManager pool(2);
+        EXPECT_TRUE(pool.queueTask(root));
+        pool.dispatchTasks();
+        waitUntilAllIdle(pool);
+      }  // the pool ends here, with its workers
+      EXPECT_EQ(root->isDone(), g.rootDone);
+      {
+        std::lock_guard<std::mutex> hold(record.lock);
+        EXPECT_TRUE(record.ran == g.ran) << record.ran.size() << " tasks ran";
+      }
+      // The last reference to a chain of any length frees it without deep
+      // recursion.
+      root.release();
+      EXPECT_EQ(record.destroyed.load(), g.tasks);
+    });
+  }
+}
+
+namespace {
+
+// Queues `child` into `pool` from the worker it runs on.
+class QueueingTask : public Task {
+public:
+  QueueingTask(TaskManager& pool, SharedPtr<Task> child, std::atomic<int>& answer)
+      : pool_(pool), child_(std::move(child)), answer_(answer) {}
+  void run() override { answer_.store(pool_.queueTask(std::move(child_)) ? 1 : 0); }
+
+private:
+  TaskManager& pool_;
+  SharedPtr<Task> child_;
+  std::atomic<int>& answer_;
+};
+
+}  // namespace
+
+TEST(TaskManager, ATaskQueuedFromAWorkerRunsInALaterFrame) {
+  Journal journal;
+  std::atomic<int> answer{-1};
+  withinHangGuard([&] {
+    // One worker, so that the frame that hands out the parent cannot hand
+    // out the child too.
+    TaskManager tasks(1);
+    SharedPtr<Task> parent;
+    parent.reset(new QueueingTask(tasks, note(journal, "child"), answer));
+    tasks.queueTask(std::move(parent));
+    tasks.dispatchTasks();
+    waitUntilAllIdle(tasks);
+    EXPECT_EQ(answer.load(), 1);
+    EXPECT_EQ(tasks.queuedCount(), 1u);
+    tasks.dispatchTasks();
+    journal.waitForRuns(1);
+    journal.waitForDestroyed(1);
+    waitUntilAllIdle(tasks);
+    EXPECT_EQ(tasks.queuedCount(), 0u);
+  });
+  EXPECT_EQ(journal.ran, (std::vector<std::string>{"child"}));
+}
+
+namespace {
+
+// Waits, while the pool shuts down, until the queue refuses `late`, then
+// tries twice more.
+class LateQueueingTask : public Task {
+public:
+  LateQueueingTask(TaskManager& pool, Journal& journal, std::vector<bool>& answers)
+      : pool_(pool), journal_(journal), answers_(answers) {}
+  void run() override {
+    {
+      std::lock_guard<std::mutex> hold(journal_.lock);
+      journal_.ran.push_back("late queuer");
+    }
+    journal_.changed.notify_all();
+    SharedPtr<Task> late = note(journal_, "late");
+    // The same task each time: a queue that still takes it holds it once.
+    while (pool_.queueTask(late)) std::this_thread::yield();
+    answers_.push_back(false);
+    answers_.push_back(pool_.queueTask(late));
+    answers_.push_back(pool_.queueTask(note(journal_, "later")));
+  }
+
+private:
+  TaskManager& pool_;
+  Journal& journal_;
+  std::vector<bool>& answers_;
+};
+
+}  // namespace
+
+TEST(TaskManager, ATaskQueuedDuringTheShutDownIsRefusedAndSaidOnce) {
+  Journal journal;
+  std::vector<bool> answers;  // the worker's, read after it has been joined
+  std::string said;
+  withinHangGuard([&] {
+    // One worker: a dispatch hands out the queuer alone, never what it
+    // queues before the shut-down.
+    auto tasks = std::make_unique<TaskManager>(1);
+    SharedPtr<Task> queuer;
+    queuer.reset(new LateQueueingTask(*tasks, journal, answers));
+    tasks->queueTask(std::move(queuer));
+    tasks->dispatchTasks();
+    journal.waitForRuns(1);
+    ::testing::internal::CaptureStderr();
+    tasks.reset();  // joins the worker, which is still queueing
+    said = ::testing::internal::GetCapturedStderr();
+  });
+  EXPECT_EQ(answers, (std::vector<bool>{false, false, false}));
+  EXPECT_EQ(said, "TaskManager: the pool is shutting down; tasks queued now are refused\n");
+  EXPECT_EQ(journal.ran, (std::vector<std::string>{"late queuer"}));  // nothing queued late ran
+  EXPECT_EQ(journal.destroyed, 2);  // "late" and "later", neither of them kept
 }

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -53,15 +57,42 @@ protected:
   }
   void TearDown() override { fs::remove_all(dir_); }
 
+  // exec: the shell would report the signal on the output otherwise, and
+  // the program's end would be the shell's. A sanitizer would take the
+  // deliberate fault after the dump is written (it is the handler installed
+  // before ours) and report it, and AddressSanitizer would give every thread
+  // an alternate signal stack of its own, hiding a thread the program left
+  // without one; the program keeps the sanitizers for everything else.
+  std::string command(const std::string& mode) const {
+    return "cd " + dir_.string() +
+           " && exec env OSTREL_NO_MODAL_BOX=1 ASAN_OPTIONS=\"$ASAN_OPTIONS:handle_segv=0:use_sigaltstack=0\"" +
+           " TSAN_OPTIONS=\"$TSAN_OPTIONS:handle_segv=0\" " + OSTREL_CRASH_DRIVER + " " + mode + " 2>&1";
+  }
+
   ProgramRun run(const std::string& mode) {
     before_ = std::time(nullptr);
-    // exec: the shell would report the signal on the output otherwise.
-    // AddressSanitizer would take the deliberate fault after the dump is
-    // written (it is the handler installed before ours) and report it; the
-    // program keeps the sanitizers for everything else.
-    ProgramRun result = runProgram("cd " + dir_.string() +
-                                   " && exec env OSTREL_NO_MODAL_BOX=1 ASAN_OPTIONS=\"$ASAN_OPTIONS:handle_segv=0\" " +
-                                   OSTREL_CRASH_DRIVER + " " + mode + " 2>&1");
+    ProgramRun result = runProgram(command(mode));
+    after_ = std::time(nullptr);
+    return result;
+  }
+
+  // Runs the program waiting for a signal, reads its "ready <pid>" line and
+  // calls `send` with the pid, then waits for its end.
+  template <typename Send>
+  ProgramRun runAndSignal(Send send) {
+    before_ = std::time(nullptr);
+    ProgramRun result;
+    FILE* pipe = Thornwick::testing::startProgram(command("wait"), result);
+    EXPECT_NE(pipe, nullptr);
+    if (!pipe) return result;
+    std::smatch m;
+    std::string first = result.out;
+    if (std::regex_match(first, m, std::regex("ready ([1-9][0-9]*)\n"))) {
+      send(static_cast<pid_t>(std::stoi(m[1])));
+    } else {
+      ADD_FAILURE() << "the program did not say it was ready: " << first;
+    }
+    Thornwick::testing::finishProgram(pipe, result);
     after_ = std::time(nullptr);
     return result;
   }
@@ -165,16 +196,9 @@ bool mentions(const std::vector<std::string>& lines, const std::string& what) {
 
 }  // namespace
 
-TEST_F(CrashRun, NormalExitWritesNothingAndShowsNothing) {
-  ProgramRun result = run("exit");
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out, "");
-  EXPECT_TRUE(files().empty());
-}
-
 TEST_F(CrashRun, AccessViolationLeavesADumpOfTheFault) {
   ProgramRun result = run("segv");
-  EXPECT_EQ(result.status, -1);  // ended by the signal, as the system ends it
+  EXPECT_EQ(result.signal, SIGSEGV);  // ended by the signal, as the system ends it
   EXPECT_EQ(result.out, std::string(kCrashBoxText) + "\n");  // no sanitizer report either
   std::vector<std::string> lines = linesOf(theDump());
   EXPECT_EQ(field(lines, "signal"), "11 SIGSEGV");
@@ -193,42 +217,120 @@ TEST_F(CrashRun, AccessViolationLeavesADumpOfTheFault) {
 #endif
 }
 
-TEST_F(CrashRun, ACrashOnAnotherThreadNamesThatThread) {
-  ProgramRun result = run("thread");
-  EXPECT_EQ(result.status, -1);
-  EXPECT_EQ(result.out, std::string(kCrashBoxText) + "\n");
-  std::vector<std::string> lines = linesOf(theDump());
-  EXPECT_EQ(field(lines, "signal"), "11 SIGSEGV");
-  EXPECT_EQ(field(lines, "address"), "0x0000000000000010");
-  EXPECT_NE(field(lines, "thread"), field(lines, "main_thread"));
-  std::vector<std::string> frames = checkSections(lines);
-  EXPECT_TRUE(mentions(frames, "writeToLowAddress"));
+namespace {
+
+enum class On { main, other };
+
+// How one way of ending the program shows: its end, its output, and its dump.
+struct Ending {
+  const char* mode;
+  int signal;             // the signal that ends it; 0: it exits
+  int status;             // its exit status when it exits
+  std::string out;        // its whole output
+  bool outExact;          // else the output only holds `out`
+  bool dump;              // it leaves one dump
+  const char* signalLine;  // the dump's "signal" line
+  On thread;              // the thread the dump names
+  const char* address;    // the dump's "address" line; "" any; nullptr: sent, so a "sender" line instead
+  const char* frame;      // a function the backtrace names, or nullptr
+};
+
+const std::string kBox = std::string(kCrashBoxText) + "\n";
+
+}  // namespace
+
+TEST_F(CrashRun, EveryEndingShowsAndDumpsAsItShould) {
+  const Ending endings[] = {
+      {"exit", 0, 0, "", true, false, nullptr, On::main, "", nullptr},
+      {"segv", SIGSEGV, -1, kBox, true, true, "11 SIGSEGV", On::main, "0x0000000000000010", "writeToLowAddress"},
+      {"thread", SIGSEGV, -1, kBox, true, true, "11 SIGSEGV", On::other, "0x0000000000000010", "writeToLowAddress"},
+      // The handler runs on a stack of its own, so a thread that has used all
+      // of its stack still gets its dump: the main thread, a worker of the
+      // pool and any thread the engine starts.
+      {"overflow", SIGSEGV, -1, kBox, true, true, "11 SIGSEGV", On::main, "", "recurseForever"},
+      {"worker-overflow", SIGSEGV, -1, kBox, true, true, "11 SIGSEGV", On::other, "", "recurseForever"},
+      {"thread-overflow", SIGSEGV, -1, kBox, true, true, "11 SIGSEGV", On::other, "", "recurseForever"},
+      // abort() sends the signal to its own thread: the dump names the sender.
+      {"abort", SIGABRT, -1, kBox, true, true, "6 SIGABRT", On::main, nullptr, nullptr},
+      // The runtime's own words on the exception come first.
+      {"throw", SIGABRT, -1, kBox, false, true, "6 SIGABRT", On::main, nullptr, nullptr},
+      {"nodir", SIGSEGV, -1, kBox + kDumpFailedText + "\n", true, false, nullptr, On::main, "", nullptr},
+  };
+  for (const Ending& e : endings) {
+    SCOPED_TRACE(e.mode);
+    for (const fs::path& old : files()) fs::remove(old);
+    ProgramRun result = run(e.mode);
+    EXPECT_EQ(result.signal, e.signal);
+    if (!e.signal) {
+      EXPECT_EQ(result.status, e.status);
+    }
+    if (e.outExact) {
+      EXPECT_EQ(result.out, e.out);  // no sanitizer report either
+    } else {
+      EXPECT_NE(result.out.find(e.out), std::string::npos) << result.out;
+    }
+    if (!e.dump) {
+      EXPECT_TRUE(files().empty());
+      continue;
+    }
+    std::vector<std::string> lines = linesOf(theDump());
+    EXPECT_EQ(field(lines, "signal"), e.signalLine);
+    if (e.thread == On::main) {
+      EXPECT_EQ(field(lines, "thread"), field(lines, "main_thread"));
+    } else {
+      EXPECT_NE(field(lines, "thread"), field(lines, "main_thread"));
+    }
+    if (!e.address) {
+      EXPECT_EQ(field(lines, "code"), std::to_string(SI_TKILL));
+      EXPECT_EQ(field(lines, "address"), "(none)");
+      EXPECT_EQ(field(lines, "sender"), "pid " + field(lines, "process") + " uid " + std::to_string(getuid()));
+    } else {
+      EXPECT_EQ(field(lines, "sender"), "(none)");
+      if (*e.address) {
+        EXPECT_EQ(field(lines, "address"), e.address);
+      } else {
+        EXPECT_TRUE(std::regex_match(field(lines, "address"), std::regex("0x[0-9a-f]{16}"))) << field(lines, "address");
+      }
+    }
+    std::vector<std::string> frames = checkSections(lines);
+    if (e.frame) {
+      EXPECT_TRUE(mentions(frames, e.frame)) << "the backtrace names " << e.frame;
+    }
+  }
 }
 
-TEST_F(CrashRun, AStackOverflowStillLeavesADump) {
-  // The handler runs on a stack of its own, so a thread that has used all of
-  // its stack still gets its dump.
-  ProgramRun result = run("overflow");
-  EXPECT_EQ(result.status, -1);
-  EXPECT_EQ(result.out, std::string(kCrashBoxText) + "\n");
-  std::vector<std::string> lines = linesOf(theDump());
-  EXPECT_EQ(field(lines, "signal"), "11 SIGSEGV");
-  std::vector<std::string> frames = checkSections(lines);
-  EXPECT_TRUE(mentions(frames, "recurseForever"));
-}
-
-TEST_F(CrashRun, AnExceptionNobodyCatchesLeavesADump) {
-  ProgramRun result = run("throw");
-  EXPECT_EQ(result.status, -1);
-  EXPECT_NE(result.out.find(kCrashBoxText), std::string::npos) << result.out;
-  std::vector<std::string> lines = linesOf(theDump());
-  EXPECT_EQ(field(lines, "signal"), "6 SIGABRT");
-  checkSections(lines);
-}
-
-TEST_F(CrashRun, AnUnwritableFolderGetsBothBoxesAndNoFile) {
-  ProgramRun result = run("nodir");
-  EXPECT_EQ(result.status, -1);
-  EXPECT_EQ(result.out, std::string(kCrashBoxText) + "\n" + kDumpFailedText + "\n");
-  EXPECT_TRUE(files().empty());
+TEST_F(CrashRun, ASignalFromAnotherProcessNamesItsSender) {
+  // How another process can send a signal, and the code each one gives it.
+  struct Sending {
+    const char* how;
+    int signal;
+    const char* signalLine;
+    int code;
+    int (*send)(pid_t pid, int signal);
+  } sendings[] = {
+      {"kill", SIGSEGV, "11 SIGSEGV", SI_USER, [](pid_t pid, int signal) { return kill(pid, signal); }},
+      {"sigqueue", SIGILL, "4 SIGILL", SI_QUEUE,
+       [](pid_t pid, int signal) { return sigqueue(pid, signal, sigval{7}); }},
+      {"tgkill", SIGABRT, "6 SIGABRT", SI_TKILL,
+       [](pid_t pid, int signal) { return static_cast<int>(syscall(SYS_tgkill, pid, pid, signal)); }},
+  };
+  for (const Sending& s : sendings) {
+    SCOPED_TRACE(s.how);
+    for (const fs::path& old : files()) fs::remove(old);
+    pid_t sentTo = 0;
+    ProgramRun result = runAndSignal([&](pid_t pid) {
+      sentTo = pid;
+      EXPECT_EQ(s.send(pid, s.signal), 0);
+    });
+    EXPECT_EQ(result.signal, s.signal);
+    EXPECT_EQ(result.out, "ready " + std::to_string(sentTo) + "\n" + kBox);
+    std::vector<std::string> lines = linesOf(theDump());
+    EXPECT_EQ(field(lines, "process"), std::to_string(sentTo));
+    EXPECT_EQ(field(lines, "signal"), s.signalLine);
+    EXPECT_EQ(field(lines, "code"), std::to_string(s.code));
+    // The sender is this test, not an address.
+    EXPECT_EQ(field(lines, "sender"), "pid " + std::to_string(getpid()) + " uid " + std::to_string(getuid()));
+    EXPECT_EQ(field(lines, "address"), "(none)");
+    checkSections(lines);
+  }
 }

@@ -7,16 +7,25 @@
 //   throw    throws an exception that nothing catches
 //   nodir    removes its working directory, then writes to 0x10
 //   overflow recurses until the main thread's stack runs out
+//   worker-overflow  the same on a worker of the core's pool, while the main
+//            thread waits
+//   thread-overflow  the same on a thread started by os::startThread
+//   abort    calls abort()
+//   wait     writes "ready <process id>" on its own line and waits for a
+//            signal from outside
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>
 #include <thread>
 
 #include "core/Core.h"
+#include "platform/os/Thread.h"
 
 // Not inlined and not local to this file, so that the dump's backtrace can
 // name it.
@@ -35,6 +44,19 @@ __attribute__((noinline)) int recurseForever(int depth) {
   return recurseForever(depth + 1) + buffer[0];
 }
 
+namespace {
+
+class OverflowTask : public Thornwick::Task {
+public:
+  void run() override { recurseForever(0); }
+};
+
+[[noreturn]] void waitForTheEnd() {
+  for (;;) pause();
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   // Keep the core: the program is an engine program like the game.
   if (!Thornwick::gEngine) return 3;
@@ -47,6 +69,23 @@ int main(int argc, char** argv) {
   }
   if (mode == "throw") throw std::runtime_error("nobody catches this");
   if (mode == "overflow") return recurseForever(0);
+  if (mode == "worker-overflow") {
+    Thornwick::SharedPtr<Thornwick::Task> task;
+    task.reset(new OverflowTask);
+    if (!Thornwick::gEngine->taskManager.queueTask(std::move(task))) return 6;
+    Thornwick::gEngine->taskManager.dispatchTasks();
+    waitForTheEnd();
+  }
+  if (mode == "thread-overflow") {
+    std::thread overflowing = Thornwick::os::startThread([] { recurseForever(0); });
+    overflowing.join();
+  }
+  if (mode == "abort") std::abort();
+  if (mode == "wait") {
+    std::printf("ready %d\n", static_cast<int>(getpid()));
+    std::fflush(stdout);
+    waitForTheEnd();
+  }
   if (mode == "nodir") {
     char here[1024];
     if (!getcwd(here, sizeof here)) return 4;
