@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -130,7 +131,7 @@ TEST(DataReader, ParentsAndLookupsFirstEntryWins) {
 }
 
 TEST(DataReader, FixtureFilesAndTheirRoundTrip) {
-  const std::filesystem::path out = std::filesystem::temp_directory_path() / "ostrel_data_roundtrip";
+  const std::filesystem::path out = std::filesystem::temp_directory_path() / ("ostrel_data_roundtrip_" + std::to_string(getpid()));
   for (const char* fixture : {"tests/objects/data/crate.gof", "tests/objects/data/saved_level"}) {
     DataReader first;
     ASSERT_TRUE(first.open(fixture)) << fixture;

@@ -1,7 +1,10 @@
 #pragma once
 // A fixture that runs each test in a new, empty working directory holding
-// assets/script, and captures standard error (the debugger output).
+// assets/script, and captures standard error (the debugger output). The
+// folder carries the process id: two suites run at once on one machine must
+// not remove each other's.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,7 +18,8 @@ protected:
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     home_ = std::filesystem::current_path();
     root_ = std::filesystem::temp_directory_path() /
-            (std::string("ostrel_") + info->test_suite_name() + "_" + info->name());
+            (std::string("ostrel_") + info->test_suite_name() + "_" + info->name() + "_" +
+             std::to_string(getpid()));
     std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_ / "assets" / "script");
     std::filesystem::current_path(root_);
