@@ -18,7 +18,7 @@ fi
 
 echo "No display found: running the game under a virtual display (Xvfb) for a few seconds."
 display=:77
-Xvfb "$display" -screen 0 1920x1080x24 >/dev/null 2>&1 &
+Xvfb "$display" -screen 0 1920x1080x24 -noreset >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill "$game_pid" 2>/dev/null || true; kill "$xvfb" 2>/dev/null || true' EXIT
 for _ in $(seq 50); do DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done

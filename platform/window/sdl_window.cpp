@@ -85,6 +85,11 @@ bool desktopSize(int& width, int& height) {
 
 WindowHandle createWindow(const char* title, int x, int y, int clientWidth, int clientHeight,
                           WindowProc procedure) {
+  // A video system that failed to start (a display that refused the first
+  // connection) is tried once more here, not left to SDL_CreateWindow's own
+  // start, which would skip registerWindowClass's set-up and come after the
+  // attributes below (which need a started video system).
+  if (!pump().videoStarted && !registerWindowClass()) return nullptr;
   // Attributes apply to the next window created; the GPU layer's context
   // must find them on this one.
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);

@@ -21,8 +21,11 @@ class VirtualDisplay {
     std::string fd = std::to_string(fds[1]);
     // Only the abstract socket, which no other server can take over (a
     // server on a file socket that another also chose would take it away).
+    // No reset when the last client leaves: a reset drops a client accepted
+    // in the same pass, such as the window system connecting just as an
+    // xdotool call ends.
     const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
-                          "-nolisten", "tcp", "-nolisten", "unix", nullptr};
+                          "-nolisten", "tcp", "-nolisten", "unix", "-noreset", nullptr};
     if (posix_spawnp(&pid, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
       pid = 0;
     close(fds[1]);

@@ -47,12 +47,15 @@ fail() {
 # over: a server on the file socket of a number another one also chose would
 # take that number's file away, and one test's game would start on another's
 # display (or on none). A number that is taken is skipped. A server that goes
-# before it takes clients is started again.
+# before it takes clients is started again. Without -noreset the server
+# resets when its last client leaves (xdpyinfo here, each xdotool call while
+# the game starts) and drops a client it accepted in that same pass: the
+# game's connection, on a busy machine, which then starts without a display.
 xvfb_game_start_display() {
   local deadline
   for _ in $(seq 5); do
     : > "$dir/display"
-    Xvfb -displayfd 5 -screen 0 "${xvfb_game_screen:-1920x1080x24}" -nolisten tcp -nolisten unix \
+    Xvfb -displayfd 5 -screen 0 "${xvfb_game_screen:-1920x1080x24}" -nolisten tcp -nolisten unix -noreset \
       5>"$dir/display" 2>"$dir/xvfb.log" &
     xvfb=$!
     # A server that lives on is waited for; two minutes only end one that hangs.
