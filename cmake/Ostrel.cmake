@@ -29,3 +29,21 @@ function(ostrel_test name)
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;ALSOFT_DRIVERS=null;OSTREL_NO_MODAL_BOX=1")
 endfunction()
+
+# ostrel_game_test(name script [ARGS ...] [PROCESSORS n])
+# A run of the real game by a shell script of the calling folder, given the
+# game's path and ARGS. Status 77 skips it (a tool it needs is missing). The
+# limit only ends a hang: these runs start the whole game under the
+# sanitizers, which on a busy machine takes minutes.
+function(ostrel_game_test name script)
+  if(NOT TARGET quarrymoor)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "PROCESSORS" "ARGS" ${ARGN})
+  add_test(NAME ${name} COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/${script} $<TARGET_FILE:quarrymoor> ${ARG_ARGS})
+  set_tests_properties(${name} PROPERTIES TIMEOUT 1800 SKIP_RETURN_CODE 77
+    ENVIRONMENT "LSAN_OPTIONS=suppressions=${OSTREL_ROOT}/tools/lsan.supp")
+  if(ARG_PROCESSORS)
+    set_tests_properties(${name} PROPERTIES PROCESSORS ${ARG_PROCESSORS})
+  endif()
+endfunction()

@@ -45,7 +45,7 @@ done
 # Runs the game in one case's folder; its output and status go beside it.
 # A time limit guards against a hang; the status decides.
 run_one() {
-  (cd "$1" && timeout 120 "$2" >"$1.out" 2>&1; echo $? > "$1.status")
+  (cd "$1" && timeout 600 "$2" >"$1.out" 2>&1; echo $? > "$1.status")
 }
 export -f run_one
 ls -d "$dir"/*/ | sed 's:/$::' | xargs -P "${OSTREL_JOBS:-4}" -I{} bash -c 'run_one "$1" "$2"' _ {} "$game"
