@@ -1,6 +1,8 @@
 // Times each benchmark script in our Squirrel and its twin in Lua 5.4 (the
 // `lua5.4` command) and prints both CPU times and the ratio, one line each.
-// Usage: squirrel_bench [name...]; with no names, all of them.
+// Usage: squirrel_bench [--once] [name...]; with no names, all of them.
+// --once runs each Squirrel script a single time and not Lua (for profilers
+// such as callgrind, which count instructions instead of timing).
 #include <algorithm>
 #include <sys/resource.h>
 #include <ctime>
@@ -99,6 +101,8 @@ int main(int argc, char **argv) {
   std::vector<std::string> names = {"fib_recursive", "fib_loop",      "arith_int", "arith_float",  "method_calls",
                                     "method_table",  "array_loop",    "fields_string", "table_rw", "table_int",
                                     "closures",      "string_build",  "nbody",     "native_calls"};
+  bool once = argc > 1 && std::string(argv[1]) == "--once";
+  if (once) argc--, argv++;
   if (argc > 1) names.assign(argv + 1, argv + argc);
   std::string dir = SQUIRREL_BENCH_DIR;
   printf("%-14s %10s %10s %8s  %s\n", "benchmark", "squirrel", "lua5.4", "ratio", "result");
@@ -108,6 +112,10 @@ int main(int argc, char **argv) {
     double sq = 1e9, lua = 1e9;
     for (int run = 0; run < 3; run++) {
       sq = std::min(sq, runSquirrel(dir + "/" + n + ".nut", result));
+      if (once) {
+        lua = -1;
+        break;
+      }
       lua = std::min(lua, runLua(dir + "/" + n + ".lua"));
     }
     while (!result.empty() && result.back() == '\n') result.pop_back();

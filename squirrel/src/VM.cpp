@@ -224,32 +224,31 @@ static bool __attribute__((noinline)) badParamType(SQVM *vm, int k, const Value 
   return vm->fail("parameter %d has an invalid type '%s' ; expected: '%s'", k, typeName(a._type), expected.c_str());
 }
 
-bool SQVM::callNative(SQNativeClosure *nc, int base, int nargs, Value &out) {
+bool SQVM::callNativeTo(SQNativeClosure *nc, int base, int nargs, Value *out, int target) {
   // A host function starts only with room for itself, the script functions
   // it calls and their library calls: engine work it begins is never left
   // half done because a script it needed could not run. At the limit the
   // call itself fails, a script error in the script that made it.
-  if (ss->nativeNesting + (nc->host ? 3 : 1) > ss->nestingLimit) return fail("stack overflow");
-  NestingLevel nest(ss->nativeNesting);
+  SharedState *s = ss;
+  if (s->nativeNesting + (nc->host ? 3 : 1) > s->nestingLimit) return fail("stack overflow");
   if (nc->nparamscheck > 0 ? nargs != nc->nparamscheck : nc->nparamscheck < 0 && nargs < -nc->nparamscheck)
     return fail("wrong number of parameters");
-  if (!nc->typecheck.empty()) {
-    const int *masks = nc->typecheck.data();
+  if (const int *masks = nc->typecheck.data()) {
     int nt = std::min((int)nc->typecheck.size(), nargs);
     const Value *args = stack.data() + base;
     // Every raw type is one set bit, so the "any type" mask (-1) passes without a test of its own.
     for (int k = 0; k < nt; k++)
       if (!(masks[k] & _RAW_TYPE(args[k]._type))) return badParamType(this, k, args[k], masks[k]);
   }
-  int savedTop = top;
-  int nouters = (int)nc->outers.size();
+  NestingLevel nest(s->nativeNesting);
+  const int savedTop = top;
+  const size_t nouters = nc->outers.size();
   // Both may run out of memory; nothing has changed yet.
-  ensureStack(base + nargs + nouters + 24);
+  ensureStack(base + nargs + (int)nouters + 24);
   frames.ensureRoom();
   top = base + nargs;
   if (nc->env._type != OT_NULL) stack[(size_t)base] = nc->env._unVal.pWeakRef->get();
-  if (nouters)
-    for (auto &o : nc->outers) stack[(size_t)top++] = o;
+  for (size_t k = 0; k < nouters; k++) stack[(size_t)top++] = nc->outers[k];
   frames.push(Value(nc), nullptr, base, -1, 0, 0, false, nullptr);
   size_t myFrame = frames.size();
   int savedNativeBase = nativeBase;
@@ -274,21 +273,23 @@ bool SQVM::callNative(SQNativeClosure *nc, int base, int nargs, Value &out) {
   nativeBase = savedNativeBase;
   if (frames.size() > myFrame) frames.resize(myFrame);
   if (ret == SQ_SUSPEND_FLAG) {
-    suspendValue = top > base + nargs + nouters ? stack[(size_t)(top - 1)] : Value();
+    suspendValue = top > base + nargs + (int)nouters ? stack[(size_t)(top - 1)] : Value();
     suspendPending = true;
     ret = 0;
   }
   Value *lo = stack.data() + base, *hi = stack.data() + top;
-  if (ret > 0 && hi > lo) out = std::move(hi[-1]);
-  else out.setNull();
+  // The result goes to its stack slot (target, below base; left as it was
+  // when the call failed) or to out.
+  Value &dst = target >= 0 ? stack[(size_t)target] : *out;
+  if (ret > 0 && hi > lo) dst = std::move(hi[-1]);
+  else if (ret >= 0 || target < 0) dst.setNull();
   frames.pop_back();
   // The arguments and whatever the function pushed die now, not when the
   // slots are next overwritten: release hooks run when the last reference goes.
   for (Value *x = lo; x < hi; x++)
     if (ISREFCOUNTED(x->_type)) x->setNull();
   top = savedTop;
-  if (ret < 0) return false;
-  return true;
+  return ret >= 0;
 }
 
 bool SQVM::callValue(const Value &fn, int nargs, int base, Value &out, bool raiseError) {
@@ -368,6 +369,16 @@ bool SQVM::callValue(const Value &fn, int nargs, int base, Value &out, bool rais
   }
   if (!ok && raiseError && !errorHandled) callErrorHandler();
   return ok;
+}
+
+// A table's slot for a key. A literal name (`literal` and a string key)
+// tries first the slot where its instruction last found it, `hint`.
+static SQ_HOT Value *tableSlot(SQTable *t, const Value &key, bool literal, uint32_t &hint) {
+  if (literal && key._type == OT_STRING) {
+    SQTable::Node *node = t->findNamed(key, hint);
+    return node ? &node->val : nullptr;
+  }
+  return t->find(key);
 }
 
 static inline SQInteger wrapAdd(SQInteger a, SQInteger b) { return (SQInteger)((uint32_t)a + (uint32_t)b); }
@@ -454,6 +465,7 @@ int SQVM::runLoop(Value &out, bool raiseError, int entry, bool &inError) {
   // would be one more value for the registers to hold across calls. Only a
   // jump or a frame change moves ip, and none reads `in` after that.
 #define in (ip[-1])
+
   // Ends a handler by dispatching the next instruction from right there:
   // each handler's own indirect jump predicts better than one shared jump,
   // and the compiler then keeps ip and the registers' base in machine
@@ -568,7 +580,7 @@ int SQVM::runLoop(Value &out, bool raiseError, int entry, bool &inError) {
       } else if (R[0]._type == OT_INSTANCE) {
         // A member named bare inside a method.
         SQInstance *inst = R[0]._unVal.pInstance;
-        if (Value *n = inst->cls->members->find(key)) {
+        if (Value *n = tableSlot(inst->cls->members, key, true, proto->hints[(size_t)(ip - 1 - code)])) {
           SQInteger m = n->_unVal.nInteger;
           const Value &v = (m & 1) ? inst->fields[(size_t)(m >> 1)] : inst->cls->methods[(size_t)(m >> 1)];
           if (v._type != OT_WEAKREF) {
@@ -588,7 +600,7 @@ int SQVM::runLoop(Value &out, bool raiseError, int entry, bool &inError) {
     L_OP_SETNAME: {
       if (R[0]._type == OT_INSTANCE) {
         SQInstance *inst = R[0]._unVal.pInstance;
-        Value *n = inst->cls->members->find(K[in.arg]);
+        Value *n = tableSlot(inst->cls->members, K[in.arg], true, proto->hints[(size_t)(ip - 1 - code)]);
         if (n && (n->_unVal.nInteger & 1)) {
           inst->fields[(size_t)(n->_unVal.nInteger >> 1)] = R[in.a];
           NEXT();
@@ -618,7 +630,7 @@ int SQVM::runLoop(Value &out, bool raiseError, int entry, bool &inError) {
       const Value &obj = R[in.b];
       const Value &key = in.op == OP_GET ? R[in.c] : K[in.arg];
       if (obj._type == OT_TABLE) {
-        Value *n = obj._unVal.pTable->find(key);
+        Value *n = tableSlot(obj._unVal.pTable, key, in.op == OP_GETK, proto->hints[(size_t)(ip - 1 - code)]);
         if (n && n->_type != OT_WEAKREF) {
           R[in.a] = *n;
           NEXT();
@@ -632,7 +644,7 @@ int SQVM::runLoop(Value &out, bool raiseError, int entry, bool &inError) {
         }
       } else if (obj._type == OT_INSTANCE) {
         SQInstance *inst = obj._unVal.pInstance;
-        Value *n = inst->cls->members->find(key);
+        Value *n = tableSlot(inst->cls->members, key, in.op == OP_GETK, proto->hints[(size_t)(ip - 1 - code)]);
         if (n) {
           SQInteger m = n->_unVal.nInteger;
           const Value &v = (m & 1) ? inst->fields[(size_t)(m >> 1)] : inst->cls->methods[(size_t)(m >> 1)];
@@ -653,6 +665,34 @@ int SQVM::runLoop(Value &out, bool raiseError, int entry, bool &inError) {
     }
     L_OP_PREPCALL:
     L_OP_PREPCALLK: {
+      // A function found in the table itself or in the instance's class:
+      // `this` is the object. A literal name tries first the slot where it
+      // was last found.
+      const Value *n = nullptr;
+      if (R[in.b]._type == OT_TABLE) {
+        const Value &key = in.op == OP_PREPCALL ? R[in.c] : K[in.arg];
+        n = tableSlot(R[in.b]._unVal.pTable, key, in.op == OP_PREPCALLK, proto->hints[(size_t)(ip - 1 - code)]);
+      } else if (R[in.b]._type == OT_INSTANCE) {
+        const Value &key = in.op == OP_PREPCALL ? R[in.c] : K[in.arg];
+        SQInstance *inst = R[in.b]._unVal.pInstance;
+        if (const Value *m = tableSlot(inst->cls->members, key, in.op == OP_PREPCALLK, proto->hints[(size_t)(ip - 1 - code)])) {
+          SQInteger x = m->_unVal.nInteger;
+          n = (x & 1) ? &inst->fields[(size_t)(x >> 1)] : &inst->cls->methods[(size_t)(x >> 1)];
+        }
+      }
+      {
+        if (n && n->_type != OT_WEAKREF) {
+          // The function is held before any register's old value goes (a
+          // release hook could change the table), and `this` is stored
+          // first: the function's register may be the table's own.
+          {
+            Value fnv = *n;
+            R[in.a + 1] = R[in.b];
+            R[in.a] = std::move(fnv);
+          }
+          NEXT();
+        }
+      }
       Value o = R[in.b];
       const Value &key = in.op == OP_PREPCALL ? R[in.c] : K[in.arg];
       Value v;
@@ -683,7 +723,7 @@ int SQVM::runLoop(Value &out, bool raiseError, int entry, bool &inError) {
       const Value &key = in.op == OP_SET ? R[in.b] : K[in.arg];
       Value &obj = R[in.a];
       if (obj._type == OT_TABLE) {
-        Value *n = obj._unVal.pTable->find(key);
+        Value *n = tableSlot(obj._unVal.pTable, key, in.op == OP_SETK, proto->hints[(size_t)(ip - 1 - code)]);
         if (n) {
           *n = R[in.c];
           NEXT();
@@ -697,7 +737,7 @@ int SQVM::runLoop(Value &out, bool raiseError, int entry, bool &inError) {
         }
       } else if (obj._type == OT_INSTANCE) {
         SQInstance *inst = obj._unVal.pInstance;
-        Value *n = inst->cls->members->find(key);
+        Value *n = tableSlot(inst->cls->members, key, in.op == OP_SETK, proto->hints[(size_t)(ip - 1 - code)]);
         if (n && (n->_unVal.nInteger & 1)) {
           inst->fields[(size_t)(n->_unVal.nInteger >> 1)] = R[in.c];
           NEXT();
@@ -945,33 +985,38 @@ int SQVM::runLoop(Value &out, bool raiseError, int entry, bool &inError) {
           continue;
         }
       }
-      Value res;
       f->ip = ip;
-      bool ok;
       if (fn._type == OT_NATIVECLOSURE) {
-        // The callee stays alive in its register: nothing a native does reaches the caller's registers.
-        ok = callNative(fn._unVal.pNativeClosure, base, in.b, res);
-      } else {
-        Value callee = fn;
-        ok = callValue(callee, in.b, base, res, false);
+        // The callee stays alive in its register: nothing a native does
+        // reaches the caller's registers. The result goes straight there.
+        bool ok = callNativeTo(fn._unVal.pNativeClosure, base, in.b, nullptr, f->base + in.a);
+        REFRESH();
+        if (!ok) goto error;
+        if (suspendPending) goto callSuspended;
+        NEXT();
       }
-      REFRESH();
-      if (!ok) goto error;
-      if (suspendPending) {
-        // Only the outermost run of a VM suspends, the main VM's too; its
-        // host then wakes it (sq_wakeupvm) or leaves it so.
-        suspendPending = false;
-        if (runDepth > 1 || entry != 0) CHECK(fail("cannot suspend through native calls/metamethods"));
-        suspendTarget = f->base + in.a;
-        suspendBase = frames[0].vargc ? frames[0].vargsBase : frames[0].base;
-        state = SQ_VMSTATE_SUSPENDED;
-        out = suspendValue;
-        suspendValue.setNull();
-        runDepth--;
-        return 2;
+      {
+        Value res, callee = fn;
+        bool ok = callValue(callee, in.b, base, res, false);
+        REFRESH();
+        if (!ok) goto error;
+        if (suspendPending) goto callSuspended;
+        R[in.a] = std::move(res);
       }
-      R[in.a] = std::move(res);
-      continue;
+      NEXT();
+    }
+    callSuspended: {
+      // Only the outermost run of a VM suspends, the main VM's too; its
+      // host then wakes it (sq_wakeupvm) or leaves it so.
+      suspendPending = false;
+      if (runDepth > 1 || entry != 0) CHECK(fail("cannot suspend through native calls/metamethods"));
+      suspendTarget = f->base + in.a;
+      suspendBase = frames[0].vargc ? frames[0].vargsBase : frames[0].base;
+      state = SQ_VMSTATE_SUSPENDED;
+      out = suspendValue;
+      suspendValue.setNull();
+      runDepth--;
+      return 2;
     }
     L_OP_RETURN: {
       if (hooked) {
@@ -1226,6 +1271,17 @@ int SQVM::runLoop(Value &out, bool raiseError, int entry, bool &inError) {
     L_OP_FORSTEP: {
       Value &x = R[in.a];
       const unsigned flags = in.c;
+      if ((flags & ~0x20u) == CMP_LT && x._type == OT_INTEGER) {
+        // The usual loop, `i < n; i++` with n in a register or a literal:
+        // no decoding of the step and the comparison.
+        const Value &lim = (flags & 0x20) ? K[in.b] : R[in.b];
+        if (lim._type == OT_INTEGER) {
+          SQInteger nv = wrapAdd(x._unVal.nInteger, 1);
+          setWord(x._unVal, (uint32_t)nv);  // x stays an integer
+          if (nv < lim._unVal.nInteger) ip += in.arg;
+          NEXT();
+        }
+      }
       const int d = 1 - (int)((flags >> 3) & 2), kind = flags & 7;
       const bool imm = (flags & 0x08) != 0;
       if (x._type == OT_INTEGER) {

@@ -135,7 +135,11 @@ struct SQVM : SQRefCounted {
 
   // calls
   bool callValue(const sq::Value &fn, int nargs, int base, sq::Value &out, bool raiseError);
-  bool callNative(SQNativeClosure *nc, int base, int nargs, sq::Value &out);
+  bool callNative(SQNativeClosure *nc, int base, int nargs, sq::Value &out) {
+    return callNativeTo(nc, base, nargs, &out, -1);
+  }
+  // The result goes to *out, or with target >= 0 to that stack slot (below base).
+  bool callNativeTo(SQNativeClosure *nc, int base, int nargs, sq::Value *out, int target);
   bool pushScriptFrame(sq::Value fn, int base, int nargs, int target, bool root, bool ctor = false);
   // Pushes the frame of a suspended generator on top of the running frame.
   bool enterGenerator(SQGenerator *g, int target, bool root);
