@@ -381,6 +381,12 @@ static SQ_HOT Value *tableSlot(SQTable *t, const Value &key, bool literal, uint3
   return t->find(key);
 }
 
+// Drops what the registers [x, e) hold, as a frame ends.
+static SQ_HOT void dropRegisters(Value *x, Value *e) {
+  for (; x < e; x++)
+    if (ISREFCOUNTED(x->_type)) x->setNull();
+}
+
 static inline SQInteger wrapAdd(SQInteger a, SQInteger b) { return (SQInteger)((uint32_t)a + (uint32_t)b); }
 static inline SQInteger wrapSub(SQInteger a, SQInteger b) { return (SQInteger)((uint32_t)a - (uint32_t)b); }
 static inline SQInteger wrapMul(SQInteger a, SQInteger b) { return (SQInteger)((uint32_t)a * (uint32_t)b); }
@@ -440,6 +446,7 @@ int SQVM::runLoop(Value &out, bool raiseError, int entry, bool &inError) {
     f = &frames.back();                    \
     R = stack.data() + f->base;            \
     hooked = ss->debugHook._type != OT_NULL; \
+    dispatch = hooked ? hookTable : labels; \
   } while (0)
 // The frame's ip is stored only before something that can look at it (a call
 // out, an error), not on every instruction. Anything that may call out can
@@ -472,11 +479,12 @@ int SQVM::runLoop(Value &out, bool raiseError, int entry, bool &inError) {
   // registers. A computed goto runs no destructors, so NEXT() stands only
   // where no local with one is in scope; elsewhere a handler ends with
   // `continue`, which dispatches from the top of the loop.
-#define NEXT()                  \
-  do {                          \
-    if (hooked) goto hookCheck; \
-    ip++;                       \
-    goto *labels[in.op];        \
+  // With a debug hook set, `dispatch` is hookTable, whose every entry
+  // leads to the hook's check first; so the check costs nothing without one.
+#define NEXT()                \
+  do {                        \
+    ip++;                     \
+    goto *dispatch[in.op];    \
   } while (0)
   // The handlers by opcode, in the order of enum Op.
   static const void *const labels[] = {
@@ -494,9 +502,24 @@ int SQVM::runLoop(Value &out, bool raiseError, int entry, bool &inError) {
     &&L_OP_JCMPI, &&L_OP_PREPNAME, &&L_OP_FORSTEP, &&L_OP_ADDF, &&L_OP_SUBF, &&L_OP_MULF, &&L_OP_DIVF
   };
   static_assert(sizeof labels / sizeof labels[0] == OP_COUNT, "one handler per opcode");
+  static const void *const hookTable[] = {
+    &&hookEntry, &&hookEntry, &&hookEntry, &&hookEntry, &&hookEntry, &&hookEntry, &&hookEntry, &&hookEntry,
+    &&hookEntry, &&hookEntry, &&hookEntry, &&hookEntry, &&hookEntry, &&hookEntry, &&hookEntry, &&hookEntry,
+    &&hookEntry, &&hookEntry, &&hookEntry, &&hookEntry, &&hookEntry, &&hookEntry, &&hookEntry, &&hookEntry,
+    &&hookEntry, &&hookEntry, &&hookEntry, &&hookEntry, &&hookEntry, &&hookEntry, &&hookEntry, &&hookEntry,
+    &&hookEntry, &&hookEntry, &&hookEntry, &&hookEntry, &&hookEntry, &&hookEntry, &&hookEntry, &&hookEntry,
+    &&hookEntry, &&hookEntry, &&hookEntry, &&hookEntry, &&hookEntry, &&hookEntry, &&hookEntry, &&hookEntry,
+    &&hookEntry, &&hookEntry, &&hookEntry, &&hookEntry, &&hookEntry, &&hookEntry, &&hookEntry, &&hookEntry,
+    &&hookEntry, &&hookEntry, &&hookEntry, &&hookEntry, &&hookEntry, &&hookEntry, &&hookEntry, &&hookEntry,
+    &&hookEntry, &&hookEntry, &&hookEntry, &&hookEntry, &&hookEntry, &&hookEntry, &&hookEntry, &&hookEntry,
+    &&hookEntry, &&hookEntry, &&hookEntry, &&hookEntry, &&hookEntry, &&hookEntry, &&hookEntry, &&hookEntry,
+    &&hookEntry, &&hookEntry, &&hookEntry, &&hookEntry, &&hookEntry
+  };
+  static_assert(sizeof hookTable / sizeof hookTable[0] == OP_COUNT, "one entry per opcode");
   // With a debug hook set, every instruction checks for a new line; without
   // one the check is a test of a flag.
   bool hooked = ss->debugHook._type != OT_NULL;
+  const void *const *dispatch = hooked ? hookTable : labels;
   int hookLine = -1;
   size_t hookDepth = frames.size() - 1;  // a frame above this depth is a new call
   LOADFRAME();
@@ -530,6 +553,12 @@ int SQVM::runLoop(Value &out, bool raiseError, int entry, bool &inError) {
       inError = false;
       runDepth--;
       return 0;
+    }
+    if (false) {
+    hookEntry:
+      // From hookTable: NEXT() stepped past the instruction the check is for.
+      ip--;
+      goto hookCheck;
     }
   hookCheck:
     if (hooked) {
@@ -962,7 +991,12 @@ int SQVM::runLoop(Value &out, bool raiseError, int entry, bool &inError) {
           int target = f->base + in.a;
           frames.push(fn, p->code.data(), base, target, 0, 0, false, nullptr);
           top = base + p->stackSize;
-          LOADFRAME();
+          // LOADFRAME() from what is known already.
+          f = &frames.back();
+          proto = p;
+          code = ip = p->code.data();
+          K = p->literals.data();
+          R = stack.data() + base;
           NEXT();
         }
         CHECK(pushScriptFrame(fn, base, in.b, f->base + in.a, false));
@@ -1034,9 +1068,7 @@ int SQVM::runLoop(Value &out, bool raiseError, int entry, bool &inError) {
         SQGenerator *gen = f->gen;
         if (gen) gen->state = SQGenerator::Dead;
         int low = f->vargc ? f->vargsBase : f->base;
-        int end = f->base + proto->stackSize;
-        for (Value *x = stack.data() + low, *e = stack.data() + end; x < e; x++)
-          if (ISREFCOUNTED(x->_type)) x->setNull();
+        dropRegisters(stack.data() + low, stack.data() + f->base + proto->stackSize);
         bool root = f->root;
         int target = f->target;
         frames.pop_back();
