@@ -298,18 +298,27 @@ void sq_pushstring(HSQUIRRELVM v, const SQChar *s, SQInteger len) {
   }
   v->push(v->ss->str(s, len < 0 ? (SQInteger)strlen(s) : len));
 }
-void sq_pushfloat(HSQUIRRELVM v, SQFloat f) {
+// A number or bool pushed: the slot is written in place when there is room
+// and it holds no object; anything else (growing the stack, dropping what the
+// slot held) goes out of line, so the common push saves no registers.
+static void __attribute__((noinline)) pushSlow(HSQUIRRELVM v, SQObjectType t, uint32_t bits) {
   v->ensureStack(v->top + 1);
-  v->stack[(size_t)v->top++].setFloat(f);
+  Value x;
+  x._type = t;
+  sq::setWord(x._unVal, bits);
+  v->stack[(size_t)v->top++] = x;
 }
-void sq_pushinteger(HSQUIRRELVM v, SQInteger n) {
-  v->ensureStack(v->top + 1);
-  v->stack[(size_t)v->top++].setInt(n);
+static SQ_HOT void pushBits(HSQUIRRELVM v, SQObjectType t, uint32_t bits) {
+  size_t i = (size_t)v->top;
+  if (i >= v->stack.size() || ISREFCOUNTED(v->stack[i]._type)) return pushSlow(v, t, bits);
+  Value &slot = v->stack[i];
+  slot._type = t;
+  sq::setWord(slot._unVal, bits);
+  v->top++;
 }
-void sq_pushbool(HSQUIRRELVM v, SQBool b) {
-  v->ensureStack(v->top + 1);
-  v->stack[(size_t)v->top++].setBool(b != 0);
-}
+void sq_pushfloat(HSQUIRRELVM v, SQFloat f) { pushBits(v, OT_FLOAT, sq::floatBits(f)); }
+void sq_pushinteger(HSQUIRRELVM v, SQInteger n) { pushBits(v, OT_INTEGER, (uint32_t)n); }
+void sq_pushbool(HSQUIRRELVM v, SQBool b) { pushBits(v, OT_BOOL, b != 0 ? 1u : 0u); }
 void sq_pushuserpointer(HSQUIRRELVM v, SQUserPointer p) { v->push(Value::userPointer(p)); }
 void sq_pushnull(HSQUIRRELVM v) { v->push(Value()); }
 

@@ -1053,6 +1053,23 @@ int SQVM::runLoop(Value &out, bool raiseError, int entry, bool &inError) {
       return 2;
     }
     L_OP_RETURN: {
+      if (!(f->root | f->ctor | hooked) && !f->gen && !f->vargc && f->target >= 0) {
+        // The usual return, to a script caller's register: no hook, no
+        // constructor, generator or variable arguments.
+        {
+          Value v;
+          if (in.b) v = std::move(R[in.a]);
+          int fi = (int)frames.size() - 1;
+          while (!traps.empty() && traps.back().frame >= fi) traps.pop_back();
+          dropRegisters(R, R + proto->stackSize);
+          int target = f->target;
+          frames.pop_back();
+          LOADFRAME();
+          top = f->base + proto->stackSize;
+          stack[(size_t)target] = std::move(v);
+        }
+        NEXT();
+      }
       if (hooked) {
         f->ip = ip;
         debugEvent('r', proto, proto->lines[(size_t)(ip - code - 1)]);
