@@ -1053,7 +1053,7 @@ int SQVM::runLoop(Value &out, bool raiseError, int entry, bool &inError) {
       return 2;
     }
     L_OP_RETURN: {
-      if (!(f->root | f->ctor | hooked) && !f->gen && !f->vargc && f->target >= 0) {
+      if (f->plain && !hooked) {
         // The usual return, to a script caller's register: no hook, no
         // constructor, generator or variable arguments.
         {

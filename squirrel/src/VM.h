@@ -38,6 +38,9 @@ struct SQVM : SQRefCounted {
     int vargsBase = 0, vargc = 0;
     bool root = false;  // returning from this frame leaves run()
     bool ctor = false;  // a constructor: the call's result is `this`, not the returned value
+    // None of the above nor a generator nor variable arguments, and the
+    // result goes to a slot: the return's own path.
+    bool plain = false;
     SQGenerator *gen = nullptr;  // resumed by OP_RESUME or OP_FOREACH of the frame below unless root
   };
   // The call frames. Slots past the count stay constructed and hold a null
@@ -75,6 +78,7 @@ struct SQVM : SQRefCounted {
       f.vargc = vargc;
       f.root = root;
       f.ctor = ctor;
+      f.plain = !root && !ctor && !gen && vargc == 0 && target >= 0;
       f.gen = gen;
     }
     void pop_back() { slots[--n].func.setNull(); }
