@@ -224,7 +224,9 @@ static bool __attribute__((noinline)) badParamType(SQVM *vm, int k, const Value 
   return vm->fail("parameter %d has an invalid type '%s' ; expected: '%s'", k, typeName(a._type), expected.c_str());
 }
 
-bool SQVM::callNativeTo(SQNativeClosure *nc, int base, int nargs, Value *out, int target) {
+// Inlined into its two callers, the VM loop's call and callValue(): in the
+// loop the call's registers and the frame stay where the loop keeps them.
+__attribute__((always_inline)) inline bool SQVM::callNativeTo(SQNativeClosure *nc, int base, int nargs, Value *out, int target) {
   // A host function starts only with room for itself, the script functions
   // it calls and their library calls: engine work it begins is never left
   // half done because a script it needed could not run. At the limit the
@@ -381,7 +383,9 @@ static SQ_HOT Value *tableSlot(SQTable *t, const Value &key, bool literal, uint3
   return t->find(key);
 }
 
-// Drops what the registers [x, e) hold, as a frame ends.
+// Drops what the registers [x, e) hold, as a frame ends. Testing four type
+// words at a time (reading a little past e, inside the spare slots every
+// frame has) measured no better: `this` is nearly always an object.
 static SQ_HOT void dropRegisters(Value *x, Value *e) {
   for (; x < e; x++)
     if (ISREFCOUNTED(x->_type)) x->setNull();
@@ -516,8 +520,8 @@ int SQVM::runLoop(Value &out, bool raiseError, int entry, bool &inError) {
     &&hookEntry, &&hookEntry, &&hookEntry, &&hookEntry, &&hookEntry
   };
   static_assert(sizeof hookTable / sizeof hookTable[0] == OP_COUNT, "one entry per opcode");
-  // With a debug hook set, every instruction checks for a new line; without
-  // one the check is a test of a flag.
+  // With a debug hook set, every instruction checks for a new line (see
+  // hookTable); without one nothing is checked.
   bool hooked = ss->debugHook._type != OT_NULL;
   const void *const *dispatch = hooked ? hookTable : labels;
   int hookLine = -1;
