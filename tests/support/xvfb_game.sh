@@ -151,6 +151,8 @@ xvfb_game_hold() {
   timeout 10 xdotool keydown --window "$window" "$key" >/dev/null 2>&1 || fail "$what: xdotool could not press $key"
   local deadline=$((SECONDS + ${xvfb_game_patience:-300}))
   until "$@"; do
+    # An ended game is looked at once more, as in xvfb_game_wait below.
+    if ! kill -0 "$pid" 2>/dev/null && "$@"; then break; fi
     if ! kill -0 "$pid" 2>/dev/null || [ "$SECONDS" -ge "$deadline" ]; then
       timeout 10 xdotool keyup --window "$window" "$key" >/dev/null 2>&1
       kill -0 "$pid" 2>/dev/null || fail "$what: the game ended while $key was held$(xvfb_game_saw)"
@@ -172,7 +174,13 @@ xvfb_game_wait() {
   local deadline=$((SECONDS + ${xvfb_game_patience:-300}))
   xvfb_game_seen=""
   until "$@"; do
-    kill -0 "$pid" 2>/dev/null || fail "$what: the game ended first$(xvfb_game_saw)"
+    # A game that ends right after the look may still have done what was
+    # waited for (a close request taken, a last line written), so it is
+    # looked at once more before the end counts as a failure.
+    if ! kill -0 "$pid" 2>/dev/null; then
+      "$@" && break
+      fail "$what: the game ended first$(xvfb_game_saw)"
+    fi
     [ "$SECONDS" -lt "$deadline" ] || fail "$what: not within ${xvfb_game_patience:-300} seconds$(xvfb_game_saw)"
     sleep 0.05
   done
