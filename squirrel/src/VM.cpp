@@ -460,12 +460,18 @@ int SQVM::runLoop(Value &out, bool raiseError, int entry, bool &inError) {
   // registers. A computed goto runs no destructors, so NEXT() stands only
   // where no local with one is in scope; elsewhere a handler ends with
   // `continue`, which dispatches from the top of the loop.
+#ifdef SQ_STEP_BUDGET
+  // Fuzz builds count instructions at one place: every dispatch goes through
+  // the top of the loop. Release builds never see the counter.
+#define NEXT() goto hookCheck
+#else
 #define NEXT()                  \
   do {                          \
     if (hooked) goto hookCheck; \
     ip++;                       \
     goto *labels[in.op];        \
   } while (0)
+#endif
   // The handlers by opcode, in the order of enum Op.
   static const void *const labels[] = {
     &&L_OP_LOADK, &&L_OP_LOADINT, &&L_OP_LOADFLOAT, &&L_OP_LOADNULLS, &&L_OP_LOADBOOL, &&L_OP_MOVE,
@@ -535,6 +541,16 @@ int SQVM::runLoop(Value &out, bool raiseError, int entry, bool &inError) {
       }
       REFRESH();
     }
+#ifdef SQ_STEP_BUDGET
+    // A spent budget stays spent: every instruction after it fails, so no
+    // try, loop or callback from a native function runs on.
+    if (ss->stepsLeft == 0) {
+      f->ip = ip + 1;
+      fail("instruction budget spent");
+      goto error;
+    }
+    if (ss->stepsLeft > 0) ss->stepsLeft--;
+#endif
     ip++;
     goto *labels[in.op];
     {
