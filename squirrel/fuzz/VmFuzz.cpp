@@ -9,7 +9,8 @@
 // is taken as a file name inside a scratch folder of this process (emptied
 // after each input that could have written there), the standard streams are
 // /dev/null, and system() runs nothing. A suspended main VM is woken a few
-// times, and the cycle collector runs before the VM is closed.
+// times, and the cycle collector runs before the VM is closed, all within
+// the input's share of memory (MemoryCap.cpp).
 #include <unistd.h>
 
 #include <cctype>
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <system_error>
 
@@ -180,9 +182,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     sq_call(v, 1, SQFalse, SQTrue);
     for (int wakeups = 0; wakeups < 4 && sq_getvmstate(v) == SQ_VMSTATE_SUSPENDED; wakeups++)
       sq_wakeupvm(v, SQFalse, SQFalse, SQTrue, SQFalse);
-    sq_collectgarbage(v);
+    // The collector needs memory of its own, which the input may have used up.
+    try {
+      sq_collectgarbage(v);
+    } catch (const std::bad_alloc&) {
+    }
   }
-  sq_close(v);
+  sq_close(v);  // needs none
   sqfuzz::endInput();
   if (scratchTouched) {
     emptyScratch();
