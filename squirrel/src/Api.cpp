@@ -851,9 +851,8 @@ SQRESULT sq_resume(HSQUIRRELVM v, SQBool retval, SQBool raiseerror) {
 }
 
 const SQChar *sq_getlocal(HSQUIRRELVM v, SQUnsignedInteger level, SQUnsignedInteger idx) {
-  int i = (int)v->frames.size() - 1 - (int)level;
-  if (i < 0) return nullptr;
-  auto &f = v->frames[(size_t)i];
+  if ((size_t)level >= v->frames.size()) return nullptr;
+  auto &f = v->frames[v->frames.size() - 1 - (size_t)level];
   if (f.func._type != OT_CLOSURE) return nullptr;
   SQClosure *cl = f.func._unVal.pClosure;
   SQFunctionProto *p = cl->proto;
@@ -945,9 +944,9 @@ void *sq_realloc(void *p, SQUnsignedInteger, SQUnsignedInteger newsize) { return
 void sq_free(void *p, SQUnsignedInteger) { free(p); }
 
 SQRESULT sq_stackinfos(HSQUIRRELVM v, SQInteger level, SQStackInfos *si) {
-  int i = (int)v->frames.size() - 1 - (int)level;
-  if (level < 0 || i < 0) return SQ_ERROR;
-  auto &f = v->frames[(size_t)i];
+  // Any level a script passes to getstackinfos, the most negative included.
+  if (level < 0 || (size_t)level >= v->frames.size()) return SQ_ERROR;
+  auto &f = v->frames[v->frames.size() - 1 - (size_t)level];
   si->funcname = "unknown";
   si->source = "NATIVE";
   si->line = -1;
