@@ -49,11 +49,20 @@ void removeScratch() {
   std::filesystem::remove_all(scratch, ec);
 }
 
+// libFuzzer ends a run without running exit handlers, so each run also
+// removes the folders of runs whose process is gone.
 void makeScratch() {
+  const std::string prefix = "squirrel_vm_fuzz_";
   std::error_code ec;
   std::filesystem::path base = std::filesystem::temp_directory_path(ec);
   if (ec) base = "/tmp";
-  scratch = base / ("squirrel_vm_fuzz_" + std::to_string(getpid()));
+  for (auto it = std::filesystem::directory_iterator(base, ec); !ec && it != std::filesystem::directory_iterator();
+       it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    if (name.rfind(prefix, 0) == 0 && !std::filesystem::exists("/proc/" + name.substr(prefix.size())))
+      std::filesystem::remove_all(it->path(), ec);
+  }
+  scratch = base / (prefix + std::to_string(getpid()));
   std::filesystem::create_directories(scratch, ec);
   atexit(removeScratch);
 }
