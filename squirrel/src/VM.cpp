@@ -100,10 +100,20 @@ void SQVM::debugEvent(int event, SQFunctionProto *p, int line) {
 
 bool SQVM::callWith(const Value &fn, const Value &self, const Value *args, int nargs, Value &out, bool raiseError) {
   int base = top;
-  ensureStack(top + nargs + 1);
-  stack[(size_t)top++] = self;
-  for (int i = 0; i < nargs; i++) stack[(size_t)top++] = args[i];
   Value f = fn;
+  if ((size_t)(top + nargs + 1) > stack.size()) {
+    // The values may lie in this stack, which growing it moves: they go to
+    // their slots of the new stack before the old one is let go.
+    std::vector<Value> grown(std::max(stack.size() * 2, (size_t)(top + nargs + 1)));
+    grown[(size_t)top] = self;
+    for (int i = 0; i < nargs; i++) grown[(size_t)(top + 1 + i)] = args[i];
+    for (int i = 0; i < top; i++) grown[(size_t)i] = std::move(stack[(size_t)i]);
+    stack.swap(grown);
+  } else {
+    stack[(size_t)top] = self;
+    for (int i = 0; i < nargs; i++) stack[(size_t)(top + 1 + i)] = args[i];
+  }
+  top += nargs + 1;
   bool ok = callValue(f, nargs + 1, base, out, raiseError);
   popTo(base);
   return ok;

@@ -115,8 +115,14 @@ struct SQVM : SQRefCounted {
     if ((size_t)n > stack.size()) growStack(n);
   }
   void growStack(int n);
+  // v may lie in this very stack, which growing it moves: then it is copied first.
   void push(const sq::Value &v) {
-    ensureStack(top + 1);
+    if ((size_t)top + 1 > stack.size()) {
+      sq::Value keep = v;
+      growStack(top + 1);
+      stack[(size_t)top++] = std::move(keep);
+      return;
+    }
     stack[(size_t)top++] = v;
   }
   void popTo(int newTop) {
@@ -148,7 +154,8 @@ struct SQVM : SQRefCounted {
   bool resume(SQGenerator *g, sq::Value &out);
   // With throwError, the suspend call inside the thread raises lastError instead of returning v.
   bool wakeup(const sq::Value &v, sq::Value &out, bool raiseError, bool throwError = false);
-  // Calls fn with `self` as this and the given arguments.
+  // Calls fn with `self` as this and the given arguments; any of them may lie
+  // in this VM's stack.
   bool callWith(const sq::Value &fn, const sq::Value &self, const sq::Value *args, int nargs, sq::Value &out,
                 bool raiseError = false);
 

@@ -142,6 +142,25 @@ TEST(SquirrelApi, CppExceptionLeavesSqCallAndTheStackIsRestored) {
   EXPECT_EQ("still usable", printed);
 }
 
+// A metamethod that grows the stack, and so moves it, and then fails, called
+// on values that lay in the old stack: print's default text and sq_cmp's
+// report read them again afterwards.
+TEST(SquirrelApi, OperandsOfAFailingMetamethodOutliveTheStackMoving) {
+  VM vm;
+  ASSERT_EQ(SQ_OK, vm.run("function deep(n) { if (n == 0) throw \"deep\"; return 1 + deep(n - 1) }\n"
+                          "class C { function _tostring() { deep(3000) } function _cmp(o) { deep(3000) } }\n"
+                          "::a <- C(); ::b <- C(); print(::a)"));
+  EXPECT_EQ(0u, printed.find("(instance : 0x")) << printed;
+  sq_pushroottable(vm.v);
+  for (const char *name : {"a", "b"}) {
+    sq_pushstring(vm.v, name, -1);
+    sq_get(vm.v, 1);
+  }
+  sq_cmp(vm.v);
+  EXPECT_EQ("comparsion between 'instance' and 'instance'", vm.lastError());
+  sq_settop(vm.v, 0);
+}
+
 std::vector<std::string> seenStack;
 SQInteger recordingHandler(HSQUIRRELVM v) {
   SQStackInfos si;
