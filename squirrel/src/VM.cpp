@@ -55,7 +55,14 @@ void SQVM::traverse(void (*fn)(SQRefCounted *, void *), void *ctx) {
 void SQVM::growStack(int n) {
   size_t sz = stack.size();
   while (sz < (size_t)n) sz *= 2;
+#ifdef SQ_STEP_BUDGET
+  // Moved even when it is large enough (SQ_STACK_MOVES).
+  std::vector<Value> moved(sz);
+  for (size_t i = 0; i < stack.size(); i++) moved[i] = std::move(stack[i]);
+  stack.swap(moved);
+#else
   stack.resize(sz);
+#endif
 }
 
 bool SQVM::fail(const char *fmt, ...) {
@@ -101,7 +108,7 @@ void SQVM::debugEvent(int event, SQFunctionProto *p, int line) {
 bool SQVM::callWith(const Value &fn, const Value &self, const Value *args, int nargs, Value &out, bool raiseError) {
   int base = top;
   Value f = fn;
-  if ((size_t)(top + nargs + 1) > stack.size()) {
+  if ((size_t)(top + nargs + 1) > stack.size() || SQ_STACK_MOVES(ss)) {
     // The values may lie in this stack, which growing it moves: they go to
     // their slots of the new stack before the old one is let go.
     std::vector<Value> grown(std::max(stack.size() * 2, (size_t)(top + nargs + 1)));

@@ -15,6 +15,15 @@
 #include "squirrel/src/Objects.h"
 #include "squirrel/src/Opcodes.h"
 
+#ifdef SQ_STEP_BUDGET
+// Fuzz builds also move the stack at one in eight of the places where it
+// could grow, so that a reference into it held across one of them is caught
+// by the sanitizer without a script deep enough to make it grow there.
+#define SQ_STACK_MOVES(ss) ((++(ss)->stackMoves & 7) == 0)
+#else
+#define SQ_STACK_MOVES(ss) false
+#endif
+
 namespace sq {
 // Script frames cost no native stack, only memory; a foreach over 20,000
 // nested generators still fits.
@@ -112,12 +121,12 @@ struct SQVM : SQRefCounted {
 
   // stack
   void ensureStack(int n) {
-    if ((size_t)n > stack.size()) growStack(n);
+    if ((size_t)n > stack.size() || SQ_STACK_MOVES(ss)) growStack(n);
   }
-  void growStack(int n);
+  void growStack(int n);  // moves the stack
   // v may lie in this very stack, which growing it moves: then it is copied first.
   void push(const sq::Value &v) {
-    if ((size_t)top + 1 > stack.size()) {
+    if ((size_t)top + 1 > stack.size() || SQ_STACK_MOVES(ss)) {
       sq::Value keep = v;
       growStack(top + 1);
       stack[(size_t)top++] = std::move(keep);
