@@ -56,7 +56,7 @@ void SQVM::growStack(int n) {
   size_t sz = stack.size();
   while (sz < (size_t)n) sz *= 2;
 #ifdef SQ_STEP_BUDGET
-  // Moved even when it is large enough (SQ_STACK_MOVES).
+  // Moved even when it is large enough (movesAnyway).
   std::vector<Value> moved(sz);
   for (size_t i = 0; i < stack.size(); i++) moved[i] = std::move(stack[i]);
   stack.swap(moved);
@@ -108,7 +108,7 @@ void SQVM::debugEvent(int event, SQFunctionProto *p, int line) {
 bool SQVM::callWith(const Value &fn, const Value &self, const Value *args, int nargs, Value &out, bool raiseError) {
   int base = top;
   Value f = fn;
-  if ((size_t)(top + nargs + 1) > stack.size() || SQ_STACK_MOVES(ss)) {
+  if ((size_t)(top + nargs + 1) > stack.size() || movesAnyway()) {
     // The values may lie in this stack, which growing it moves: they go to
     // their slots of the new stack before the old one is let go.
     std::vector<Value> grown(std::max(stack.size() * 2, (size_t)(top + nargs + 1)));

@@ -15,15 +15,6 @@
 #include "squirrel/src/Objects.h"
 #include "squirrel/src/Opcodes.h"
 
-#ifdef SQ_STEP_BUDGET
-// Fuzz builds also move the stack at one in eight of the places where it
-// could grow, so that a reference into it held across one of them is caught
-// by the sanitizer without a script deep enough to make it grow there.
-#define SQ_STACK_MOVES(ss) ((++(ss)->stackMoves & 7) == 0)
-#else
-#define SQ_STACK_MOVES(ss) false
-#endif
-
 namespace sq {
 // Script frames cost no native stack, only memory; a foreach over 20,000
 // nested generators still fits.
@@ -120,13 +111,23 @@ struct SQVM : SQRefCounted {
   void traverse(void (*fn)(SQRefCounted *, void *), void *ctx) override;
 
   // stack
+#ifdef SQ_STEP_BUDGET
+  // Fuzz builds also move a stack of up to 1024 slots at one in eight of the
+  // places where it could grow, so that a reference into it held across one
+  // of them is caught by the sanitizer without a script deep enough to make
+  // it grow there. (A larger one is left alone: moving it so often would make
+  // deep recursion take quadratic time.)
+  bool movesAnyway() { return stack.size() <= 1024 && (++ss->stackMoves & 7) == 0; }
+#else
+  static constexpr bool movesAnyway() { return false; }
+#endif
   void ensureStack(int n) {
-    if ((size_t)n > stack.size() || SQ_STACK_MOVES(ss)) growStack(n);
+    if ((size_t)n > stack.size() || movesAnyway()) growStack(n);
   }
   void growStack(int n);  // moves the stack
   // v may lie in this very stack, which growing it moves: then it is copied first.
   void push(const sq::Value &v) {
-    if ((size_t)top + 1 > stack.size() || SQ_STACK_MOVES(ss)) {
+    if ((size_t)top + 1 > stack.size() || movesAnyway()) {
       sq::Value keep = v;
       growStack(top + 1);
       stack[(size_t)top++] = std::move(keep);
