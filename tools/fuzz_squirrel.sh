@@ -4,9 +4,10 @@
 #   compiler  any bytes are compiled; straight-line code is run
 #   vm        every script that compiles is run with the standard libraries,
 #             under an instruction budget (squirrel/fuzz/VmFuzz.cpp)
-# Seeds: the conformance scripts, the standard libraries' scripts and the
-# scripts of the folders in SQUIRREL_FUZZ_SEEDS (default: the reference's
-# difference scripts, when present). The corpus grows in
+# Seeds: the conformance scripts, the standard libraries' scripts, the fuzz
+# seeds (squirrel/fuzz/seeds: every library function and metamethod at least
+# once) and the scripts of the folders in SQUIRREL_FUZZ_SEEDS (default: the
+# reference's difference scripts, when present). The corpus grows in
 # build/fuzz/squirrel_<target>_corpus from run to run. A finding stops the run
 # and leaves its input as build/fuzz/squirrel_<target>-{crash,leak,timeout,oom}-*;
 # run the target on that file to see the report again.
@@ -33,7 +34,7 @@ cmake --build "$build" -j "${OSTREL_JOBS:-4}" --target "squirrel_${target}_fuzz"
 seeds="$build/squirrel_seeds"
 corpus="$build/squirrel_${target}_corpus"
 mkdir -p "$seeds" "$corpus"
-for dir in tests/squirrel/conformance tests/sqstd/scripts ${SQUIRREL_FUZZ_SEEDS:-/work/shared/reference/squirrel-differences}; do
+for dir in tests/squirrel/conformance tests/sqstd/scripts squirrel/fuzz/seeds ${SQUIRREL_FUZZ_SEEDS:-/work/shared/reference/squirrel-differences}; do
   if [ -d "$dir" ]; then
     for f in "$dir"/*.nut; do cp "$f" "$seeds/$(basename "$dir")_$(basename "$f")"; done
   fi

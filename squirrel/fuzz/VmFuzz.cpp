@@ -156,14 +156,21 @@ void sandbox(HSQUIRRELVM v) {
   sq_setparamscheck(v, 2, ".s");
   sq_setnativeclosurename(v, -1, "system");
   sq_rawset(v, -3);
+  // The standard libraries' scripts, which are seeds, name their files in `tempdir`.
+  sq_pushstring(v, "tempdir", -1);
+  sq_pushstring(v, "tmp", -1);
+  sq_rawset(v, -3);
 }
 
-// Output is formatted, so that a bad argument list would show, and dropped.
+// Output is formatted, so that a bad argument list would show, and dropped,
+// unless SQUIRREL_FUZZ_PRINT is set (to see what an input does).
+bool printing = getenv("SQUIRREL_FUZZ_PRINT") != nullptr;
 void discard(HSQUIRRELVM, const SQChar* fmt, ...) {
   char buf[256];
   va_list ap;
   va_start(ap, fmt);
-  vsnprintf(buf, sizeof buf, fmt, ap);
+  if (printing) vfprintf(stderr, fmt, ap);
+  else vsnprintf(buf, sizeof buf, fmt, ap);
   va_end(ap);
 }
 
