@@ -43,7 +43,7 @@ done
 # The interpreter turns a failed allocation into the script error "out of
 # memory": the allocator must answer null (allocator_may_return_null) rather
 # than end the process, and the fuzz programs' own limit (squirrel/fuzz/
-# MemoryCap.cpp: 32 MB at once, 512 MB live and per input) refuses first.
+# MemoryCap.cpp: 32 MB at once, 512 MB live, 256 MB per input) refuses first.
 # Past those,
 # -malloc_limit_mb reports a single allocation that got through anyway and
 # -rss_limit_mb a process that grew regardless.

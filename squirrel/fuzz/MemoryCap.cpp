@@ -31,7 +31,7 @@ namespace {
 // not minutes, under the sanitizers.
 constexpr size_t kMaxAllocation = size_t{32} << 20;
 constexpr size_t kMaxLive = size_t{512} << 20;
-constexpr size_t kMaxVolume = size_t{512} << 20;
+constexpr size_t kMaxVolume = size_t{256} << 20;
 
 // Counted by usable size, as it is when the block is freed.
 std::atomic<size_t> live{0};
