@@ -658,8 +658,15 @@ SQRESULT sq_rawset(HSQUIRRELVM v, SQInteger idx) {
     self._unVal.pTable->set(key, val);
     return SQ_OK;
   case OT_CLASS:
-    if (self._unVal.pClass->locked && !self._unVal.pClass->members->find(key))
-      return sq_throwerror(v, "trying to modify a class that has already been instantiated");
+    // A class with instances keeps its layout: an existing member takes the
+    // value as what it is (a method's slot stays a method's, a field's default
+    // a field's), since making a method a field would leave the instances one
+    // field short.
+    if (self._unVal.pClass->locked) {
+      if (!self._unVal.pClass->setMember(key, val))
+        return sq_throwerror(v, "trying to modify a class that has already been instantiated");
+      return SQ_OK;
+    }
     self._unVal.pClass->addMember(key, val, false);
     return SQ_OK;
   case OT_INSTANCE:

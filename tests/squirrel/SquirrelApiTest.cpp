@@ -161,6 +161,31 @@ TEST(SquirrelApi, OperandsOfAFailingMetamethodOutliveTheStackMoving) {
   sq_settop(vm.v, 0);
 }
 
+// sq_rawset on a class that has instances: a method given a value that is
+// no function, or a field given one that is, keeps its kind, so existing
+// instances still have every field the class describes.
+TEST(SquirrelApi, RawsetOnAClassWithInstancesKeepsItsLayout) {
+  VM vm;
+  ASSERT_EQ(SQ_OK, vm.run("class C { function m() { return 1 } x = 1 } ::c <- C()"));
+  sq_pushroottable(vm.v);
+  sq_pushstring(vm.v, "C", -1);
+  ASSERT_EQ(SQ_OK, sq_get(vm.v, -2));
+  sq_pushstring(vm.v, "m", -1);
+  sq_pushinteger(vm.v, 5);
+  EXPECT_EQ(SQ_OK, sq_rawset(vm.v, -3));
+  sq_pushstring(vm.v, "x", -1);
+  sq_newclosure(vm.v, makeHooked, 0);
+  EXPECT_EQ(SQ_OK, sq_rawset(vm.v, -3));
+  sq_pushstring(vm.v, "added", -1);
+  sq_pushinteger(vm.v, 1);
+  EXPECT_EQ(SQ_ERROR, sq_rawset(vm.v, -3));
+  EXPECT_EQ("trying to modify a class that has already been instantiated", vm.lastError());
+  sq_settop(vm.v, 0);
+  ASSERT_EQ(SQ_OK, vm.run("print(::c.m + \" \" + ::c.x + \" \" + typeof C().x)"));
+  EXPECT_EQ("5 1 function", printed);
+  EXPECT_EQ(SQ_ERROR, vm.run("::c.m = 7", false));
+}
+
 std::vector<std::string> seenStack;
 SQInteger recordingHandler(HSQUIRRELVM v) {
   SQStackInfos si;
