@@ -425,9 +425,8 @@ SQChar *sq_getscratchpad(HSQUIRRELVM v, SQInteger minsize) {
 }
 
 SQRESULT sq_getfunctioninfo(HSQUIRRELVM v, SQInteger level, SQFunctionInfo *fi) {
-  int i = (int)v->frames.size() - 1 - (int)level;
-  if (i < 0) return SQ_ERROR;
-  auto &f = v->frames[(size_t)i];
+  if (level < 0 || (size_t)level >= v->frames.size()) return SQ_ERROR;
+  auto &f = v->frames[v->frames.size() - 1 - (size_t)level];
   if (f.func._type != OT_CLOSURE) return SQ_ERROR;
   SQFunctionProto *p = f.func._unVal.pClosure->proto;
   fi->funcid = p;

@@ -186,6 +186,30 @@ TEST(SquirrelApi, RawsetOnAClassWithInstancesKeepsItsLayout) {
   EXPECT_EQ(SQ_ERROR, vm.run("::c.m = 7", false));
 }
 
+// Asked from a native function called by the script: levels outside the
+// call stack, the extremes of the integer included, are refused.
+std::vector<std::string> levelAnswers;
+SQInteger askLevels(HSQUIRRELVM v) {
+  const SQInteger levels[] = {-1, -2147483647 - 1, 2, 2147483647, 1};
+  for (SQInteger level : levels) {
+    SQStackInfos si;
+    SQFunctionInfo fi;
+    bool local = sq_getlocal(v, (SQUnsignedInteger)level, 0) != nullptr;
+    if (local) sq_poptop(v);
+    levelAnswers.push_back(std::to_string(SQ_SUCCEEDED(sq_stackinfos(v, level, &si))) +
+                           std::to_string(SQ_SUCCEEDED(sq_getfunctioninfo(v, level, &fi))) + std::to_string(local));
+  }
+  return 0;
+}
+
+TEST(SquirrelApi, LevelsOutsideTheCallStackAreRefused) {
+  VM vm;
+  levelAnswers.clear();
+  registerFn(vm.v, "askLevels", askLevels);
+  ASSERT_EQ(SQ_OK, vm.run("local here = 1; askLevels()"));
+  EXPECT_EQ((std::vector<std::string>{"000", "000", "000", "000", "111"}), levelAnswers);
+}
+
 std::vector<std::string> seenStack;
 SQInteger recordingHandler(HSQUIRRELVM v) {
   SQStackInfos si;
