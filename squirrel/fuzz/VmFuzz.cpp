@@ -75,7 +75,8 @@ void emptyScratch() {
 }
 
 // A script's path as a name in the scratch folder: every character that is
-// not a letter, a digit, '_', '-' or a '.' after the first becomes '_'.
+// not a letter, a digit, '_', '-' or a '.' after the first becomes '_', and
+// an empty path is "_" (not the folder itself, which remove() would delete).
 std::string inScratch(const char* path) {
   std::string name;
   for (size_t i = 0; path[i] && i < 64; i++) {
@@ -83,6 +84,7 @@ std::string inScratch(const char* path) {
     bool plain = std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || (c == '.' && i > 0);
     name += plain ? c : '_';
   }
+  if (name.empty()) name = "_";
   return (scratch / name).string();
 }
 
