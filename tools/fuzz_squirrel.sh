@@ -44,9 +44,8 @@ done
 # memory": the allocator must answer null (allocator_may_return_null) rather
 # than end the process, and the fuzz programs' own limit (squirrel/fuzz/
 # MemoryCap.cpp: 32 MB at once, 512 MB live, 256 MB per input) refuses first.
-# Past those,
-# -malloc_limit_mb reports a single allocation that got through anyway and
-# -rss_limit_mb a process that grew regardless.
+# Past those, -malloc_limit_mb reports a single allocation that got through
+# anyway and -rss_limit_mb a process that grew regardless.
 export ASAN_OPTIONS="allocator_may_return_null=1:max_allocation_size_mb=256:detect_stack_use_after_return=1:strict_string_checks=1:intercept_tls_get_addr=0"
 export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
