@@ -456,14 +456,16 @@ bool SQVM::compare(const Value &a, const Value &b, int &res) {
   }
   Value mm;
   if ((a._type == OT_TABLE || a._type == OT_INSTANCE || a._type == OT_USERDATA) && getMeta(a, MM_CMP, mm)) {
-    // Only an integer is an answer; anything else, or a failure, leaves the comparison undecided.
-    Value r;
-    if (callWith(mm, a, &b, 1, r) && r._type == OT_INTEGER) {
+    // Only an integer is an answer; anything else, or a failure, leaves the
+    // comparison undecided. The operands may lie in the stack, which the
+    // metamethod may grow and so move: the report names copies.
+    Value x = a, y = b, r;
+    if (callWith(mm, x, &y, 1, r) && r._type == OT_INTEGER) {
       res = r._unVal.nInteger < 0 ? -1 : r._unVal.nInteger > 0 ? 1 : 0;
       return true;
     }
     if (!quietFailure(this)) return false;
-    return compareFailed(a, b);
+    return compareFailed(x, y);
   }
   if (a._type == OT_NULL || b._type == OT_NULL) {
     res = a._type == b._type ? 0 : a._type == OT_NULL ? -1 : 1;
@@ -497,13 +499,17 @@ bool SQVM::toString(const Value &v, Value &out) {
   }
   Value mm;
   if ((v._type == OT_TABLE || v._type == OT_INSTANCE || v._type == OT_USERDATA) && getMeta(v, MM_TOSTRING, mm)) {
-    // A `_tostring` that fails or gives no string leaves the default text of the value.
-    Value r;
-    if (callWith(mm, v, nullptr, 0, r) && r._type == OT_STRING) {
+    // A `_tostring` that fails or gives no string leaves the default text of
+    // the value. The value may lie in the stack, which the metamethod may
+    // grow and so move: the text is a copy's.
+    Value self = v, r;
+    if (callWith(mm, self, nullptr, 0, r) && r._type == OT_STRING) {
       out = r;
       return true;
     }
     if (!quietFailure(this)) return false;
+    out = ss->str(defaultToString(self));
+    return true;
   }
   out = ss->str(defaultToString(v));
   return true;

@@ -434,9 +434,8 @@ SQChar *sq_getscratchpad(HSQUIRRELVM v, SQInteger minsize) {
 }
 
 SQRESULT sq_getfunctioninfo(HSQUIRRELVM v, SQInteger level, SQFunctionInfo *fi) {
-  int i = (int)v->frames.size() - 1 - (int)level;
-  if (i < 0) return SQ_ERROR;
-  auto &f = v->frames[(size_t)i];
+  if (level < 0 || (size_t)level >= v->frames.size()) return SQ_ERROR;
+  auto &f = v->frames[v->frames.size() - 1 - (size_t)level];
   if (f.func._type != OT_CLOSURE) return SQ_ERROR;
   SQFunctionProto *p = f.func._unVal.pClosure->proto;
   fi->funcid = p;
@@ -667,8 +666,15 @@ SQRESULT sq_rawset(HSQUIRRELVM v, SQInteger idx) {
     self._unVal.pTable->set(key, val);
     return SQ_OK;
   case OT_CLASS:
-    if (self._unVal.pClass->locked && !self._unVal.pClass->members->find(key))
-      return sq_throwerror(v, "trying to modify a class that has already been instantiated");
+    // A class with instances keeps its layout: an existing member takes the
+    // value as what it is (a method's slot stays a method's, a field's default
+    // a field's), since making a method a field would leave the instances one
+    // field short.
+    if (self._unVal.pClass->locked) {
+      if (!self._unVal.pClass->setMember(key, val))
+        return sq_throwerror(v, "trying to modify a class that has already been instantiated");
+      return SQ_OK;
+    }
     self._unVal.pClass->addMember(key, val, false);
     return SQ_OK;
   case OT_INSTANCE:
@@ -860,9 +866,8 @@ SQRESULT sq_resume(HSQUIRRELVM v, SQBool retval, SQBool raiseerror) {
 }
 
 const SQChar *sq_getlocal(HSQUIRRELVM v, SQUnsignedInteger level, SQUnsignedInteger idx) {
-  int i = (int)v->frames.size() - 1 - (int)level;
-  if (i < 0) return nullptr;
-  auto &f = v->frames[(size_t)i];
+  if ((size_t)level >= v->frames.size()) return nullptr;
+  auto &f = v->frames[v->frames.size() - 1 - (size_t)level];
   if (f.func._type != OT_CLOSURE) return nullptr;
   SQClosure *cl = f.func._unVal.pClosure;
   SQFunctionProto *p = cl->proto;
@@ -954,9 +959,9 @@ void *sq_realloc(void *p, SQUnsignedInteger, SQUnsignedInteger newsize) { return
 void sq_free(void *p, SQUnsignedInteger) { free(p); }
 
 SQRESULT sq_stackinfos(HSQUIRRELVM v, SQInteger level, SQStackInfos *si) {
-  int i = (int)v->frames.size() - 1 - (int)level;
-  if (level < 0 || i < 0) return SQ_ERROR;
-  auto &f = v->frames[(size_t)i];
+  // Any level a script passes to getstackinfos, the most negative included.
+  if (level < 0 || (size_t)level >= v->frames.size()) return SQ_ERROR;
+  auto &f = v->frames[v->frames.size() - 1 - (size_t)level];
   si->funcname = "unknown";
   si->source = "NATIVE";
   si->line = -1;

@@ -99,20 +99,22 @@ SQInteger SharedState::collectCycles() {
 }
 
 void SharedState::freeEverything() {
-  // Hooks first, while every object still exists; then references; then memory.
+  // Hooks first, while every object still exists; then references; then
+  // memory. The passes walk the list of objects itself: closing must work
+  // when memory has run out, so it allocates nothing. While closing, a count
+  // that reaches zero frees nothing and the list keeps its order; an object
+  // a release hook makes joins the list at its head and is freed with the rest.
   closing = true;
-  std::vector<SQRefCounted *> all;
-  for (SQRefCounted *o = objects; o; o = o->next) all.push_back(o);
-  for (SQRefCounted *o : all) addRef(o);
-  for (SQRefCounted *o : all) o->finalize();
-  for (SQRefCounted *o : all) {
+  for (SQRefCounted *o = objects; o; o = o->next) addRef(o);
+  for (SQRefCounted *o = objects; o; o = o->next) o->finalize();
+  for (SQRefCounted *o = objects; o; o = o->next) {
     if (o->weak) {
       o->weak->target = nullptr;
       o->weak = nullptr;
     }
     o->clearRefs();
   }
-  for (SQRefCounted *o : all) {
+  while (SQRefCounted *o = objects) {
     unlink(o);
     o->destroyMemory();
   }

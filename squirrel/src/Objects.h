@@ -325,6 +325,12 @@ struct SharedState {
   bool debugInfo = true;
   bool notifyAll = false;
   bool inDebugHook = false;
+#ifdef SQ_STEP_BUDGET
+  // Fuzz builds: instructions the VMs of this state may still run, together;
+  // -1 for no limit (see the VM's dispatch).
+  long long stepsLeft = -1;
+  unsigned stackMoves = 0;  // counts the places where a stack could grow (SQVM::movesAnyway)
+#endif
   std::vector<char> scratch;
   struct SQVM *mainVM = nullptr;
 

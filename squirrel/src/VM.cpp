@@ -55,7 +55,14 @@ void SQVM::traverse(void (*fn)(SQRefCounted *, void *), void *ctx) {
 void SQVM::growStack(int n) {
   size_t sz = stack.size();
   while (sz < (size_t)n) sz *= 2;
+#ifdef SQ_STEP_BUDGET
+  // Moved even when it is large enough (movesAnyway).
+  std::vector<Value> moved(sz);
+  for (size_t i = 0; i < stack.size(); i++) moved[i] = std::move(stack[i]);
+  stack.swap(moved);
+#else
   stack.resize(sz);
+#endif
 }
 
 bool SQVM::fail(const char *fmt, ...) {
@@ -100,10 +107,20 @@ void SQVM::debugEvent(int event, SQFunctionProto *p, int line) {
 
 bool SQVM::callWith(const Value &fn, const Value &self, const Value *args, int nargs, Value &out, bool raiseError) {
   int base = top;
-  ensureStack(top + nargs + 1);
-  stack[(size_t)top++] = self;
-  for (int i = 0; i < nargs; i++) stack[(size_t)top++] = args[i];
   Value f = fn;
+  if ((size_t)(top + nargs + 1) > stack.size() || movesAnyway()) {
+    // The values may lie in this stack, which growing it moves: they go to
+    // their slots of the new stack before the old one is let go.
+    std::vector<Value> grown(std::max(stack.size() * 2, (size_t)(top + nargs + 1)));
+    grown[(size_t)top] = self;
+    for (int i = 0; i < nargs; i++) grown[(size_t)(top + 1 + i)] = args[i];
+    for (int i = 0; i < top; i++) grown[(size_t)i] = std::move(stack[(size_t)i]);
+    stack.swap(grown);
+  } else {
+    stack[(size_t)top] = self;
+    for (int i = 0; i < nargs; i++) stack[(size_t)(top + 1 + i)] = args[i];
+  }
+  top += nargs + 1;
   bool ok = callValue(f, nargs + 1, base, out, raiseError);
   popTo(base);
   return ok;
@@ -483,6 +500,11 @@ int SQVM::runLoop(Value &out, bool raiseError, int entry, bool &inError) {
   // registers. A computed goto runs no destructors, so NEXT() stands only
   // where no local with one is in scope; elsewhere a handler ends with
   // `continue`, which dispatches from the top of the loop.
+#ifdef SQ_STEP_BUDGET
+  // Fuzz builds count instructions at one place: every dispatch goes through
+  // the top of the loop. Release builds never see the counter.
+#define NEXT() goto hookCheck
+#else
   // With a debug hook set, `dispatch` is hookTable, whose every entry
   // leads to the hook's check first; so the check costs nothing without one.
 #define NEXT()                \
@@ -490,6 +512,7 @@ int SQVM::runLoop(Value &out, bool raiseError, int entry, bool &inError) {
     ip++;                     \
     goto *dispatch[in.op];    \
   } while (0)
+#endif
   // The handlers by opcode, in the order of enum Op.
   static const void *const labels[] = {
     &&L_OP_LOADK, &&L_OP_LOADINT, &&L_OP_LOADFLOAT, &&L_OP_LOADNULLS, &&L_OP_LOADBOOL, &&L_OP_MOVE,
@@ -580,6 +603,16 @@ int SQVM::runLoop(Value &out, bool raiseError, int entry, bool &inError) {
       }
       REFRESH();
     }
+#ifdef SQ_STEP_BUDGET
+    // A spent budget stays spent: every instruction after it fails, so no
+    // try, loop or callback from a native function runs on.
+    if (ss->stepsLeft == 0) {
+      f->ip = ip + 1;
+      fail("instruction budget spent");
+      goto error;
+    }
+    if (ss->stepsLeft > 0) ss->stepsLeft--;
+#endif
     ip++;
     goto *labels[in.op];
     {

@@ -115,12 +115,28 @@ struct SQVM : SQRefCounted {
   void traverse(void (*fn)(SQRefCounted *, void *), void *ctx) override;
 
   // stack
+#ifdef SQ_STEP_BUDGET
+  // Fuzz builds also move a stack of up to 1024 slots at one in eight of the
+  // places where it could grow, so that a reference into it held across one
+  // of them is caught by the sanitizer without a script deep enough to make
+  // it grow there. (A larger one is left alone: moving it so often would make
+  // deep recursion take quadratic time.)
+  bool movesAnyway() { return stack.size() <= 1024 && (++ss->stackMoves & 7) == 0; }
+#else
+  static constexpr bool movesAnyway() { return false; }
+#endif
   void ensureStack(int n) {
-    if ((size_t)n > stack.size()) growStack(n);
+    if ((size_t)n > stack.size() || movesAnyway()) growStack(n);
   }
-  void growStack(int n);
+  void growStack(int n);  // moves the stack
+  // v may lie in this very stack, which growing it moves: then it is copied first.
   void push(const sq::Value &v) {
-    ensureStack(top + 1);
+    if ((size_t)top + 1 > stack.size() || movesAnyway()) {
+      sq::Value keep = v;
+      growStack(top + 1);
+      stack[(size_t)top++] = std::move(keep);
+      return;
+    }
     stack[(size_t)top++] = v;
   }
   void popTo(int newTop) {
@@ -156,7 +172,8 @@ struct SQVM : SQRefCounted {
   bool resume(SQGenerator *g, sq::Value &out);
   // With throwError, the suspend call inside the thread raises lastError instead of returning v.
   bool wakeup(const sq::Value &v, sq::Value &out, bool raiseError, bool throwError = false);
-  // Calls fn with `self` as this and the given arguments.
+  // Calls fn with `self` as this and the given arguments; any of them may lie
+  // in this VM's stack.
   bool callWith(const sq::Value &fn, const sq::Value &self, const sq::Value *args, int nargs, sq::Value &out,
                 bool raiseError = false);
 

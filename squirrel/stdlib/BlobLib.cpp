@@ -16,6 +16,7 @@ namespace {
 BlobBuffer* self(HSQUIRRELVM v) { return static_cast<BlobBuffer*>(streamAt(v, 1, kBlobTag)); }
 
 SQInteger constructor(HSQUIRRELVM v) {
+  if (!instanceCarries(v, 1, kBlobTag)) return SQ_ERROR;
   SQInteger size = 0;
   if (sq_gettop(v) > 1) sq_getinteger(v, 2, &size);
   if (size < 0) return sq_throwerror(v, "cannot create blob with negative size");

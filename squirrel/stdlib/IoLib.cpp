@@ -52,6 +52,7 @@ class FileStream : public Stream {
 };
 
 SQInteger constructor(HSQUIRRELVM v) {
+  if (!instanceCarries(v, 1, kFileTag)) return SQ_ERROR;  // before the file is opened, and perhaps emptied
   const SQChar* path;
   const SQChar* mode;
   sq_getstring(v, 2, &path);

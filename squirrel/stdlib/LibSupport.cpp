@@ -71,6 +71,11 @@ void adoptStream(HSQUIRRELVM v, SQInteger idx, Stream* stream) {
   sq_setreleasehook(v, idx, releaseStream);
 }
 
+bool instanceCarries(HSQUIRRELVM v, SQInteger idx, SQUserPointer tag) {
+  SQUserPointer p;
+  return SQ_SUCCEEDED(sq_getinstanceup(v, idx, &p, tag));
+}
+
 SQRESULT pushStreamInstance(HSQUIRRELVM v, const char* key, Stream* stream) {
   if (!pushClass(v, key)) {
     delete stream;

@@ -41,6 +41,14 @@ SQRESULT pushStreamInstance(HSQUIRRELVM v, const char* key, Stream* stream);
 // Makes the instance at `idx` own `stream`, replacing and deleting any it had.
 void adoptStream(HSQUIRRELVM v, SQInteger idx, Stream* stream);
 
+// Whether the instance at `idx` is of a class that carries `tag`; when not,
+// the last error says so. The constructor of a class whose instances own a
+// native object (blob, file, regexp) runs on nothing else:
+// blob.constructor.pcall(aFile, 4) would give a file a blob's buffer, which
+// the file's methods would then take for a file, and the file's own would be
+// deleted as a blob's.
+bool instanceCarries(HSQUIRRELVM v, SQInteger idx, SQUserPointer tag);
+
 // The Stream of the instance at `idx` whose class carries `tag`; null (the
 // last error set) when there is none.
 Stream* streamAt(HSQUIRRELVM v, SQInteger idx, SQUserPointer tag);

@@ -121,6 +121,7 @@ void adoptRegex(HSQUIRRELVM v, Regex* rex) {
 }
 
 SQInteger regexpConstructor(HSQUIRRELVM v) {
+  if (!instanceCarries(v, 1, kRegexpTag)) return SQ_ERROR;
   const char* error = "";
   std::unique_ptr<Regex> rex = Regex::compile(stringAt(v, 2), error);
   if (!rex) return sq_throwerror(v, error);

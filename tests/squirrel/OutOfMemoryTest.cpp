@@ -13,8 +13,10 @@
 namespace {
 // Allocations left before one fails; -1 when none should.
 long failCountdown = -1;
+// While set, every allocation fails.
+bool failAll = false;
 
-bool injected() { return failCountdown >= 0 && failCountdown-- == 0; }
+bool injected() { return failAll || (failCountdown >= 0 && failCountdown-- == 0); }
 }  // namespace
 
 // The whole test program allocates through these; they fail only when armed.
@@ -140,6 +142,31 @@ TEST(SquirrelOutOfMemory, EveryFailedAllocationOfARunIsAScriptError) {
 
 TEST(SquirrelOutOfMemory, EveryFailedAllocationOfCompilingIsACompileError) {
   for (const Case &c : cases) EXPECT_GT(failEveryAllocation(c, true), 5) << c.name;
+}
+
+// A host closes its VM when memory has run out, so closing allocates nothing,
+// whatever the VM still holds: cycles, weak references, instances, a
+// generator, a suspended thread.
+TEST(SquirrelOutOfMemory, ClosingNeedsNoMemory) {
+  HSQUIRRELVM v = sq_open(64);
+  const char *src =
+      "::keep <- []\n"
+      "for (local i = 0; i < 300; i++) { local t = {n = i}; t.self <- t; keep.append(t.weakref()); keep.append(\"s\" + i) }\n"
+      "class A { x = null } ::a <- A(); ::a.x = ::a\n"
+      "::g <- (function() { yield 1 })()\n"
+      "::th <- newthread(function() { suspend(1) }); ::th.call()\n";
+  ASSERT_EQ(SQ_OK, sq_compilebuffer(v, src, (SQInteger)strlen(src), "close", SQFalse));
+  sq_pushroottable(v);
+  ASSERT_EQ(SQ_OK, sq_call(v, 1, SQFalse, SQFalse));
+  bool closed = false;
+  failAll = true;
+  try {
+    sq_close(v);
+    closed = true;
+  } catch (const std::bad_alloc &) {
+  }
+  failAll = false;
+  EXPECT_TRUE(closed) << "closing the VM needed memory";
 }
 
 }  // namespace

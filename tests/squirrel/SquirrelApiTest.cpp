@@ -142,6 +142,74 @@ TEST(SquirrelApi, CppExceptionLeavesSqCallAndTheStackIsRestored) {
   EXPECT_EQ("still usable", printed);
 }
 
+// A metamethod that grows the stack, and so moves it, and then fails, called
+// on values that lay in the old stack: print's default text and sq_cmp's
+// report read them again afterwards.
+TEST(SquirrelApi, OperandsOfAFailingMetamethodOutliveTheStackMoving) {
+  VM vm;
+  ASSERT_EQ(SQ_OK, vm.run("function deep(n) { if (n == 0) throw \"deep\"; return 1 + deep(n - 1) }\n"
+                          "class C { function _tostring() { deep(3000) } function _cmp(o) { deep(3000) } }\n"
+                          "::a <- C(); ::b <- C(); print(::a)"));
+  EXPECT_EQ(0u, printed.find("(instance : 0x")) << printed;
+  sq_pushroottable(vm.v);
+  for (const char *name : {"a", "b"}) {
+    sq_pushstring(vm.v, name, -1);
+    sq_get(vm.v, 1);
+  }
+  sq_cmp(vm.v);
+  EXPECT_EQ("comparsion between 'instance' and 'instance'", vm.lastError());
+  sq_settop(vm.v, 0);
+}
+
+// sq_rawset on a class that has instances: a method given a value that is
+// no function, or a field given one that is, keeps its kind, so existing
+// instances still have every field the class describes.
+TEST(SquirrelApi, RawsetOnAClassWithInstancesKeepsItsLayout) {
+  VM vm;
+  ASSERT_EQ(SQ_OK, vm.run("class C { function m() { return 1 } x = 1 } ::c <- C()"));
+  sq_pushroottable(vm.v);
+  sq_pushstring(vm.v, "C", -1);
+  ASSERT_EQ(SQ_OK, sq_get(vm.v, -2));
+  sq_pushstring(vm.v, "m", -1);
+  sq_pushinteger(vm.v, 5);
+  EXPECT_EQ(SQ_OK, sq_rawset(vm.v, -3));
+  sq_pushstring(vm.v, "x", -1);
+  sq_newclosure(vm.v, makeHooked, 0);
+  EXPECT_EQ(SQ_OK, sq_rawset(vm.v, -3));
+  sq_pushstring(vm.v, "added", -1);
+  sq_pushinteger(vm.v, 1);
+  EXPECT_EQ(SQ_ERROR, sq_rawset(vm.v, -3));
+  EXPECT_EQ("trying to modify a class that has already been instantiated", vm.lastError());
+  sq_settop(vm.v, 0);
+  ASSERT_EQ(SQ_OK, vm.run("print(::c.m + \" \" + ::c.x + \" \" + typeof C().x)"));
+  EXPECT_EQ("5 1 function", printed);
+  EXPECT_EQ(SQ_ERROR, vm.run("::c.m = 7", false));
+}
+
+// Asked from a native function called by the script: levels outside the
+// call stack, the extremes of the integer included, are refused.
+std::vector<std::string> levelAnswers;
+SQInteger askLevels(HSQUIRRELVM v) {
+  const SQInteger levels[] = {-1, -2147483647 - 1, 2, 2147483647, 1};
+  for (SQInteger level : levels) {
+    SQStackInfos si;
+    SQFunctionInfo fi;
+    bool local = sq_getlocal(v, (SQUnsignedInteger)level, 0) != nullptr;
+    if (local) sq_poptop(v);
+    levelAnswers.push_back(std::to_string(SQ_SUCCEEDED(sq_stackinfos(v, level, &si))) +
+                           std::to_string(SQ_SUCCEEDED(sq_getfunctioninfo(v, level, &fi))) + std::to_string(local));
+  }
+  return 0;
+}
+
+TEST(SquirrelApi, LevelsOutsideTheCallStackAreRefused) {
+  VM vm;
+  levelAnswers.clear();
+  registerFn(vm.v, "askLevels", askLevels);
+  ASSERT_EQ(SQ_OK, vm.run("local here = 1; askLevels()"));
+  EXPECT_EQ((std::vector<std::string>{"000", "000", "000", "000", "111"}), levelAnswers);
+}
+
 std::vector<std::string> seenStack;
 SQInteger recordingHandler(HSQUIRRELVM v) {
   SQStackInfos si;

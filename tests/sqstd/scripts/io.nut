@@ -78,6 +78,18 @@ out = null;
 fails("truncated compiled file", function() { loadfile(tempdir + "/cut.cnut"); });
 fails("truncated compiled dofile", function() { dofile(tempdir + "/cut.cnut"); });
 
+// A stream class's constructor runs only on instances of its own class: a
+// file never holds a blob's buffer, nor a blob a file (which is not opened).
+local plainBlob = blob(4);
+fails("file constructor on a blob", function():(plainBlob) { file.constructor.pcall(plainBlob, tempdir + "/never", "w"); });
+fails("file never opened", function() { file(tempdir + "/never", "r"); });
+show("blob intact", plainBlob.len() + " " + plainBlob[0]);
+local hostFile = file(tempdir + "/host", "w");
+fails("blob constructor on a file", function():(hostFile) { blob.constructor.pcall(hostFile, 8); });
+hostFile.writen(7, 'i');
+show("file intact", hostFile.len());
+hostFile = null;
+
 import(fixtures + "module");
 show("import script", imported_value + " " + imported_fn());
 imported_value = 0;

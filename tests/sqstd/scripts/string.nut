@@ -65,3 +65,12 @@ foreach (c in cases) show("match " + c[0], regexp(c[0]).match(c[1]));
 
 local bad = ["(ab", "ab)", "[ab", "a{2", "*a", "a\\"];
 foreach (p in bad) fails("regexp " + p, function():(p) { regexp(p); });
+
+// The regexp constructor runs only on regexps: a blob's buffer is not taken
+// for a compiled pattern, nor a regexp's for a buffer.
+local buffer = blob(4);
+fails("regexp constructor on a blob", function():(buffer) { regexp.constructor.pcall(buffer, "a+"); });
+show("blob intact", buffer.len());
+local pattern = regexp("a+");
+fails("blob constructor on a regexp", function():(pattern) { blob.constructor.pcall(pattern, 4); });
+show("regexp intact", pattern.match("aa"));

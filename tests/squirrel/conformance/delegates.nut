@@ -26,6 +26,9 @@ print(st.func + " " + st.line + "\n")
 function callme() { local here = 1; return getstackinfos(1) }
 local st2 = callme()
 print(st2.func + " " + st2.locals.here + "\n")
+// A level outside the call stack, the most negative one included, has no infos.
+foreach (level in [-1, -0x80000000, 0x7FFFFFFF, 1000]) print((getstackinfos(level) == null) + " ")
+print("\n")
 local ct = getconsttable()
 const SEVEN = 7
 enum Colour { red, green = 10, blue, name = "n" }

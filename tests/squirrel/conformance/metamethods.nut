@@ -78,3 +78,8 @@ function deepMeta(n, o) {
 local sum = 0
 for (local i = 0; i < 70; i++) sum += deepMeta(i, ::lazyInst) + deepMeta(i, ::lazyTable)
 print(sum + "\n")
+// a _tostring or _cmp that fails after the stack grew under it (a deep call) leaves the default text and the comparison error
+function deepThrow(n) { if (n == 0) throw "deep"; return 1 + deepThrow(n - 1) }
+class Stubborn { function _tostring() { deepThrow(3000) } function _cmp(o) { deepThrow(3000) } }
+print(Stubborn().tostring().slice(0, 11) + "\n")
+try { Stubborn() < Stubborn() } catch (e) { print(e + "\n") }

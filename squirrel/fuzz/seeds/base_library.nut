@@ -1,0 +1,43 @@
+// Every base function and every default delegate's methods, once each.
+assert(true)
+try { assert(false) } catch (e) { print(e + "\n") }
+print(type(1) + typeof 1.5 + type("s") + typeof null + "\n")
+local old = seterrorhandler(function(e) { print("handler " + e + "\n") })
+enabledebuginfo(true)
+enabledebuginfo(null)
+dummy()
+local root = getroottable(), consts = getconsttable()
+local mine = { print = print, x = 1 }
+local prev = setroottable(mine)
+print(x + "\n")
+setroottable(prev)
+local c2 = setconsttable({ K = 5 })
+setconsttable(c2)
+print(compilestring("return 6 * 7", "inner")() + "\n")
+print(getstackinfos(0).func + " " + getstackinfos(1).line + "\n")
+local a = array(4, "x")
+a.append(1); a.push(2); a.extend([3, 4]); a.insert(0, "first"); a.remove(1); a.pop()
+print(a.top() + " " + a.len() + "\n")
+a.resize(10, 0); a.resize(2); a.reverse(); a.sort(); a.sort(function(p, q) { return p < q ? 1 : p > q ? -1 : 0 })
+print(a.slice(0, 1).len() + " " + a.slice(-1)[0] + "\n")
+a.clear()
+local s = "Hello, World"
+print(s.len() + s.tolower() + s.toupper() + s.slice(1, 3) + s.find("World") + "12".tointeger() + "1.5".tofloat() + "\n")
+print((65).tochar() + (3.7).tointeger() + (2).tofloat() + true.tointeger() + (5).tostring() + "\n")
+local t = { a = 1 }
+t.rawset("b", 2); print(t.rawget("b") + " " + t.rawin("a") + " " + t.len() + "\n")
+t.rawdelete("a"); t.clear()
+function f(x, y = 2, ...) { return x + y + vargc }
+print(f.call(this, 1) + f.pcall(this, 1, 1) + f.acall([this, 1, 2, 3]) + f.pacall([this, 4]) + "\n")
+local info = f.getinfos(); print(info.name + info.parameters.len() + info.varargs + "\n")
+local bound = f.bindenv({}); print(bound(1) + "\n")
+local g = (function() { yield 1; yield 2 })(); print(g.getstatus() + resume g + g.getstatus() + "\n")
+local th = newthread(function(v) { local w = suspend(v + 1); return w * 2 })
+print(th.call(1) + th.getstatus() + th.wakeup(5) + th.getstatus() + "\n")
+class A </ tag = "a" /> { </ m = 1 /> x = 1; function m() { return x } static s = 3 }
+print(A.getattributes(null).tag + A.getattributes("x").m + A.rawin("m") + "\n")
+A.setattributes("x", { m = 2 })
+local inst = A.instance(); print(typeof inst.getclass() + inst.rawin("x") + "\n")
+local w = inst.weakref(); print(typeof w.ref() + w.tostring().len() + "\n")
+print(collectgarbage() + "\n")
+seterrorhandler(old)

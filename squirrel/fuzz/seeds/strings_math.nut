@@ -1,0 +1,21 @@
+// The string and math libraries over ordinary and awkward arguments.
+print(format("%d %5.2f %s %c %x %X %o %e %g %-6s| %+d %05d %%", 42, 3.14159, "str", 65, 255, 255, 8, 12345.678, 0.0001, "ab", 7, 42) + "\n")
+print(format("%.3s|%10s|%-10s|", "abcdef", "r", "l") + "\n")
+foreach (bad in ["%", "%q", "%123d", "%d %d"]) try { format(bad, 1) } catch (e) { print(e + "\n") }
+print(strip("  a b  ") + "|" + lstrip("  a") + "|" + rstrip("a  ") + "|\n")
+foreach (piece in split("a,b;;c", ",;")) print("[" + piece + "]")
+print("\n")
+local r = regexp("(\\w+)@(\\w+)\\.com")
+print(r.match("joe@home.com") + " " + r.subexpcount() + "\n")
+local found = r.search("mail: joe@home.com now"); print(found.begin + " " + found.end + "\n")
+foreach (cap in r.capture("x joe@home.com")) print(cap.begin + "-" + cap.end + " ")
+print("\n")
+foreach (pattern in ["a*b+c?", "[a-z]{2,3}", "^\\d+$", "(a|b)*", "\\s\\S\\w\\W\\d\\D", "[^abc]", "x{0}", ".", "$"])
+  print(regexp(pattern).match("abc123") + " ")
+print("\n")
+foreach (bad in ["(", "[", "a{", "\\", "a{3,1}", "*"]) try { regexp(bad) } catch (e) { print(e + "\n") }
+print(abs(-5) + " " + fabs(-2.5) + " " + sqrt(16) + " " + sin(0) + " " + cos(0) + " " + tan(0) + "\n")
+print(asin(0) + " " + acos(1) + " " + atan(0) + " " + atan2(1, 1) + " " + exp(0) + " " + log(1) + " " + log10(100) + "\n")
+print(pow(2, 10) + " " + floor(2.7) + " " + ceil(2.1) + " " + PI + " " + RAND_MAX + "\n")
+srand(7); print(rand() + " " + rand() + "\n")
+print(sqrt(-1) + " " + log(0) + " " + pow(0, -1) + " " + abs(-2147483647 - 1) + "\n")
