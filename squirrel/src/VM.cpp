@@ -547,6 +547,9 @@ int SQVM::runLoop(Value &out, bool raiseError, int entry, bool &inError) {
   // hookTable); without one nothing is checked.
   bool hooked = ss->debugHook._type != OT_NULL;
   const void *const *dispatch = hooked ? hookTable : labels;
+#ifdef SQ_STEP_BUDGET
+  (void)dispatch;  // every dispatch goes through the budget's count instead
+#endif
   int hookLine = -1;
   size_t hookDepth = frames.size() - 1;  // a frame above this depth is a new call
   LOADFRAME();
