@@ -34,7 +34,7 @@ cmake --build "$build" -j "${OSTREL_JOBS:-4}" --target "squirrel_${target}_fuzz"
 seeds="$build/squirrel_seeds"
 corpus="$build/squirrel_${target}_corpus"
 mkdir -p "$seeds" "$corpus"
-for dir in tests/squirrel/conformance tests/sqstd/scripts squirrel/fuzz/seeds ${SQUIRREL_FUZZ_SEEDS:-/work/shared/reference/squirrel-differences}; do
+for dir in tests/squirrel/conformance tests/sqstd/scripts squirrel/fuzz/seeds ${SQUIRREL_FUZZ_SEEDS:-$root/../shared/reference/squirrel-differences}; do
   if [ -d "$dir" ]; then
     for f in "$dir"/*.nut; do cp "$f" "$seeds/$(basename "$dir")_$(basename "$f")"; done
   fi
