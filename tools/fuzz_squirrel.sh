@@ -21,15 +21,8 @@ if [ "${1:-}" = compiler ] || [ "${1:-}" = vm ]; then
   shift
 fi
 seconds=${1:-60}
-bash tools/setup.sh fuzz
-if ! command -v clang++ >/dev/null || ! ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1; then
-  echo "fuzz: needs clang and its libFuzzer (Debian packages clang and libclang-rt-dev)" >&2
-  exit 1
-fi
-build=build/fuzz
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DOSTREL_SANITIZE=ON -DOSTREL_FUZZ=ON -DOSTREL_BENCH=OFF >/dev/null
-cmake --build "$build" -j "${OSTREL_JOBS:-4}" --target "squirrel_${target}_fuzz"
+source tools/fuzz_build.sh
+fuzz_build "squirrel_${target}_fuzz"
 
 seeds="$build/squirrel_seeds"
 corpus="$build/squirrel_${target}_corpus"
