@@ -148,7 +148,7 @@ void Level::unload() {
 std::string levelFileText(const Factory& factory, const std::string& path) {
   std::string text;
   for (const auto& [id, object] : factory.objects) {
-    const auto leftOut = [&, id = id](const std::string& why) {
+    const auto leftOut = [&, id = id, object = object](const std::string& why) {
       reportLevel(path, "object " + std::to_string(id) + " (\"" + printableText(object->instanceName) +
                             "\") is not saved: " + why);
     };
