@@ -67,8 +67,11 @@ void launchMines(int k) {
   BossFight& f = bossFight();
   auto listFull = [&f] { return static_cast<int>(f.mineList.size()) >= kMaxListedMines; };
   if (k == 3) {
+    // Counted in their quadrants like every other launch: their scripts
+    // uncount them when they go, and an uncounted pair would take those
+    // counts below 0 and let the two front launchers pass their limit.
     for (int q : {2, 1})
-      if (!listFull()) launchMine(q, 17);
+      if (!listFull() && f.mineCount[q] < kMaxMinesPerQuadrant && launchMine(q, 17)) f.mineCount[q] += 1;
     return;
   }
   Data* data = dataOf(fightWorld().robot());

@@ -36,9 +36,10 @@ constexpr int kMaxMinesPerQuadrant = 4;
 // False, with nothing listed or drawn from the generator, when the archetype
 // cannot be made. The caller checks the limits and keeps the counts.
 bool launchMine(int q, float speedFactor);
-// k = 3: the phase-3 pair from launchers 2 then 1, below the list limit
-// only. Any other k: one mine from each launcher but the faced one, within
-// both limits, counted per quadrant and in the robot's "numMines".
+// k = 3: the phase-3 pair from launchers 2 then 1, within both limits and
+// counted per quadrant (not in "numMines"). Any other k: one mine from each
+// launcher but the faced one, within both limits, counted per quadrant and
+// in the robot's "numMines".
 void launchMines(int k);
 
 // "a2platform" + the quadrant's suffix for the robot's facing; stores that

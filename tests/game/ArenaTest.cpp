@@ -2,6 +2,8 @@
 // the platforms and the player's controls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "FakeArena.h"
 #include "core/RawStore.h"
 #include "game/Arena.h"
@@ -100,22 +102,71 @@ TEST_F(ArenaTest, VolleySkipsTheFacedLauncherWithinBothLimits) {
   }
 }
 
-TEST_F(ArenaTest, PhaseThreePairIgnoresTheQuadrantCounts) {
-  bossFight().mineCount[1] = bossFight().mineCount[2] = 4;
-  robotData().sets32("numMines", 7);
-  const int32_t first = world.nextId;
-  launchMines(3);
-  ASSERT_EQ(mines(), (std::vector<int32_t>{first, first + 1}));
-  EXPECT_EQ(world.findObject(first)->position, kMineLaunchers[2].position);
-  EXPECT_EQ(world.findObject(first + 1)->position, kMineLaunchers[1].position);
-  EXPECT_EQ(bossFight().mineCount[1], 4);
-  EXPECT_EQ(bossFight().mineCount[2], 4);
-  EXPECT_EQ(robotData().gets32("numMines"), 7);
-  // Only the list limit holds: with 9 listed, launcher 2 alone.
-  mines().assign(9, 999);
-  launchMines(3);
-  EXPECT_EQ(mines().size(), 10u);
-  EXPECT_EQ(world.findObject(mines().back())->position, kMineLaunchers[2].position);
+TEST_F(ArenaTest, PhaseThreePairIsCountedInItsQuadrantsWithinBothLimits) {
+  // (mines listed, counts of quadrants 1 and 2) -> launchers fired, in order
+  struct Case {
+    int listed, count1, count2;
+    std::vector<int> fired;
+  };
+  const Case cases[] = {
+      {0, 0, 0, {2, 1}},
+      {0, 3, 3, {2, 1}},  // each reaches its limit
+      {0, 4, 0, {2}},     // a quadrant at 4 fires nothing
+      {0, 0, 4, {1}},
+      {0, 4, 4, {}},
+      {9, 0, 0, {2}},     // the list fills after one
+      {10, 0, 0, {}},
+  };
+  for (const Case& c : cases) {
+    mines().assign(c.listed, 999);
+    std::fill(std::begin(bossFight().mineCount), std::end(bossFight().mineCount), 0);
+    bossFight().mineCount[1] = c.count1;
+    bossFight().mineCount[2] = c.count2;
+    robotData().sets32("numMines", 7);
+    const int32_t first = world.nextId;
+    launchMines(3);
+    std::vector<int> fired;
+    for (int32_t id = first; id < world.nextId; ++id)
+      for (int q = 0; q < 4; ++q)
+        if (world.findObject(id)->position == kMineLaunchers[q].position) fired.push_back(q);
+    const std::string what = std::to_string(c.listed) + " listed, counts " + std::to_string(c.count1) + " and " +
+                             std::to_string(c.count2);
+    EXPECT_EQ(fired, c.fired) << what;
+    const auto firedFrom = [&](int q) { return static_cast<int>(std::count(fired.begin(), fired.end(), q)); };
+    EXPECT_EQ(bossFight().mineCount[1], c.count1 + firedFrom(1)) << what;
+    EXPECT_EQ(bossFight().mineCount[2], c.count2 + firedFrom(2)) << what;
+    EXPECT_EQ(bossFight().mineCount[0], 0) << what;
+    EXPECT_EQ(bossFight().mineCount[3], 0) << what;
+    EXPECT_EQ(robotData().gets32("numMines"), 7) << what << ": the pair is not in \"numMines\"";
+  }
+}
+
+TEST_F(ArenaTest, VolleyAfterVolleyNoCountGoesBelow0OrAbove4) {
+  // Volleys, each followed by the scripts taking one mine of every quadrant
+  // off the list as they blow up: the counts follow the live mines.
+  mines().clear();
+  std::fill(std::begin(bossFight().mineCount), std::end(bossFight().mineCount), 0);
+  auto quadrantOfMine = [&](int32_t id) {
+    const Vec3 start = dataVec(id, "startPos");
+    return quadrantOf(start.x, start.z);
+  };
+  for (int round = 0; round < 12; ++round) {
+    launchMines(3);
+    launchMines(3);
+    if (round % 3 == 2) {
+      for (int q = 0; q < 4; ++q) {
+        const auto it = std::find_if(mines().begin(), mines().end(), [&](int32_t id) { return quadrantOfMine(id) == q; });
+        if (it != mines().end()) robotRemoveMineFromList(q, *it);
+      }
+    }
+    int live[4] = {0, 0, 0, 0};
+    for (int32_t id : mines()) ++live[quadrantOfMine(id)];
+    for (int q = 0; q < 4; ++q) {
+      EXPECT_EQ(bossFight().mineCount[q], live[q]) << "round " << round << ", quadrant " << q;
+      EXPECT_GE(bossFight().mineCount[q], 0) << "round " << round << ", quadrant " << q;
+      EXPECT_LE(live[q], kMaxMinesPerQuadrant) << "round " << round << ", quadrant " << q;
+    }
+  }
 }
 
 TEST_F(ArenaTest, RemovingAMineTakesEveryEntryAndAlwaysLowersTheCount) {

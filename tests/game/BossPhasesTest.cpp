@@ -200,6 +200,8 @@ TEST_F(BossPhasesTest, EveryPhaseActionPlaysItsSequence) {
          EXPECT_EQ(t.world.findObject(9)->position, kMineLaunchers[2].position);
          EXPECT_EQ(t.world.findObject(10)->position, kMineLaunchers[1].position);
          EXPECT_FALSE(t.robotData().exists("numMines", "s32"));
+         EXPECT_EQ(f.mineCount[2], 1) << "the pair is counted where it was launched";
+         EXPECT_EQ(f.mineCount[1], 1);
        }},
       {"phase 3 recover", 2, &P::recover, none, {"now robot robot_idle"},
        [](BossFight& f, BossPhasesTest&) { EXPECT_EQ(f.facingHook, &facePlayer); }},
