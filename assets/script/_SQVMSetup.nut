@@ -24,6 +24,8 @@ quarry <- {
   hurtGuard = 60,        // updates without further hurt after a hit
   gravity = 0.1,         // units per update per update, for mines in the air
   mineRest = 14.0,       // a resting mine's centre above the floor
+  pitDepth = -150.0,     // a mine below this height has gone down the pit
+  pitBottom = -11990.0,  // the top of a dropped platform, lying on the pit's bottom
   throwSpeed = 14.0,     // horizontal units per update of a thrown mine
   laserSpeed = 2.6,      // how fast the laser column follows the player
   laserHurt = 150,

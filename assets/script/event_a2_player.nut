@@ -23,6 +23,13 @@ on.create <- function(o) {
 }
 
 on.update <- function(o, args) {
+  // A player who fell lands on the platform that dropped before it, at the
+  // pit's bottom (the fight keeps it falling, under the menus too).
+  local at = o.getPosition();
+  if (at.y < ::quarry.pitBottom) {
+    at.y = ::quarry.pitBottom;
+    o.setPosition(at);
+  }
   if (g.isGamePaused()) return;
   local data = gFactory.getData(o);
   local guard = data.gets32("hurt_guard");

@@ -220,16 +220,19 @@ TEST_F(Manifest, EachClipMovesAsItsNameSays) {
     Mesh* platform = list(name + ".txt");
     ASSERT_TRUE(platform && platform->controller);
     AnimationController& a = *platform->controller;
-    const float top = boneAt(a, name + "_static", 0, "Bone_Platform").y;
+    // Named after its platform ("Bone_Platform_bl"): the mines' scripts find
+    // each platform's top by it.
+    const std::string bone = "Bone_Platform_" + name.substr(name.size() - 2);
+    const float top = boneAt(a, name + "_static", 0, bone).y;
     float shakeMost = 0;
-    for (float t = 0; t <= 0.5f; t += 0.05f) shakeMost = std::max(shakeMost, std::fabs(boneAt(a, name + "_shake", t, "Bone_Platform").y - top));
+    for (float t = 0; t <= 0.5f; t += 0.05f) shakeMost = std::max(shakeMost, std::fabs(boneAt(a, name + "_shake", t, bone).y - top));
     const Case platformCases[] = {
         {"static stays up", top == 0},
         {"shake stays in place", shakeMost < 5},
-        {"fall falls", boneAt(a, name + "_fall", length(name + "_fall", a), "Bone_Platform").y < -500},
-        {"hang stays down", boneAt(a, name + "_hang", 1, "Bone_Platform").y < -500},
-        {"up comes up from down", boneAt(a, name + "_up", 0, "Bone_Platform").y < -500 &&
-                                      boneAt(a, name + "_up", length(name + "_up", a), "Bone_Platform").y == 0},
+        {"fall falls", boneAt(a, name + "_fall", length(name + "_fall", a), bone).y < -500},
+        {"hang stays down", boneAt(a, name + "_hang", 1, bone).y < -500},
+        {"up comes up from down", boneAt(a, name + "_up", 0, bone).y < -500 &&
+                                      boneAt(a, name + "_up", length(name + "_up", a), bone).y == 0},
     };
     for (const Case& c : platformCases) EXPECT_TRUE(c.holds) << name << ": " << c.what;
   }

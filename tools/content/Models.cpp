@@ -382,6 +382,12 @@ ModelAsset miner() {
 }
 
 // ---------------------------------------------------------------- the arena
+// The pit under the platforms is deeper than a player falls in the fight's
+// ten seconds of a fall (8,262): its bottom lies at -kPitBottom, and a
+// dropped platform lies on it, its top kPlatformDown down.
+constexpr float kPitBottom = 12000;
+constexpr float kPlatformDown = kPitBottom - 10;
+
 struct Quadrant {
   const char* suffix;
   float x0, x1, z0, z1;
@@ -394,7 +400,11 @@ ModelAsset platform(const Quadrant& q) {
   const std::string name = std::string("a2platform") + q.suffix;
   ModelBuilder m(name, 2);
   const float cx = (q.x0 + q.x1) / 2, cz = (q.z0 + q.z1) / 2, w = q.x1 - q.x0, d = q.z1 - q.z0;
-  const int bone = m.bone("Bone_Platform", -1, {cx, 0, cz});
+  // A bone of its own name, so that scripts can ask where this platform's top
+  // is (gFactory.getBonePos finds the first bone of a name): the mines ride
+  // it down when it drops.
+  const std::string boneName = std::string("Bone_Platform_") + q.suffix;
+  const int bone = m.bone(boneName, -1, {cx, 0, cz});
   // A slab of tiles with a steel rim, and the girders below it.
   m.box(at(cx, -20, cz), {w - 16, 40, d - 16}, {0, 100}, bone);
   for (float x : {q.x0 + 4, q.x1 - 4}) m.box(at(x, -22, cz), {8, 44, d}, {1, 100}, bone);
@@ -405,22 +415,26 @@ ModelAsset platform(const Quadrant& q) {
   }
 
   m.clip("static", 1.0f);
-  m.move("Bone_Platform", {{0, {0, 0, 0}}, {1.0f, {0, 0, 0}}});
+  m.move(boneName, {{0, {0, 0, 0}}, {1.0f, {0, 0, 0}}});
   m.clip("shake", 0.5f);
-  m.move("Bone_Platform", {{0, {0, 0, 0}}, {0.05f, {3, -1, -2}}, {0.1f, {-3, 1, 2}}, {0.15f, {2, -2, 3}}, {0.2f, {-2, 0, -3}},
+  m.move(boneName, {{0, {0, 0, 0}}, {0.05f, {3, -1, -2}}, {0.1f, {-3, 1, 2}}, {0.15f, {2, -2, 3}}, {0.2f, {-2, 0, -3}},
                            {0.25f, {3, -1, 1}}, {0.3f, {-3, 1, -1}}, {0.35f, {1, -2, 3}}, {0.4f, {-2, 0, -2}},
                            {0.45f, {2, -1, 1}}, {0.5f, {0, 0, 0}}});
-  // Down the pit, gathering speed and tipping; it hangs far below, then
-  // comes back up and settles.
+  // Down the pit, tipping, faster than a player standing on it falls (the
+  // fight drops the player 21 in the first 0.1 s, 93 in 0.3 s, 839 in 1.2 s),
+  // so that nothing is under a falling player; it lies on the pit's bottom,
+  // then comes back up and settles.
   m.clip("fall", 1.2f);
-  m.move("Bone_Platform", {{0, {0, 0, 0}}, {0.3f, {0, -25, 0}}, {0.6f, {0, -110, 0}}, {0.9f, {0, -280, 0}}, {1.2f, {0, -600, 0}}});
-  m.turn("Bone_Platform", {{0, {0, 0, 0}}, {1.2f, {4, 0, -3}}});
+  m.move(boneName, {{0, {0, 0, 0}}, {0.1f, {0, -60, 0}}, {0.3f, {0, -400, 0}}, {0.7f, {0, -2500, 0}},
+                    {1.2f, {0, -kPlatformDown, 0}}});
+  m.turn(boneName, {{0, {0, 0, 0}}, {1.2f, {4, 0, -3}}});
   m.clip("hang", 2.0f);
-  m.move("Bone_Platform", {{0, {0, -600, 0}}, {1.0f, {0, -606, 0}}, {2.0f, {0, -600, 0}}});
-  m.turn("Bone_Platform", {{0, {4, 0, -3}}, {1.0f, {3, 0, -4}}, {2.0f, {4, 0, -3}}});
+  m.move(boneName, {{0, {0, -kPlatformDown, 0}}, {1.0f, {0, -kPlatformDown + 4, 0}}, {2.0f, {0, -kPlatformDown, 0}}});
+  m.turn(boneName, {{0, {4, 0, -3}}, {1.0f, {3, 0, -4}}, {2.0f, {4, 0, -3}}});
   m.clip("up", 1.5f);
-  m.move("Bone_Platform", {{0, {0, -600, 0}}, {0.5f, {0, -260, 0}}, {1.0f, {0, -50, 0}}, {1.3f, {0, 5, 0}}, {1.5f, {0, 0, 0}}});
-  m.turn("Bone_Platform", {{0, {4, 0, -3}}, {1.0f, {1, 0, -1}}, {1.5f, {0, 0, 0}}});
+  m.move(boneName, {{0, {0, -kPlatformDown, 0}}, {0.5f, {0, -3000, 0}}, {1.0f, {0, -50, 0}}, {1.3f, {0, 5, 0}},
+                    {1.5f, {0, 0, 0}}});
+  m.turn(boneName, {{0, {4, 0, -3}}, {1.0f, {1, 0, -1}}, {1.5f, {0, 0, 0}}});
   return {name, m.document(), true};
 }
 
@@ -428,7 +442,7 @@ ModelAsset platform(const Quadrant& q) {
 // of rock rising away from the walls.
 ModelAsset arenaFloor() {
   ModelBuilder m("arenafloor", 2);
-  m.box(at(-7.5f, -1210, -27.5f), {1030, 20, 1010}, {0, 200});
+  m.box(at(-7.5f, -kPitBottom - 10, -27.5f), {1030, 20, 1010}, {0, 200});
   const float steps[3][2] = {{0, 1100}, {150, 1500}, {330, 1950}};  // height, half extent
   float inner = 540;
   for (const auto& s : steps) {
@@ -447,7 +461,7 @@ ModelAsset arenaFloor() {
 // the four pillars the siren stands on.
 ModelAsset arenaWall() {
   ModelBuilder m("arenawall", 2);
-  const float top = 50, bottom = -1200, h = top - bottom, y = (top + bottom) / 2;
+  const float top = 50, bottom = -kPitBottom, h = top - bottom, y = (top + bottom) / 2;
   m.box(at(-520, y, -27.5f), {40, h, 1110}, {0, 120});
   m.box(at(520, y, -27.5f), {40, h, 1110}, {0, 120});
   m.box(at(0, y, -545), {1080, h, 40}, {0, 120});
@@ -465,7 +479,7 @@ ModelAsset arenaWall() {
 // The robot's plinth in the back of the arena, down into the pit.
 ModelAsset pedestal() {
   ModelBuilder m("pedestal", 2);
-  const float top = 40, bottom = -1200;
+  const float top = 40, bottom = -kPitBottom;
   m.box(at(-7.5f, (top + bottom) / 2, -232.5f), {175, top - bottom, 545}, {0, 100});
   m.box(at(-7.5f, top + 2, -232.5f), {165, 4, 535}, {1, 80});
   return {"pedestal", m.document(), false};
