@@ -345,28 +345,34 @@ std::vector<Image> skybox(int size) {
 }
 
 // ------------------------------------------------------------ the HUD and menus
+// The health bar's three layers are drawn over each other, centred at x 0.135
+// of the screen and 0.3 of it wide: their left twentieth (12.8 of these 256
+// columns) lies left of the screen. Everything they show starts right of
+// column kHudLeft, so that the whole frame, its name and the full fill are
+// on screen, with a few columns to spare for the texture filter.
+constexpr int kHudLeft = 16;
+
 Image hudBackground() {
   Image img(256, 64, {0, 0, 0, 0});
-  img.fillRect(6, 14, 250, 50, rgb(20, 18, 16, 0.85f));
+  img.fillRect(kHudLeft + 6, 14, 250, 50, rgb(20, 18, 16, 0.85f));
   return img;
 }
-
 Image hudFill() {
   Image img(256, 64, {0, 0, 0, 0});
-  for (int x = 10; x < 246; ++x) {
-    const float t = (x - 10) / 236.0f;
+  const int x0 = kHudLeft + 10, x1 = 246;
+  for (int x = x0; x < x1; ++x) {
+    const float t = float(x - x0) / float(x1 - x0);
     const Colour c = mix(rgb(200, 40, 30), rgb(70, 200, 60), t);
     for (int y = 18; y < 46; ++y) img.set(x, y, mix(c, scaled(c, 0.6f), (y - 18) / 28.0f * 0.8f));
   }
   return img;
 }
-
 Image hudFrame() {
   Image img(256, 64, {0, 0, 0, 0});
-  img.frameRect(4, 12, 252, 52, 4, rgb(226, 168, 34));
-  img.frameRect(2, 10, 254, 54, 2, rgb(30, 26, 20));
+  img.frameRect(kHudLeft + 4, 12, 252, 52, 4, rgb(226, 168, 34));
+  img.frameRect(kHudLeft + 2, 10, 254, 54, 2, rgb(30, 26, 20));
   for (int x = 70; x < 252; x += 60) img.fillRect(x, 12, x + 2, 18, rgb(226, 168, 34));
-  img.text("MINER", 40, 32, 18, rgb(255, 246, 220), 2, rgb(20, 16, 12));
+  img.text("MINER", kHudLeft + 50, 32, 18, rgb(255, 246, 220), 2, rgb(20, 16, 12));
   return img;
 }
 
