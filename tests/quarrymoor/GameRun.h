@@ -11,12 +11,19 @@
 // own (CTest runs every test case alone). Nothing here waits on the clock:
 // a run steps frames until the game reaches the state asked for, and fails
 // when it has not within a budget of frames.
+//
+// A run may put the game on a clock that steps a sixtieth of a second a
+// frame (useFrameClock, before start): the animations, which move by the
+// measured frame time, then keep pace with the fight, which counts frames,
+// as they do in the shipped game, and a run plays the same on any machine
+// under any load.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "core/Core.h"
@@ -29,13 +36,26 @@
 #include "objects/Factory.h"
 #include "objects/Level.h"
 #include "objects/Object.h"
+#include "core/Timer.h"
 #include "platform/gpu/Gpu.h"
+#include "platform/os/Clock.h"
 #include "script/ScriptGlobal.h"
 #include "ui/UserInterface.h"
 
 namespace quarrymoortest {
 
 using namespace Thornwick;
+
+// The game's clock stepped by hand: exactly a sixtieth of a second a frame.
+class FrameClock : public os::Clock {
+ public:
+  int64_t counter() override { return now; }
+  int64_t frequency() override { return 1'000'000'000; }
+  void sleepMilliseconds(uint32_t ms) override { now += int64_t(ms) * 1'000'000; }
+  void nextFrame() { now += 16'666'667; }
+
+  int64_t now = 0;
+};
 
 class GameRun : public ::testing::Test {
  protected:
@@ -64,6 +84,11 @@ class GameRun : public ::testing::Test {
     }
     args.release();
     Graphics::direct3dSource = nullptr;
+    if (clock) {
+      os::setClock(nullptr);
+      resetAveragedFrameTime();
+      clock.reset();
+    }
     std::filesystem::current_path(previous);
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
@@ -73,9 +98,23 @@ class GameRun : public ::testing::Test {
     std::ofstream(dir / "assets" / "script" / name, std::ios::binary) << text;
   }
 
-  // Starts the game as its entry does, then lets its frames run unpaced.
-  void start() {
-    Graphics::direct3dSource = [](UINT) { return gpu::createNullDirect3D9(); };
+  // Before start: the game runs on a clock stepped a sixtieth of a second
+  // before every frame, starting where the real one stands.
+  void useFrameClock() {
+    clock = std::make_unique<FrameClock>();
+    clock->now = os::performanceCounter();
+    os::setClock(clock.get());
+    resetAveragedFrameTime();
+  }
+
+  // Starts the game as its entry does, then lets its frames run unpaced;
+  // on the null Direct3D, or on a headless one of that size whose frames
+  // can be read back.
+  void start(UINT headlessWidth = 0, UINT headlessHeight = 0) {
+    if (headlessWidth)
+      Graphics::direct3dSource = [=](UINT) { return gpu::createHeadlessDirect3D9(headlessWidth, headlessHeight); };
+    else
+      Graphics::direct3dSource = [](UINT) { return gpu::createNullDirect3D9(); };
     Core& core = Core::instance();
     args.setI("instance", 0);
     args.setI("prev_instance", 0);
@@ -95,6 +134,8 @@ class GameRun : public ::testing::Test {
   bool stepUntil(const std::function<bool()>& reached, int budget) {
     Core& core = Core::instance();
     for (int i = 0; i < budget && core.running; ++i) {
+      if (beforeFrame) beforeFrame();
+      if (clock) clock->nextFrame();
       core.step();
       ++frames;
       if (reached()) return true;
@@ -125,6 +166,9 @@ class GameRun : public ::testing::Test {
   std::filesystem::path previous, dir;
   RawStore args;
   long frames = 0;
+  std::unique_ptr<FrameClock> clock;
+  // Run before every frame that stepUntil steps (a player at the keys).
+  std::function<void()> beforeFrame;
 };
 
 }  // namespace quarrymoortest
