@@ -737,43 +737,35 @@ int SQVM::runLoop(Value &out, bool raiseError, int entry, bool &inError) {
       // A function found in the table itself or in the instance's class:
       // `this` is the object. A literal name tries first the slot where it
       // was last found.
+      const Value &key = in.op == OP_PREPCALL ? R[in.c] : K[in.arg];
+      const bool literal = in.op == OP_PREPCALLK;
+      uint32_t &hint = proto->hints[(size_t)(ip - 1 - code)];
       const Value *n = nullptr;
       if (R[in.b]._type == OT_TABLE) {
-        const Value &key = in.op == OP_PREPCALL ? R[in.c] : K[in.arg];
-        n = tableSlot(R[in.b]._unVal.pTable, key, in.op == OP_PREPCALLK, proto->hints[(size_t)(ip - 1 - code)]);
+        n = tableSlot(R[in.b]._unVal.pTable, key, literal, hint);
       } else if (R[in.b]._type == OT_INSTANCE) {
-        const Value &key = in.op == OP_PREPCALL ? R[in.c] : K[in.arg];
         SQInstance *inst = R[in.b]._unVal.pInstance;
-        if (const Value *m = tableSlot(inst->cls->members, key, in.op == OP_PREPCALLK, proto->hints[(size_t)(ip - 1 - code)])) {
+        if (const Value *m = tableSlot(inst->cls->members, key, literal, hint)) {
           SQInteger x = m->_unVal.nInteger;
           n = (x & 1) ? &inst->fields[(size_t)(x >> 1)] : &inst->cls->methods[(size_t)(x >> 1)];
         }
       }
-      {
-        if (n && n->_type != OT_WEAKREF) {
-          // The function is held before any register's old value goes (a
-          // release hook could change the table), and `this` is stored
-          // first: the function's register may be the table's own.
-          {
-            Value fnv = *n;
-            R[in.a + 1] = R[in.b];
-            R[in.a] = std::move(fnv);
-          }
-          NEXT();
+      if (n && n->_type != OT_WEAKREF) {
+        // The function is held before any register's old value goes (a
+        // release hook could change the table), and `this` is stored
+        // first: the function's register may be the table's own.
+        {
+          Value fnv = *n;
+          R[in.a + 1] = R[in.b];
+          R[in.a] = std::move(fnv);
         }
+        NEXT();
       }
+      // Everything else (delegates, _get, classes, weak references, the
+      // default methods) takes the general lookup.
       Value o = R[in.b];
-      const Value &key = in.op == OP_PREPCALL ? R[in.c] : K[in.arg];
       Value v;
       int r;
-      if (o._type == OT_INSTANCE) {
-        SQInstance *inst = o._unVal.pInstance;
-        if (inst->get(key, v) && v._type != OT_WEAKREF) {
-          R[in.a] = std::move(v);
-          R[in.a + 1] = std::move(o);
-          continue;
-        }
-      }
       Value k = key;
       f->ip = ip;
       r = get(o, k, v);
