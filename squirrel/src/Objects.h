@@ -166,6 +166,9 @@ struct SQFunctionProto : SQRefCounted {
   bool varargs = false;
   bool generator = false;
   explicit SQFunctionProto(sq::SharedState *s) : SQRefCounted(s, OT_FUNCPROTO) { collectable = true; }
+  // Whether a call with nargs values (`this` included) can start: missing
+  // ones need defaults, extra ones varargs.
+  bool acceptsArgs(int nargs) const { return nargs > nparams ? varargs : nparams - nargs <= ndefaults; }
   void clearRefs() override;
   void traverse(void (*fn)(SQRefCounted *, void *), void *ctx) override;
 };
@@ -296,8 +299,9 @@ namespace sq {
 enum DelegateKind { DD_NUMBER, DD_STRING, DD_TABLE, DD_ARRAY, DD_CLOSURE, DD_GENERATOR, DD_THREAD, DD_CLASS,
                     DD_INSTANCE, DD_WEAKREF, DD_COUNT };
 
-// Native calls and calls out of native code nest on the native stack.
-constexpr int MAX_NATIVE_NESTING = 180;
+// Native calls and calls out of native code nest on the native stack: 100
+// levels in all, as in 2.2.4, the outermost call included.
+constexpr int MAX_NATIVE_NESTING = 100;
 
 struct SharedState {
   SQRefCounted *objects = nullptr;  // every live heap object
