@@ -40,7 +40,7 @@ TEST(Regex, WholeStringMatch) {
       {"a{2}", "aaa", false},        {"a{2,}", "aaaaa", true},     {"a{2,3}", "aaaa", false},
       {"a{0,1}b", "b", true},        {"[a-c]+", "abcab", true},    {"[a-c]+", "abd", false},
       {"[^a-c]+", "xyz", true},      {"[^a-c]", "b", false},       {"[-a]+", "-a-", true},
-      {"[a-]+", "a-", true},         {"[\\d_]+", "1_2", true},     {"[\\]]", "]", true},
+      {"[a\\-]+", "a-", true},         {"[\\d_]+", "1_2", true},     {"[\\]]", "]", true},
       {"\\d+", "0123", true},        {"\\D", "5", false},          {"\\w+", "_aZ9", true},
       {"\\W", "-", true},            {"\\s\\S", " x", true},       {"\\x+", "09afAF", true},
       {"\\X", "g", true},            {"\\a+", "abZ", true},        {"\\A", "1", true},
