@@ -105,7 +105,11 @@ static bool defaultDelegate(SharedState *ss, const Value &self, const Value &key
   return ss->delegates[k]._unVal.pTable->get(key, out);
 }
 
-bool SQVM::classBuiltin(const Value &cls, const Value &key, Value &out) { return defaultDelegate(ss, cls, key, out); }
+int SQVM::getForCall(const Value &self, const Value &key, Value &out) {
+  int r = get(self, key, out);
+  if (r == GET_MISSING && self._type == OT_CLASS && defaultDelegate(ss, self, key, out)) r = GET_OK;
+  return r;
+}
 
 // After a metamethod failed: whether the failure may count as its absence.
 static bool quietFailure(SQVM *vm) { return !vm->lastError.same(vm->ss->outOfMemoryText); }
@@ -188,7 +192,7 @@ int SQVM::get(const Value &self, const Value &key, Value &out, bool meta, bool d
   }
   case OT_CLASS:
     // The class's own methods (instance, rawin, ...) can be called but not
-    // read as values: only a call looks for them (classBuiltin).
+    // read as values: only a call looks for them (getForCall).
     if (self._unVal.pClass->getMember(key, out)) {
       out = deref(out);
       return GET_OK;

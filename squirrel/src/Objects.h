@@ -53,6 +53,8 @@ struct SQTable : SQRefCounted {
   sq::Value *vals = nullptr;  // the dense layout's slots, made by its first key
   uint32_t cap = 0, count = 0, used = 0;  // used counts live and dead slots of the dense layout
   uint32_t lastFree = 0;                  // free nodes are looked for below this one
+  // The nodes' count, 0 in the dense layout: a lookup of any node there stops at once.
+  uint32_t hi = 0;
   // Every dense slot at or past `vhi` is empty and may be memory not yet
   // written: a lookup stops there without reading it.
   uint32_t vhi = 0;
@@ -92,9 +94,9 @@ struct SQTable : SQRefCounted {
   }
   // Names are interned strings, so a lookup by one compares pointers.
   SQ_HOT Node *findNode(const SQObject &key) const {
-    if (!nodes) return nullptr;
     if (key._type != OT_STRING) return findOther(key);
     uint32_t i = key._unVal.pString->hash & (cap - 1);
+    if (i >= hi) return nullptr;
     for (;;) {
       Node &n = nodes[i];
       if (n.key._unVal.pRefCounted == key._unVal.pRefCounted && n.key._type == OT_STRING) return &n;
@@ -106,7 +108,7 @@ struct SQTable : SQRefCounted {
   // findNode for a string key, trying node `hint` first and updating it.
   SQ_HOT Node *findNamed(const SQObject &key, uint32_t &hint) const {
     uint32_t i = hint;
-    if (i < cap && nodes && nodes[i].key._unVal.pRefCounted == key._unVal.pRefCounted && nodes[i].key._type == OT_STRING)
+    if (i < hi && nodes[i].key._unVal.pRefCounted == key._unVal.pRefCounted && nodes[i].key._type == OT_STRING)
       return &nodes[i];
     Node *n = findNode(key);
     if (n) hint = (uint32_t)(n - nodes);

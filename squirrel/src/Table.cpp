@@ -91,7 +91,7 @@ SQTable::~SQTable() { freeAll(nodes, vals, cap, vhi); }
 
 SQTable::Node *SQTable::findOther(const SQObject &key) const {
   // A null key would match a dead node.
-  if (key._type == OT_NULL) return nullptr;
+  if (key._type == OT_NULL || !hi) return nullptr;
   uint32_t i = mainPosition(key);
   for (;;) {
     Node &n = nodes[i];
@@ -155,7 +155,7 @@ void SQTable::rehash(uint32_t newCap) {
   Node *old = nodes;
   uint32_t oldCap = cap;
   nodes = static_cast<Node *>(zeroedSlots(newCap, sizeof(Node)));
-  cap = newCap;
+  cap = hi = newCap;
   lastFree = newCap;
   count = 0;
   for (uint32_t i = 0; i < oldCap; i++) {
@@ -211,7 +211,7 @@ void SQTable::toNodes() {
   vhi = 0;
   used = 0;
   nodes = n;
-  lastFree = cap;
+  hi = lastFree = cap;
 }
 
 void SQTable::set(const SQObject &key, const Value &val) {
@@ -273,7 +273,7 @@ void SQTable::clear() {
   uint32_t oldCap = cap, oldVhi = vhi;
   nodes = nullptr;
   vals = nullptr;
-  cap = count = used = lastFree = vhi = 0;
+  cap = count = used = lastFree = hi = vhi = 0;
   // Values die after the table is consistent again.
   freeAll(oldNodes, oldVals, oldCap, oldVhi);
 }
@@ -285,7 +285,7 @@ int SQTable::next(int from, Value &key, Value &val) const {
       val = vals[i];
       return (int)i + 1;
     }
-  for (uint32_t i = (uint32_t)(from < 0 ? 0 : from); nodes && i < cap; i++) {
+  for (uint32_t i = (uint32_t)(from < 0 ? 0 : from); i < hi; i++) {
     const Node &n = nodes[i];
     if (isLive(n)) {
       key = n.key;
@@ -334,6 +334,7 @@ SQTable *SQTable::clone() const {
   t->count = count;
   t->used = used;
   t->lastFree = lastFree;
+  t->hi = t->nodes ? cap : 0;
   t->setDelegate(delegate);
   return t;
 }
@@ -346,7 +347,7 @@ void SQTable::clearRefs() {
 void SQTable::traverse(void (*fn)(SQRefCounted *, void *), void *ctx) {
   for (uint32_t i = 0; i < vhi; i++)
     if (ISREFCOUNTED(vals[i]._type)) fn(vals[i].obj(), ctx);
-  for (uint32_t i = 0; nodes && i < cap; i++) {
+  for (uint32_t i = 0; i < hi; i++) {
     Node &n = nodes[i];
     if (!isLive(n)) continue;
     if (ISREFCOUNTED(n.key._type)) fn(n.key.obj(), ctx);

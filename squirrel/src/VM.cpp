@@ -765,8 +765,7 @@ int SQVM::runLoop(Value &out, bool raiseError, int entry, bool &inError) {
       int r;
       Value k = key;
       f->ip = ip;
-      r = get(o, k, v);
-      if (r == GET_MISSING && o._type == OT_CLASS && classBuiltin(o, k, v)) r = GET_OK;
+      r = getForCall(o, k, v);
       if (r == GET_MISSING) missingIndex(k);
       CHECKED(r == GET_OK);
       REFRESH();
