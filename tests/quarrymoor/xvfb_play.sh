@@ -103,14 +103,21 @@ set -- $(last_probe)
 hold_until w '$4 == "running" && $3 < z0 - 30' "$2" "$3" "W was held"
 
 # The HUD's bar in the top-left corner: the green of its fill's right part
-# (the player is still well), found nowhere else up there (sky, walls).
-set -- $(colours_at 0.2,0.035 0.24,0.035)
-hud_ok=""
-for colour in "$@"; do
-  IFS=, read -r r g b <<<"$colour"
-  [ "$g" -gt $(( r + 20 )) ] && [ "$g" -gt $(( b + 50 )) ] && hud_ok=1
-done
-[ -n "$hud_ok" ] || fail "no HUD bar in the top-left corner (colours there: $*)"
+# (the player is still well), found nowhere else up there (sky, walls). It
+# shows once the intro's letterbox bars have drawn back, which takes frames
+# of their own: on a busy machine W can have moved the player before then.
+hud_shows() {
+  local seen colour
+  seen=$(colours_at 0.2,0.035 0.24,0.035)
+  xvfb_game_seen="colours there: $seen"
+  for colour in $seen; do
+    [[ $colour == *,*,* ]] || continue
+    IFS=, read -r r g b <<<"$colour"
+    [ "$g" -gt $(( r + 20 )) ] && [ "$g" -gt $(( b + 50 )) ] && return 0
+  done
+  return 1
+}
+xvfb_game_wait "no HUD bar in the top-left corner" hud_shows
 
 # Escape pauses: holding W then moves nothing.
 hold_until Escape '$4 == "paused"' 0 0 "Escape was held to pause"
