@@ -1,5 +1,7 @@
-// PNG files are decoded by stb_image, JPEG files by libjpeg(-turbo), which
-// holds up to damaged and hostile files where stb's JPEG decoder does not.
+// PNG files are decoded by libpng, JPEG files by libjpeg(-turbo): both hold
+// up to damaged and hostile files, where stb_image's decoders did not (its
+// JPEG decoder wrote past a table, its PNG decoder copied from a null
+// pointer).
 #include "platform/gpu/Image.h"
 
 #include <csetjmp>
@@ -9,13 +11,8 @@
 
 #include "platform/os/Files.h"
 
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#define STBI_NO_STDIO
-#define STBI_FAILURE_USERMSG
-#include <stb/stb_image.h>
-
 #include <jpeglib.h>
+#include <png.h>
 
 namespace Thornwick::gpu {
 
@@ -230,6 +227,33 @@ bool decodeJpeg(const uint8_t* bytes, size_t size, UINT& width, UINT& height, st
   return true;
 }
 
+// Rows of B, G, R, A, whatever the file's colour type and depth.
+bool decodePng(const uint8_t* bytes, size_t size, UINT& width, UINT& height, std::vector<uint8_t>& bgra,
+               std::string& error) {
+  png_image png = {};
+  png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&png, bytes, size)) {
+    error = std::string("damaged PNG (") + png.message + ")";
+    png_image_free(&png);
+    return false;
+  }
+  if (png.width == 0 || png.height == 0 || png.width > kMaxSize || png.height > kMaxSize) {
+    error = "PNG size " + std::to_string(png.width) + "x" + std::to_string(png.height) + " is out of range";
+    png_image_free(&png);
+    return false;
+  }
+  png.format = PNG_FORMAT_BGRA;
+  bgra.resize(PNG_IMAGE_SIZE(png));
+  if (!png_image_finish_read(&png, nullptr, bgra.data(), 0, nullptr)) {
+    error = std::string("damaged PNG (") + png.message + ")";
+    png_image_free(&png);
+    return false;
+  }
+  width = png.width;
+  height = png.height;
+  return true;
+}
+
 }  // namespace
 
 bool decodeImage(const uint8_t* bytes, size_t size, Image& out, std::string& error) {
@@ -248,29 +272,9 @@ bool decodeImage(const uint8_t* bytes, size_t size, Image& out, std::string& err
     img.fileFormat = D3DXIFF_JPG;
     img.format = D3DFMT_X8R8G8B8;
   } else {
-    int w = 0, h = 0, channels = 0;
-    stbi_uc* pixels = stbi_load_from_memory(bytes, (int)size, &w, &h, &channels, 4);
-    if (!pixels) {
-      error = stbi_failure_reason();
-      return false;
-    }
-    if (w <= 0 || h <= 0 || (UINT)w > kMaxSize || (UINT)h > kMaxSize) {
-      stbi_image_free(pixels);
-      error = "image size out of range";
-      return false;
-    }
+    if (!decodePng(bytes, size, img.width, img.height, bgra, error)) return false;
     img.fileFormat = D3DXIFF_PNG;
     img.format = D3DFMT_A8R8G8B8;
-    img.width = (UINT)w;
-    img.height = (UINT)h;
-    bgra.resize((size_t)w * h * 4);
-    for (size_t i = 0; i < bgra.size(); i += 4) {  // RGBA -> Direct3D's B, G, R, A
-      bgra[i] = pixels[i + 2];
-      bgra[i + 1] = pixels[i + 1];
-      bgra[i + 2] = pixels[i];
-      bgra[i + 3] = pixels[i + 3];
-    }
-    stbi_image_free(pixels);
   }
   img.data.push_back(std::move(bgra));
   out = std::move(img);

@@ -3,9 +3,11 @@
 // own.
 #include <gtest/gtest.h>
 // libjpeg's header needs the standard types declared first.
+#include <algorithm>
 #include <cstdio>
 
 #include <jpeglib.h>
+#include <png.h>
 
 #include "DdsWriter.h"
 #include "platform/gpu/FramePacer.h"
@@ -193,6 +195,101 @@ TEST(Jpeg, DamagedAndHostileFilesAreRefusedWithAReason) {
     cases.push_back({"larger than a texture may be", b, "JPEG size 20000x20000 is out of range"});
   }
   cases.push_back({"more scans than any encoder writes", encodeJpeg(16, 8, 150), "more than 100 scans"});
+  for (const Case& c : cases) {
+    Image image;
+    std::string error;
+    EXPECT_FALSE(decodeImage(c.bytes.data(), c.bytes.size(), image, error)) << c.name;
+    EXPECT_NE(error.find(c.error), std::string::npos) << c.name << ": " << error;
+  }
+}
+
+// A PNG of `width` x `height` from libpng, RGBA, each pixel's red its
+// column x 16, green its row x 16 and alpha 0x80.
+std::vector<uint8_t> encodePng(int width, int height) {
+  std::vector<uint8_t> rgba(size_t(width) * height * 4);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      uint8_t* p = &rgba[(size_t(y) * width + x) * 4];
+      p[0] = uint8_t(x * 16), p[1] = uint8_t(y * 16), p[2] = 0, p[3] = 0x80;
+    }
+  png_image png = {};
+  png.version = PNG_IMAGE_VERSION;
+  png.width = width;
+  png.height = height;
+  png.format = PNG_FORMAT_RGBA;
+  png_alloc_size_t size = 0;
+  EXPECT_TRUE(png_image_write_to_memory(&png, nullptr, &size, 0, rgba.data(), 0, nullptr));
+  std::vector<uint8_t> bytes(size);
+  EXPECT_TRUE(png_image_write_to_memory(&png, bytes.data(), &size, 0, rgba.data(), 0, nullptr)) << png.message;
+  bytes.resize(size);
+  return bytes;
+}
+
+// A chunk of that type and data, with its length and checksum.
+std::vector<uint8_t> pngChunk(const char* type, const std::vector<uint8_t>& data) {
+  std::vector<uint8_t> chunk = {uint8_t(data.size() >> 24), uint8_t(data.size() >> 16), uint8_t(data.size() >> 8),
+                                uint8_t(data.size())};
+  chunk.insert(chunk.end(), type, type + 4);
+  chunk.insert(chunk.end(), data.begin(), data.end());
+  uint32_t crc = 0xFFFFFFFFu;
+  for (size_t i = 4; i < chunk.size(); ++i) {
+    crc ^= chunk[i];
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+  }
+  crc ^= 0xFFFFFFFFu;
+  for (int shift = 24; shift >= 0; shift -= 8) chunk.push_back(uint8_t(crc >> shift));
+  return chunk;
+}
+
+TEST(Png, DecodesToBlueGreenRedAlphaRowsAnEmptyDataChunkIncluded) {
+  std::vector<uint8_t> plain = encodePng(16, 8);
+  // An empty image data chunk before the real one is allowed; stb_image
+  // copied it from a null pointer (found by the image fuzz target).
+  const size_t data = size_t(std::search(plain.begin(), plain.end(), "IDAT", "IDAT" + 4) - plain.begin()) - 4;
+  ASSERT_LT(data, plain.size());
+  std::vector<uint8_t> empty(plain.begin(), plain.begin() + data);
+  std::vector<uint8_t> none = pngChunk("IDAT", {});
+  empty.insert(empty.end(), none.begin(), none.end());
+  empty.insert(empty.end(), plain.begin() + data, plain.end());
+  for (const std::vector<uint8_t>* bytes : {&plain, &empty}) {
+    Image image;
+    std::string error;
+    ASSERT_TRUE(decodeImage(bytes->data(), bytes->size(), image, error)) << error;
+    EXPECT_EQ(image.fileFormat, D3DXIFF_PNG);
+    EXPECT_EQ(image.format, D3DFMT_A8R8G8B8);
+    EXPECT_EQ(image.width, 16u);
+    EXPECT_EQ(image.height, 8u);
+    ASSERT_EQ(image.data[0].size(), 16u * 8 * 4);
+    const uint8_t* p = &image.data[0][(5 * 16 + 12) * 4];  // row 5, column 12
+    EXPECT_EQ(p[0], 0);
+    EXPECT_EQ(p[1], 5 * 16);
+    EXPECT_EQ(p[2], 12 * 16);
+    EXPECT_EQ(p[3], 0x80);
+  }
+}
+
+TEST(Png, DamagedFilesAreRefusedWithAReason) {
+  std::vector<uint8_t> good = encodePng(16, 8);
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    const char* error;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"cut in half", std::vector<uint8_t>(good.begin(), good.begin() + good.size() / 2), "damaged PNG"});
+  cases.push_back({"only its signature", std::vector<uint8_t>(good.begin(), good.begin() + 8), "damaged PNG"});
+  {
+    std::vector<uint8_t> b(good.begin(), good.begin() + 8);
+    std::vector<uint8_t> header = pngChunk("IHDR", {0, 0, 0x4E, 0x20, 0, 0, 0x4E, 0x20, 8, 6, 0, 0, 0});
+    b.insert(b.end(), header.begin(), header.end());
+    b.insert(b.end(), good.begin() + 33, good.end());
+    cases.push_back({"larger than a texture may be", b, "PNG size 20000x20000 is out of range"});
+  }
+  {
+    std::vector<uint8_t> b = good;
+    b[40] ^= 0xFF;  // inside the image data: its checksum no longer holds
+    cases.push_back({"a flipped byte", b, "damaged PNG"});
+  }
   for (const Case& c : cases) {
     Image image;
     std::string error;
