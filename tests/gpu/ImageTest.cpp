@@ -166,43 +166,6 @@ TEST(Jpeg, DecodesToOpaqueBlueGreenRedRows) {
   EXPECT_EQ(again.width, 16u);
 }
 
-// Damaged and hostile JPEGs are refused whole with the reason. The first is
-// the crafted file that made stb_image write past its Huffman size table:
-// a table whose sixteen code counts are 255 each.
-TEST(Jpeg, DamagedAndHostileFilesAreRefusedWithAReason) {
-  std::vector<uint8_t> good = encodeJpeg(16, 8);
-  struct Case {
-    const char* name;
-    std::vector<uint8_t> bytes;
-    const char* error;
-  };
-  std::vector<Case> cases;
-  {
-    std::vector<uint8_t> b = {0xFF, 0xD8, 0xFF, 0xC4, 0x00, 0x13, 0x00};
-    b.insert(b.end(), 16, 0xFF);
-    b.insert(b.end(), 64, 0x00);
-    cases.push_back({"Huffman table past its size", b, "damaged JPEG"});
-  }
-  cases.push_back({"cut in half", std::vector<uint8_t>(good.begin(), good.begin() + good.size() / 2), "damaged JPEG"});
-  cases.push_back({"only its start", std::vector<uint8_t>(good.begin(), good.begin() + 3), "damaged JPEG"});
-  {
-    std::vector<uint8_t> b = good;
-    for (size_t i = 2; i + 8 < b.size(); ++i)
-      if (b[i] == 0xFF && b[i + 1] == 0xC0) {  // the frame header: height, then width
-        b[i + 5] = 0x4E, b[i + 6] = 0x20, b[i + 7] = 0x4E, b[i + 8] = 0x20;  // 20000 x 20000
-        break;
-      }
-    cases.push_back({"larger than a texture may be", b, "JPEG size 20000x20000 is out of range"});
-  }
-  cases.push_back({"more scans than any encoder writes", encodeJpeg(16, 8, 150), "more than 100 scans"});
-  for (const Case& c : cases) {
-    Image image;
-    std::string error;
-    EXPECT_FALSE(decodeImage(c.bytes.data(), c.bytes.size(), image, error)) << c.name;
-    EXPECT_NE(error.find(c.error), std::string::npos) << c.name << ": " << error;
-  }
-}
-
 // A PNG of `width` x `height` from libpng, RGBA, each pixel's red its
 // column x 16, green its row x 16 and alpha 0x80.
 std::vector<uint8_t> encodePng(int width, int height) {
@@ -268,27 +231,49 @@ TEST(Png, DecodesToBlueGreenRedAlphaRowsAnEmptyDataChunkIncluded) {
   }
 }
 
-TEST(Png, DamagedFilesAreRefusedWithAReason) {
-  std::vector<uint8_t> good = encodePng(16, 8);
+// Damaged and hostile JPEG and PNG files are refused whole with the reason.
+// The first is the crafted file that made stb_image write past its Huffman
+// size table: a table whose sixteen code counts are 255 each.
+TEST(ImageFile, DamagedAndHostileFilesAreRefusedWithAReason) {
+  std::vector<uint8_t> good = encodeJpeg(16, 8);
+  std::vector<uint8_t> png = encodePng(16, 8);
   struct Case {
     const char* name;
     std::vector<uint8_t> bytes;
     const char* error;
   };
   std::vector<Case> cases;
-  cases.push_back({"cut in half", std::vector<uint8_t>(good.begin(), good.begin() + good.size() / 2), "damaged PNG"});
-  cases.push_back({"only its signature", std::vector<uint8_t>(good.begin(), good.begin() + 8), "damaged PNG"});
   {
-    std::vector<uint8_t> b(good.begin(), good.begin() + 8);
-    std::vector<uint8_t> header = pngChunk("IHDR", {0, 0, 0x4E, 0x20, 0, 0, 0x4E, 0x20, 8, 6, 0, 0, 0});
-    b.insert(b.end(), header.begin(), header.end());
-    b.insert(b.end(), good.begin() + 33, good.end());
-    cases.push_back({"larger than a texture may be", b, "PNG size 20000x20000 is out of range"});
+    std::vector<uint8_t> b = {0xFF, 0xD8, 0xFF, 0xC4, 0x00, 0x13, 0x00};
+    b.insert(b.end(), 16, 0xFF);
+    b.insert(b.end(), 64, 0x00);
+    cases.push_back({"Huffman table past its size", b, "damaged JPEG"});
   }
+  cases.push_back({"cut in half", std::vector<uint8_t>(good.begin(), good.begin() + good.size() / 2), "damaged JPEG"});
+  cases.push_back({"only its start", std::vector<uint8_t>(good.begin(), good.begin() + 3), "damaged JPEG"});
   {
     std::vector<uint8_t> b = good;
+    for (size_t i = 2; i + 8 < b.size(); ++i)
+      if (b[i] == 0xFF && b[i + 1] == 0xC0) {  // the frame header: height, then width
+        b[i + 5] = 0x4E, b[i + 6] = 0x20, b[i + 7] = 0x4E, b[i + 8] = 0x20;  // 20000 x 20000
+        break;
+      }
+    cases.push_back({"larger than a texture may be", b, "JPEG size 20000x20000 is out of range"});
+  }
+  cases.push_back({"more scans than any encoder writes", encodeJpeg(16, 8, 150), "more than 100 scans"});
+  cases.push_back({"PNG cut in half", std::vector<uint8_t>(png.begin(), png.begin() + png.size() / 2), "damaged PNG"});
+  cases.push_back({"PNG signature only", std::vector<uint8_t>(png.begin(), png.begin() + 8), "damaged PNG"});
+  {
+    std::vector<uint8_t> b(png.begin(), png.begin() + 8);
+    std::vector<uint8_t> header = pngChunk("IHDR", {0, 0, 0x4E, 0x20, 0, 0, 0x4E, 0x20, 8, 6, 0, 0, 0});
+    b.insert(b.end(), header.begin(), header.end());
+    b.insert(b.end(), png.begin() + 33, png.end());
+    cases.push_back({"PNG larger than a texture may be", b, "PNG size 20000x20000 is out of range"});
+  }
+  {
+    std::vector<uint8_t> b = png;
     b[40] ^= 0xFF;  // inside the image data: its checksum no longer holds
-    cases.push_back({"a flipped byte", b, "damaged PNG"});
+    cases.push_back({"PNG with a flipped byte", b, "damaged PNG"});
   }
   for (const Case& c : cases) {
     Image image;
