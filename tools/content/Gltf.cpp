@@ -158,12 +158,14 @@ std::string Document::write(std::string& error) const {
 
   std::vector<std::string> skinTexts;
   for (const Skin& skin : skins) {
-    if (skin.inverseBind.size() != skin.joints.size()) w.fail("skin " + skin.name + ": one inverse bind matrix a joint");
+    if (!skin.inverseBind.empty() && skin.inverseBind.size() != skin.joints.size())
+      w.fail("skin " + skin.name + ": one inverse bind matrix a joint");
     for (int j : skin.joints)
       if (!validNode(j)) w.fail("skin " + skin.name + ": a joint that is not a node");
     std::string text = "{\"name\":" + quoted(skin.name) + ",\"joints\":" + ints(skin.joints);
-    text += ",\"inverseBindMatrices\":" + std::to_string(w.accessor(skin.inverseBind.data(), skin.inverseBind.size() * 64,
-                                                                    skin.inverseBind.size(), kFloat, "MAT4", 16, false));
+    if (!skin.inverseBind.empty())
+      text += ",\"inverseBindMatrices\":" + std::to_string(w.accessor(skin.inverseBind.data(), skin.inverseBind.size() * 64,
+                                                                      skin.inverseBind.size(), kFloat, "MAT4", 16, false));
     if (skin.skeleton >= 0) text += ",\"skeleton\":" + std::to_string(skin.skeleton);
     skinTexts.push_back(text + "}");
   }

@@ -49,7 +49,7 @@ struct Mesh {
 struct Skin {
   std::string name{};
   std::vector<int> joints{};          // node indices
-  std::vector<Mat4> inverseBind{};    // one per joint
+  std::vector<Mat4> inverseBind{};    // one per joint, or none: identities, left out of the file
   int skeleton = -1;                // the common root, when given
 };
 
