@@ -14,6 +14,8 @@ namespace fbxconverter {
 
 namespace {
 
+const char* const kNoTriangles = "the model has no triangles (only points or lines)";
+
 // assimp's matrices are for column vectors (translation in a4, b4, c4).
 using Matrix = aiMatrix4x4;
 
@@ -127,7 +129,7 @@ class SkinnedBuilder {
     if (std::string e = buildClips(); !e.empty()) return e;
     if (out.clips.empty()) out.clips.push_back(restClip());
     emitVertices(scene.mRootNode);
-    if (out.indices.empty()) return "the model has no triangles (only points or lines)";
+    if (out.indices.empty()) return kNoTriangles;
     out.bones.resize(bones.size());
     for (size_t i = 0; i < bones.size(); ++i) {
       Bone& o = out.bones[i];
@@ -616,7 +618,7 @@ std::string convertStatic(const aiScene& scene, Model& out) {
       for (int k = 0; k < 3; ++k) out.indices.push_back(base + face.mIndices[k]);
     }
   }
-  if (out.indices.empty()) return "the model has no triangles";
+  if (out.indices.empty()) return kNoTriangles;
   return {};
 }
 
