@@ -49,9 +49,9 @@ namespace fbxconverter {
 
 constexpr uint32_t kMaxBones = 81;
 constexpr uint32_t kMaxInfluences = 4;
-// Degrees of rotation between neighbouring keys: past 30 the engine's
-// linear blend of two keys strays from the spherical one by more than 0.034
-// degrees (45 would give 0.11, 90 nearly 1).
+// The most degrees of rotation between neighbouring keys: over 30 degrees
+// the engine's linear blend of two keys strays from the spherical one by at
+// most 0.034 degrees (over 45 by 0.11, over 90 by 0.92).
 constexpr float kMaxKeyAngle = 30;
 
 struct Vertex {
