@@ -346,6 +346,49 @@ TEST_F(ConverterFolder, ARigWithoutAnimationsConvertsInBothFormsToItsRestPose) {
   }
 }
 
+// A skin of six influences a vertex (two sets of four in glTF): each
+// vertex keeps its four strongest, and the converter says what it left out.
+TEST_F(ConverterFolder, AVertexOfMoreThanFourWeightsKeepsItsStrongestAndSaysSo) {
+  gltf::Document doc;
+  doc.nodes = {{.name = "m", .mesh = 0, .skin = 0}};
+  gltf::Skin skin{.name = "s"};
+  for (int i = 0; i < 6; ++i) {
+    doc.nodes.push_back({.name = "b" + std::to_string(i)});
+    skin.joints.push_back(i + 1);
+    skin.inverseBind.push_back(gltf::inverseRigid({0, 0, 0}, {0, 0, 0, 1}));
+    doc.sceneNodes.push_back(i + 1);
+  }
+  doc.sceneNodes.push_back(0);
+  doc.skins = {skin};
+  gltf::Primitive p;
+  box(p, {0, 0, 0}, 0.5f, 0);
+  for (size_t v = 0; v < p.positions.size(); ++v) {
+    p.joints[v] = {5, 1, 2, 3};
+    p.weights[v] = {0.1f, 0.2f, 0.1f, 0.3f};
+    p.joints1.push_back({0, 4, 0, 0});
+    p.weights1.push_back({0.1f, 0.2f, 0, 0});
+  }
+  doc.meshes = {{"m", {p}}};
+  const auto model = writeModel("six.gltf", doc);
+  std::string printed;
+  ASSERT_EQ(convert(model, dir / "six_1.bin", &printed), 0) << printed;
+  EXPECT_EQ(printed, warning(model, "8 vertices of mesh \"m\" have more than 4 weights; each keeps its 4 strongest, scaled "
+                                    "to sum 1 (at most 20% of a vertex's weight is left out)"));
+  MeshFileData data;
+  ASSERT_TRUE(parseFile(dir / "six_1.bin", data));
+  ASSERT_EQ(data.vertexCount, 8u);
+  for (uint32_t v = 0; v < data.vertexCount; ++v) {
+    const uint8_t* at = &data.vertices[(size_t)v * 76];
+    float weights[4];
+    std::memcpy(weights, at + 60, 16);
+    // Bones 3 and 4 at 0.3 and 0.2, bone 1 at 0.2, then bone 0 of the three
+    // at 0.1; scaled by 1 / 0.8.
+    EXPECT_EQ(std::vector<int>(at + 56, at + 60), (std::vector<int>{3, 1, 4, 0})) << v;
+    const float expected[4] = {0.375f, 0.25f, 0.25f, 0.125f};
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(weights[k], expected[k], 1e-6f) << v;
+  }
+}
+
 // Meshes without a skin, hung under nodes: a lid that its clip lifts, a knob
 // on the lid, and beside them an outer box that nothing moves (a box that
 // opens). The outer box stays put at mid-clip, following a bone that no

@@ -126,7 +126,8 @@ std::string Document::write(std::string& error) const {
     for (const Primitive& p : mesh.primitives) {
       const size_t n = p.positions.size();
       if ((!p.normals.empty() && p.normals.size() != n) || (!p.uvs.empty() && p.uvs.size() != n) ||
-          p.joints.size() != p.weights.size() || (!p.joints.empty() && p.joints.size() != n))
+          p.joints.size() != p.weights.size() || (!p.joints.empty() && p.joints.size() != n) ||
+          p.joints1.size() != p.weights1.size() || (!p.joints1.empty() && p.joints1.size() != n))
         w.fail("mesh " + mesh.name + ": its attributes do not all have one value per position");
       if (p.indices.empty() || p.indices.size() % 3) w.fail("mesh " + mesh.name + ": no whole triangles");
       for (uint32_t i : p.indices)
@@ -143,6 +144,12 @@ std::string Document::write(std::string& error) const {
                       std::to_string(w.accessor(p.joints.data(), n * 4, n, kUnsignedByte, "VEC4", 4, false, kArrayBuffer));
         attributes += ",\"WEIGHTS_0\":" +
                       std::to_string(w.accessor(p.weights.data(), n * 16, n, kFloat, "VEC4", 4, false, kArrayBuffer));
+      }
+      if (!p.joints1.empty()) {
+        attributes += ",\"JOINTS_1\":" +
+                      std::to_string(w.accessor(p.joints1.data(), n * 4, n, kUnsignedByte, "VEC4", 4, false, kArrayBuffer));
+        attributes += ",\"WEIGHTS_1\":" +
+                      std::to_string(w.accessor(p.weights1.data(), n * 16, n, kFloat, "VEC4", 4, false, kArrayBuffer));
       }
       std::string text = "{\"attributes\":" + attributes + "}";
       text += ",\"indices\":" + std::to_string(w.accessor(p.indices.data(), p.indices.size() * 4, p.indices.size(),

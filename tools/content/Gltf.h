@@ -37,6 +37,8 @@ struct Primitive {
   std::vector<std::array<float, 2>> uvs{};           // empty or one per position
   std::vector<std::array<uint8_t, 4>> joints{};      // skinned: one per position
   std::vector<std::array<float, 4>> weights{};       // skinned: one per position
+  std::vector<std::array<uint8_t, 4>> joints1{};     // a second set of four influences: empty or one per position
+  std::vector<std::array<float, 4>> weights1{};
   std::vector<uint32_t> indices{};                   // triangle list
   int material = -1;
 };

@@ -476,7 +476,7 @@ class SkinnedBuilder {
            "\" have no weights; they follow bone \"" + bones[unweightedBone].name + "\"");
     if (crowded) {
       char share[32];
-      std::snprintf(share, sizeof share, "%.0f%%", std::ceil(mostDropped * 100));
+      std::snprintf(share, sizeof share, "%.2g%%", mostDropped * 100);
       warn(std::to_string(crowded) + " vertices of mesh \"" + std::string(mesh.mName.C_Str()) + "\" have more than " +
            std::to_string(kMaxInfluences) + " weights; each keeps its " + std::to_string(kMaxInfluences) +
            " strongest, scaled to sum 1 (at most " + share + " of a vertex's weight is left out)");
