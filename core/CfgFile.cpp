@@ -25,7 +25,8 @@ void CfgFile::read() {
   while (in.good()) {
     skipBlanks(in);
     if (!in.good()) break;
-    lines.push_back(readLine(in));
+    // A 0xFF byte at the start of a line ends it at once: nothing to keep.
+    if (std::string line = readLine(in); !line.empty()) lines.push_back(std::move(line));
   }
 }
 

@@ -103,15 +103,15 @@ set -- $(last_probe)
 hold_until w '$4 == "running" && $3 < z0 - 30' "$2" "$3" "W was held"
 
 # The HUD's bar in the top-left corner: the green of its fill's right part
-# (the player is still well), found nowhere else up there (sky, walls). It
-# shows once the intro's letterbox bars have drawn back, which takes frames
-# of their own: on a busy machine W can have moved the player before then.
+# (the player is still well), found nowhere else up there (sky, walls).
+# Waited for: the fight's letterbox covers the top of the screen for its
+# first frames, and on a busy machine W may have moved the player 30 units
+# in fewer frames than that.
 hud_shows() {
-  local seen colour
+  local seen colour r g b
   seen=$(colours_at 0.2,0.035 0.24,0.035)
   xvfb_game_seen="colours there: $seen"
   for colour in $seen; do
-    [[ $colour == *,*,* ]] || continue
     IFS=, read -r r g b <<<"$colour"
     [ "$g" -gt $(( r + 20 )) ] && [ "$g" -gt $(( b + 50 )) ] && return 0
   done
