@@ -1,7 +1,6 @@
 #include "platform/gpu/Image.h"
 
 #include <cstring>
-#include <iterator>
 
 #include "platform/os/Files.h"
 
@@ -146,12 +145,11 @@ bool readDds(const uint8_t* bytes, size_t size, Image& out, std::string& error) 
 }
 
 bool loadImageFile(const std::string& path, Image& out, std::string& error) {
-  std::ifstream in = os::openInput(path, true);
-  if (!in) {
-    error = "cannot open '" + path + "'";
+  std::vector<uint8_t> bytes;
+  if (std::string why = os::readWholeFile(path, bytes, os::limits::kImage); !why.empty()) {
+    error = path + ": " + why;
     return false;
   }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (bytes.size() >= 4 && std::memcmp(bytes.data(), "DDS ", 4) == 0) {
     if (!readDds(bytes.data(), bytes.size(), out, error)) {
       error = path + ": " + error;
