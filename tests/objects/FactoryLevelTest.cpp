@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -16,6 +17,7 @@
 #include "FactoryFixture.h"
 #include "core/RawStore.h"
 #include "objects/Level.h"
+#include "platform/os/Files.h"
 #include "physics/Body.h"
 #include "physics/BoundingVolume.h"
 #include "physics/PhysicsInstall.h"
@@ -406,16 +408,120 @@ TEST_F(FactoryLevelTest, SavingWritesTheLevelItsScriptAndItsListEntry) {
   box.handleMessage("jump", RawStore(), 0, 0);
   EXPECT_EQ(notes, (Notes{"box jump", "box lamp jump"}));
 
-  // Saved again under its name: the name maps to the newest record, a
-  // missing template gives an empty script, and the text is the same.
+  // Saved again under its name: the name maps to the newest record, the
+  // text is the same, the level keeps its script (a template never
+  // replaces one) and the list names it once.
   const std::string saved = readFile("level3");
+  const std::string script = readFile("level3.nut");
   std::filesystem::remove(dir / "assets" / "levels" / "_lsBase");
   factory->saveLevelAs("level3");
   EXPECT_EQ(factory->levels.size(), 5u);
   EXPECT_EQ(factory->levelIndex.at("level3"), 4);
-  EXPECT_EQ(readFile("level3.nut"), "");
+  EXPECT_EQ(readFile("level3.nut"), script);
   EXPECT_EQ(readFile("level3"), saved);
-  EXPECT_EQ(readFile("_levels"), "a\nb\r\nc\r\nlevel3\r\nlevel3\r\n");
+  EXPECT_EQ(readFile("_levels"), "a\nb\r\nc\r\nlevel3\r\n");
+
+  // A new level without a template gets an empty script.
+  factory->saveLevelAs("bare");
+  EXPECT_EQ(readFile("bare.nut"), "");
+  EXPECT_EQ(readFile("_levels"), "a\nb\r\nc\r\nlevel3\r\nbare\r\n");
+}
+
+// The level that is running saves itself from its own script, as the arena
+// would: its file is written again, its script stays as it is, the list
+// names it once, and the next reading of the list loads it as before.
+TEST_F(FactoryLevelTest, ALevelSavedFromItsOwnScriptKeepsItsScriptAndItsOneLine) {
+  writeLevelFile("_levels", "arena\r\n");
+  writeLevelFile("_lsBase", "// a template that must not replace the arena's script\r\n");
+  const std::string script =
+      "level.load <- function() { note(\"arena load\"); if (!(\"saved\" in getroottable())) {"
+      " ::saved <- true; gFactory.saveLevelAs(\"arena\"); } }\n";
+  writeLevelFile("arena.nut", script);
+  writeLevelFile("arena", crateNode("box", "1,2,3"));
+  eventsReady();
+  EXPECT_EQ(notes.back(), "arena load");
+  EXPECT_EQ(readFile("arena.nut"), script);
+  EXPECT_EQ(readFile("_levels"), "arena\r\n");
+  EXPECT_NE(readFile("arena").find("Text:instance=box"), std::string::npos);
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(dir / "assets" / "levels"))
+    left.push_back(entry.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"_levels", "_lsBase", "arena", "arena.nut"})) << "nothing is left beside";
+
+  // Read again (as the next start reads it): one level, the same objects.
+  factory->unloadLevel();
+  const size_t records = factory->levels.size();
+  notes.clear();
+  eventsReady();
+  EXPECT_EQ(factory->levels.size(), records + 1) << "one name, one record";
+  EXPECT_EQ(factory->levelIndex.size(), 1u);
+  EXPECT_EQ(instanceNames(), (std::vector<std::string>{"box"}));
+  EXPECT_EQ(notes.back(), "arena load") << "the fight's script still runs";
+}
+
+// A save that fails anywhere (the disk full at once, or after the level
+// file, in the middle of the script, while the list is written; a folder
+// that cannot be written) leaves every old file as it was, lists nothing,
+// makes no record, leaves nothing beside the files and says why once.
+TEST_F(FactoryLevelTest, ASaveThatFailsHalfWayLeavesTheOldFiles) {
+  writeLevelFile("_levels", "a\r\nold\r\n");
+  writeLevelFile("_lsBase", std::string(3000, '#') + "\r\n");
+  writeNotingLevelScript("a");
+  writeLevelFile("old", crateNode("before", "0,0,0"));
+  eventsReady();
+  Object* object = factory->createFromArchetype("crate");
+  ASSERT_NE(object, nullptr);
+  object->getComponent<Body>()->current.orientation = Quaternion(1, 0, 0, 0);
+  const std::string level = levelFileText(*factory, "./assets/levels/old");
+  ASSERT_GT(level.size(), 100u);
+
+  const std::map<std::string, std::string> before = {
+      {"_levels", readFile("_levels")}, {"old", readFile("old")}, {"_lsBase", readFile("_lsBase")}};
+  const struct {
+    const char* what;
+    const char* name;  // the level saved
+    std::int64_t after;
+    int error;
+    const char* said;
+  } cases[] = {
+      {"a full disk", "old", 0, ENOSPC,
+       "Level file \"./assets/levels/old\": it cannot be written (No space left on device); the level is not saved\n"},
+      {"a disk full half-way through the level file", "old", 60, ENOSPC,
+       "Level file \"./assets/levels/old\": it cannot be written (No space left on device); the level is not saved\n"},
+      {"a disk full in the new level's script", "fresh", static_cast<std::int64_t>(level.size()) + 1000, ENOSPC,
+       "Level script \"./assets/levels/fresh.nut\": it cannot be written (No space left on device); the level is not "
+       "saved\n"},
+      {"a disk full while the list is written", "fresh", static_cast<std::int64_t>(level.size()) + 3002 + 5, ENOSPC,
+       "Level list \"./assets/levels/_levels\": it cannot be written (No space left on device); the level is not "
+       "saved\n"},
+      {"a folder that cannot be written", "old", 0, EACCES,
+       "Level file \"./assets/levels/old\": it cannot be written (Permission denied); the level is not saved\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const size_t records = factory->levels.size();
+    os::failWritesAfter(c.after, c.error);
+    ::testing::internal::CaptureStderr();
+    factory->saveLevelAs(c.name);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    os::failWritesAfter(-1, 0);
+    EXPECT_EQ(said, c.said);
+    for (const auto& [file, text] : before) EXPECT_EQ(readFile(file), text) << file;
+    EXPECT_FALSE(std::filesystem::exists(dir / "assets" / "levels" / "fresh"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "assets" / "levels" / "fresh.nut"));
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "assets" / "levels")) {
+      (void)entry;
+      ++files;
+    }
+    EXPECT_EQ(files, 4u) << "_levels, _lsBase, a.nut, old: nothing beside them";
+    EXPECT_EQ(factory->levels.size(), records);
+  }
+  // And with the disk back, the same save goes through.
+  factory->saveLevelAs("fresh");
+  EXPECT_EQ(readFile("_levels"), "a\r\nold\r\nfresh\r\n");
+  EXPECT_EQ(readFile("fresh.nut"), std::string(3000, '#') + "\r\n\r\n");
 }
 
 // What the reader would refuse or read back otherwise is not written: each
@@ -453,8 +559,8 @@ TEST_F(FactoryLevelTest, ASaveLeavesOutWhatItsReaderCannotReadBack) {
     body.current.orientation = Quaternion(1, 0, 0, 0);
     c.spoil(*object, body);
     if (*c.why)
-      expected += "Level file \"./assets/levels/b\": object " + std::to_string(object->id) + " (\"" +
-                  printableText(c.instance) + "\") is not saved: " + c.why + "\n";
+      expected += "Level file \"./assets/levels/b\": object " + std::to_string(object->id) + " (" +
+                  os::quoted(c.instance) + ") is not saved: " + c.why + "\n";
     else
       kept.push_back(c.instance);
   }
@@ -518,11 +624,11 @@ TEST_F(FactoryLevelTest, ALevelNameIsAFileNameOfTheLevelFolder) {
       {"_lsBase", "it is the name of the level list or its template"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(printableText(c.name));
+    SCOPED_TRACE(os::quoted(c.name));
     ::testing::internal::CaptureStderr();
     factory->saveLevelAs(c.name);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "Level name \"" + printableText(c.name) + "\" is refused: " + c.why + "; nothing is saved\n");
+              "Level name " + os::quoted(c.name) + " is refused: " + c.why + "; nothing is saved\n");
     EXPECT_EQ(factory->levels.size(), 1u);
     EXPECT_EQ(factory->levelIndex.size(), 1u);
   }
@@ -546,7 +652,8 @@ TEST_F(FactoryLevelTest, ALevelThatCannotBeWrittenIsNotListed) {
   ::testing::internal::CaptureStderr();
   factory->saveLevelAs("taken");
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "Level file \"./assets/levels/taken\": cannot be written; the level is not saved\n");
+            "Level file \"./assets/levels/taken\": it is a folder, not a file; the level is not saved\n");
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "assets" / "levels" / "taken"));
   EXPECT_EQ(readFile("_levels"), "a\n");
   EXPECT_EQ(factory->levels.size(), 1u);
 }
