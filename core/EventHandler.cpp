@@ -1,6 +1,7 @@
 #include "core/EventHandler.h"
 
 #include <algorithm>
+#include <deque>
 #include <utility>
 
 #include "core/ResourceMaster.h"
@@ -241,6 +242,27 @@ void EventHandler::update() {
 
 void EventHandler::runCommands() {
   if (pendingCommands.empty()) return;
+  // Each line is split once, when it joins the walk, and a taken line is
+  // only marked: the walk offers every line to every listener, so copying,
+  // splitting or erasing per offer would make a long configuration cost the
+  // square of its length. A deque, because handlers may queue lines while
+  // one is being offered, and they join the walk at its end.
+  struct Line {
+    std::string text;
+    std::vector<std::string> words;
+    bool taken = false;
+  };
+  std::deque<Line> lines;
+  size_t open = 0;
+  const auto takeQueued = [&] {
+    for (std::string& text : pendingCommands) {
+      std::vector<std::string> words = split(text, " ");
+      lines.push_back({std::move(text), std::move(words)});
+      ++open;
+    }
+    pendingCommands.clear();
+  };
+  takeQueued();
   {
     // Listener by listener: a line leaves the list as soon as someone takes
     // it, so lines run in the order of their takers in this walk.
@@ -249,23 +271,24 @@ void EventHandler::runCommands() {
       std::vector<ListenerHandle>& list = entry.second;
       for (size_t i = 0, n = list.size(); i < n && i < list.size(); ++i) {
         const ListenerHandle h = list[i];
-        for (size_t j = 0; j < pendingCommands.size();) {
+        for (size_t j = 0; j < lines.size(); ++j) {
+          if (lines[j].taken) continue;
           IListener* listener = listenerOf(h);
           if (!listener) break;
-          const std::string line = pendingCommands[j];  // handlers may queue lines meanwhile
-          const std::vector<std::string> words = split(line, " ");
-          if (listener->handleCommand(words[0], words)) {
-            pendingCommands.erase(pendingCommands.begin() + static_cast<std::ptrdiff_t>(j));
-            if (pendingCommands.empty()) return;
-          } else {
-            ++j;
-          }
+          Line& line = lines[j];
+          const bool taken = listener->handleCommand(line.words[0], line.words);
+          takeQueued();
+          if (!taken) continue;
+          line.taken = true;
+          if (--open == 0) return;
         }
+        // The taken lines go before the next listener's pass.
+        std::erase_if(lines, [](const Line& line) { return line.taken; });
       }
     }
   }
-  for (const std::string& line : pendingCommands) printToConsole("ERROR: Unknown command '" + line + "'");
-  pendingCommands.clear();
+  for (const Line& line : lines)
+    if (!line.taken) printToConsole("ERROR: Unknown command '" + line.text + "'");
 }
 
 }  // namespace Thornwick
