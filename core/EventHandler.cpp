@@ -1,7 +1,6 @@
 #include "core/EventHandler.h"
 
 #include <algorithm>
-#include <deque>
 #include <utility>
 
 #include "core/ResourceMaster.h"
@@ -245,19 +244,23 @@ void EventHandler::runCommands() {
   // Each line is split once, when it joins the walk, and a taken line is
   // only marked: the walk offers every line to every listener, so copying,
   // splitting or erasing per offer would make a long configuration cost the
-  // square of its length. A deque, because handlers may queue lines while
-  // one is being offered, and they join the walk at its end.
+  // square of its length. The lines sit side by side with their command
+  // word beside them, so that offering a line a listener does not take
+  // reads no more than that word. Lines that handlers queue meanwhile join
+  // the walk at its end.
   struct Line {
-    std::string text;
+    std::string command;
     std::vector<std::string> words;
+    std::string text;
     bool taken = false;
   };
-  std::deque<Line> lines;
+  std::vector<Line> lines;
   size_t open = 0;
   const auto takeQueued = [&] {
     for (std::string& text : pendingCommands) {
       std::vector<std::string> words = split(text, " ");
-      lines.push_back({std::move(text), std::move(words)});
+      std::string command = words[0];
+      lines.push_back({std::move(command), std::move(words), std::move(text)});
       ++open;
     }
     pendingCommands.clear();
@@ -275,11 +278,12 @@ void EventHandler::runCommands() {
           if (lines[j].taken) continue;
           IListener* listener = listenerOf(h);
           if (!listener) break;
-          Line& line = lines[j];
-          const bool taken = listener->handleCommand(line.words[0], line.words);
+          // The line stays put while its handler runs: queued lines wait in
+          // pendingCommands until it has returned.
+          const bool taken = listener->handleCommand(lines[j].command, lines[j].words);
           takeQueued();
           if (!taken) continue;
-          line.taken = true;
+          lines[j].taken = true;
           if (--open == 0) return;
         }
         // The taken lines go before the next listener's pass.

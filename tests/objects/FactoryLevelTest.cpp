@@ -182,7 +182,14 @@ TEST_F(FactoryLevelTest, NodesThatCannotMakeAWholeObjectAreSkippedWithOneLine) {
     const char* placed;    // the placed objects' names, blank-separated
   };
   const std::string at = "Level file \"./assets/levels/a\": ";
+  // A damaged file's node name can be the whole file: only its start is
+  // quoted, so the line stays short.
+  const std::string junk(200000, 'j');
+  const std::string junkReport = "node 1 (\"" + std::string(120, 'j') +
+                                 "...\") lacks an instance name (Text), a position (first vec3), a scale (second "
+                                 "vec3), an orientation (Quat); it is not placed\n";
   const Case cases[] = {
+      {"a node name of 200000 bytes", junk.c_str(), junkReport.c_str(), ""},
       {"complete", "crate\n{\n  Text:i=ok\n  vec3:p=1,1,1\n  vec3:s=2,2,2\n  Quat:q=1,0,0,0\n}\n", "", "ok"},
       {"unknown archetype", "nowhere\n{\n  Text:i=x\n  vec3:p=1,1,1\n  vec3:s=2,2,2\n  Quat:q=1,0,0,0\n}\n",
        "node 1 (\"nowhere\") names an archetype that cannot be read; it is not placed\n", ""},
@@ -235,6 +242,122 @@ TEST_F(FactoryLevelTest, NodesThatCannotMakeAWholeObjectAreSkippedWithOneLine) {
     // Nothing of a skipped node was made, so no hook of it ran.
     for (const std::string& n : notes) EXPECT_EQ(n.find("broken"), std::string::npos) << n;
   }
+}
+
+// A level file that cannot be read places nothing and is said once, however
+// often the level loads; a file of blanks is no fault.
+TEST_F(FactoryLevelTest, ALevelFileThatCannotBeReadIsSaidOnce) {
+  writeLevelFile("_levels", "gone\nfolder\nhuge\nblank\n");
+  for (const char* name : {"gone", "folder", "huge", "blank"}) writeNotingLevelScript(name);
+  std::filesystem::create_directories(dir / "assets" / "levels" / "folder");
+  writeLevelFile("huge", "");
+  std::filesystem::resize_file(dir / "assets" / "levels" / "huge", (16u << 20) + 1);
+  writeLevelFile("blank", " \r\n\t\r\n");
+  ::testing::internal::CaptureStderr();
+  eventsReady();
+  for (int twice = 0; twice < 2; ++twice)
+    for (const char* name : {"gone", "folder", "huge", "blank"}) factory->switchLevel(name);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "Level file \"./assets/levels/gone\": it is missing; no object is placed\n"
+            "Level file \"./assets/levels/folder\": it is a folder, not a file; no object is placed\n"
+            "Level file \"./assets/levels/huge\": it is too large (16777217 bytes; a file of its kind holds at most 16 "
+            "MB); no object is placed\n");
+  EXPECT_EQ(factory->currentLevel, 3) << "each counts as loaded all the same";
+}
+
+// The levels the engine loads by itself must give something to load;
+// when they cannot, the factory says why in one line and keeps it as the
+// reason the game cannot go on (the game layer then ends the program).
+TEST_F(FactoryLevelTest, ALevelListThatGivesNothingToLoadIsTheReasonTheGameCannotGoOn) {
+  const std::string list = "Level list \"./assets/levels/_levels\": ";
+  const struct {
+    const char* what;
+    const char* levels;  // null: no list; "/": a folder
+    const char* script;  // the first level's ("a"), null for none
+    std::string reason;
+  } cases[] = {
+      {"a good list", "a\n", "level.load <- function() {};\n", ""},
+      {"no list", nullptr, nullptr, list + "it is missing; there is no level to load"},
+      {"a folder", "/", nullptr, list + "it is a folder, not a file; there is no level to load"},
+      {"an empty list", "", nullptr, list + "it names no level; there is no level to load"},
+      {"blanks only", " \r\n\t\r\n", nullptr, list + "it names no level; there is no level to load"},
+      {"a first level without a script", "a\n", nullptr,
+       list + "its first level \"a\" has no function level.load (its script \"./assets/levels/a.nut\" did not run or "
+              "define one), so nothing can start the game"},
+      {"a script without level.load", "a\n", "level.unload <- function() {};\n",
+       list + "its first level \"a\" has no function level.load (its script \"./assets/levels/a.nut\" did not run or "
+              "define one), so nothing can start the game"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    factory->haltReason.clear();
+    std::error_code ec;
+    std::filesystem::remove_all(dir / "assets" / "levels", ec);
+    std::filesystem::create_directories(dir / "assets" / "levels");
+    if (c.levels && std::string(c.levels) == "/")
+      std::filesystem::create_directories(dir / "assets" / "levels" / "_levels");
+    else if (c.levels)
+      writeLevelFile("_levels", c.levels);
+    if (c.script) writeLevelFile("a.nut", c.script);
+    ::testing::internal::CaptureStderr();
+    eventsReady();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(factory->haltReason, c.reason);
+    if (!c.reason.empty()) EXPECT_NE(said.find(c.reason + "\n"), std::string::npos) << said;
+    factory->unloadLevel();
+  }
+}
+
+TEST_F(FactoryLevelTest, AnIntroThatIsNotThereOrLoadsNothingIsTheReasonTheGameCannotGoOn) {
+  writeLevelFile("_levels", "a\r\n");
+  writeNotingLevelScript("a");
+  eventsReady();
+  ::testing::internal::CaptureStderr();
+  factory->loadObjectLibrary();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "Level list \"./assets/levels/_levels\": it does not name \"intro\", the level behind the main menu, so "
+            "the game cannot go on\n");
+  EXPECT_EQ(factory->haltReason, "Level list \"./assets/levels/_levels\": it does not name \"intro\", the level "
+                                 "behind the main menu, so the game cannot go on");
+
+  factory->haltReason.clear();
+  writeLevelFile("_levels", "a\r\nintro\r\n");
+  writeLevelFile("intro.nut", "level.unload <- function() {};\n");
+  eventsReady();
+  factory->loadObjectLibrary();
+  EXPECT_EQ(factory->haltReason, "Level \"intro\": it has no function level.load (its script "
+                                 "\"./assets/levels/intro.nut\" did not run or define one), and without it no main "
+                                 "menu opens");
+  factory->haltReason.clear();
+  writeNotingLevelScript("intro");
+  eventsReady();
+  notes.clear();
+  factory->loadObjectLibrary();
+  EXPECT_EQ(factory->haltReason, "");
+  EXPECT_EQ(notes.back(), "intro load");
+}
+
+// Two level scripts that switch to each other from their load functions: the
+// switch back to a level still loading is refused with one line, instead of
+// the stack overflowing; the level switched to last stays.
+TEST_F(FactoryLevelTest, LevelsThatSwitchToEachOtherEndInOneRefusedSwitch) {
+  writeLevelFile("_levels", "ping\npong\n");
+  writeLevelFile("ping.nut", "level.load <- function() { note(\"ping load\"); gFactory.switchLevel(\"pong\"); }\n");
+  writeLevelFile("pong.nut", "level.load <- function() { note(\"pong load\"); gFactory.switchLevel(\"ping\"); }\n");
+  ::testing::internal::CaptureStderr();
+  eventsReady();
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(notes, (Notes{"ping load", "pong load"}));
+  EXPECT_NE(said.find("Level \"ping\" is asked for while it is still loading (\"ping\" -> \"pong\" -> \"ping\"); the "
+                      "request is refused, and the level loaded last stays\n"),
+            std::string::npos)
+      << said;
+  // Asked again later, from outside a load, the switch goes through.
+  notes.clear();
+  ::testing::internal::CaptureStderr();
+  factory->switchLevel("ping");
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(notes, (Notes{"ping load", "pong load"}));
 }
 
 TEST_F(FactoryLevelTest, MissingAndBrokenPartsLoadWhatThereIs) {
