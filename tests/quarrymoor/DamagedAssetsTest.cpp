@@ -135,6 +135,9 @@ const Row kRows[] = {
     {"MainMenuScriptFlipped", "script/menu_main.nut", Damage::Flipped, 0,
      "./assets/script/menu_main.nut line = (1) column = (1) : error expression expected", false},
 
+    {"MenuListMissing", "script/_menus", Damage::Missing, 0,
+     "UserInterface: menu list \"./assets/script/_menus\": it is missing; there are no menus", false},
+
     // Archetypes and meshes.
     {"RobotArchetypeFolder", "objects/robot.gof", Damage::Folder, 0,
      "Archetype file \"assets\\objects\\robot.gof\": it is a folder, not a file; no object is made from it", true},
