@@ -76,15 +76,13 @@ const char* levelNameProblem(const std::string& levelName) {
   return nullptr;
 }
 
-// The names a level list's bytes give, read as loadLevelList reads them.
-std::set<std::string> listNames(const std::string& bytes) {
-  TextInput list;
-  list.openText(bytes);
-  std::set<std::string> names;
+// The names of a level list, one a line, in file order.
+std::vector<std::string> listNames(TextInput& list) {
+  std::vector<std::string> names;
   while (list.good()) {
     skipBlanks(list);
     if (!list.good()) break;
-    names.insert(readLine(list));
+    names.push_back(readLine(list));
   }
   return names;
 }
@@ -431,10 +429,7 @@ void Factory::loadLevelList() {
     return;
   }
   int first = -1;
-  while (list.good()) {
-    skipBlanks(list);
-    if (!list.good()) break;
-    const std::string levelName = readLine(list);
+  for (const std::string& levelName : listNames(list)) {
     auto* level = new Level(levelName, kLevelFolder + levelName);
     level->loadScript();
     // The record's own place: a list read a second time maps its names to
@@ -569,7 +564,10 @@ void Factory::saveLevelAs(const std::string& requestedName) {
   const std::string listProblem = os::readWholeFile(kLevelList, listed, os::limits::kTextData);
   if (!listProblem.empty() && listProblem != os::kFileIsMissing)
     return notSaved("Level list " + os::quoted(kLevelList), listProblem);
-  if (!listNames(listed).count(levelName)) {
+  TextInput names;
+  names.openText(listed);
+  const std::vector<std::string> listedNames = listNames(names);
+  if (std::find(listedNames.begin(), listedNames.end(), levelName) == listedNames.end()) {
     // A list whose last line has no line end gets one first, so that the
     // new name is a line of its own.
     if (!listed.empty() && listed.back() != '\n' && static_cast<unsigned char>(listed.back()) != kLineEndByte)

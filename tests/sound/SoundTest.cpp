@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -142,42 +143,37 @@ TEST_F(SoundTest, StartUpLoadsInitBankAndRegistersGlobalSoundThenShutDownStopsTh
   EXPECT_FALSE(soundEngine().isInitialised());
 }
 
+// Without "Init.bnk" (missing, or a folder in its place) the box says it is
+// missing; a damaged one stops the game too, and its box says it is damaged.
 TEST_F(SoundTest, WithoutInitBankTheFatalBoxEndsTheProcess) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");  // the script machine has started threads
-  std::filesystem::remove(dir / "assets" / "sound" / "Init.bnk");
-  EXPECT_EXIT(
-      {
-        Sound lonely;
-        lonely.init();
-      },
-      ::testing::ExitedWithCode(255),
-      "Sound: bank \"Init.bnk\" is not in \"assets\\\\sound\\\\\"\n"
-      "Full Stop Error\n"
-      "Missing Sound Bank Initialization file, can not proceed loading audio engine!\n");
-  // So does one that is no file; it is no less missing.
-  std::filesystem::create_directory(dir / "assets" / "sound" / "Init.bnk");
-  EXPECT_EXIT(
-      {
-        Sound lonely;
-        lonely.init();
-      },
-      ::testing::ExitedWithCode(255),
-      "Sound: bank \"assets\\\\sound\\\\Init.bnk\": it is a folder, not a file\n"
-      "Full Stop Error\n"
-      "Missing Sound Bank Initialization file, can not proceed loading audio engine!\n");
-  std::filesystem::remove(dir / "assets" / "sound" / "Init.bnk");
-  // A damaged bank stops the game too, and its box says it is damaged, not
-  // missing.
-  std::ofstream(dir / "assets" / "sound" / "Init.bnk") << "OSTBANK 1\nevent e play:nothing\n";
-  EXPECT_EXIT(
-      {
-        Sound lonely;
-        lonely.init();
-      },
-      ::testing::ExitedWithCode(255),
-      "line 2: media \"nothing\" is not declared\n"
-      "Full Stop Error\n"
-      "Damaged Sound Bank Initialization file assets\\\\sound\\\\Init.bnk, can not proceed loading audio engine!\n");
+  const auto bank = dir / "assets" / "sound" / "Init.bnk";
+  const char* const missing = "Full Stop Error\nMissing Sound Bank Initialization file, can not proceed loading audio "
+                              "engine!\n";
+  const struct {
+    const char* what;
+    std::function<void()> damage;
+    std::string said;  // a regular expression
+  } cases[] = {
+      {"missing", [&] { std::filesystem::remove(bank); },
+       std::string("Sound: bank \"Init.bnk\" is not in \"assets\\\\sound\\\\\"\n") + missing},
+      {"a folder", [&] { std::filesystem::create_directory(bank); },
+       std::string("Sound: bank \"assets\\\\sound\\\\Init.bnk\": it is a folder, not a file\n") + missing},
+      {"damaged", [&] { std::ofstream(bank) << "OSTBANK 1\nevent e play:nothing\n"; },
+       "line 2: media \"nothing\" is not declared\nFull Stop Error\nDamaged Sound Bank Initialization file "
+       "assets\\\\sound\\\\Init.bnk, can not proceed loading audio engine!\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(bank);
+    c.damage();
+    EXPECT_EXIT(
+        {
+          Sound lonely;
+          lonely.init();
+        },
+        ::testing::ExitedWithCode(255), c.said);
+  }
 }
 
 // A damaged or missing medium is one line, and the game plays on without
