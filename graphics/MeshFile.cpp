@@ -175,6 +175,17 @@ std::string parseMeshFile(const std::vector<uint8_t>& bytes, const std::string& 
   return {};
 }
 
+std::unique_ptr<AnimationController> makeAnimationController(MeshFileData& data) {
+  if (!data.skeleton) return nullptr;
+  auto controller = std::make_unique<AnimationController>();
+  controller->skeleton = data.skeleton;
+  controller->keyIndex.assign(data.boneCount, 0);
+  controller->boneMatrices.assign(data.boneCount, Matrix4::identity());
+  controller->animations = std::move(data.animations);
+  controller->current = controller->animations.back();
+  return controller;
+}
+
 MeshNames meshNamesFromFile(const std::string& path) {
   FilePath file(path);
   std::string fileName = file.getName();

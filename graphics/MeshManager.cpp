@@ -136,15 +136,7 @@ Mesh* MeshManager::loadMesh(const std::string& name, bool keepOutOfList) {
   buffers->indices = std::move(data.indices);
   createMeshBuffers(*buffers);
 
-  if (data.skeleton) {
-    auto controller = std::make_unique<AnimationController>();
-    controller->skeleton = data.skeleton;
-    controller->keyIndex.assign(data.boneCount, 0);
-    controller->boneMatrices.assign(data.boneCount, Matrix4::identity());
-    controller->animations = std::move(data.animations);
-    controller->current = controller->animations.back();
-    mesh->controller = std::move(controller);
-  }
+  mesh->controller = makeAnimationController(data);
 
   if (!keepOutOfList) meshes.push_back(mesh.get());
   return mesh.release();

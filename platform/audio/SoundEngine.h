@@ -138,8 +138,10 @@ struct Media {
 };
 
 // Reads the headers of an Ogg Vorbis file held in memory into channels,
-// rate and frames; false, with `error` set, when it is not one.
-bool probeOgg(const std::string& bytes, Media& out, std::string& error);
+// rate and frames; false, with `error` set, when it is not one. The work is
+// linear in the bytes, whatever follows the last page; `bytesRead`, when
+// given, gets how many bytes it went through.
+bool probeOgg(const std::string& bytes, Media& out, std::string& error, size_t* bytesRead = nullptr);
 
 // Decodes a whole Ogg Vorbis file: interleaved 16-bit samples.
 bool decodeOgg(const std::string& bytes, std::vector<std::int16_t>& samples, std::string& error);

@@ -3,6 +3,7 @@
 // voices, the voice limit, distance and 2D, states and switches that lead
 // the loops of a playing post, and a clean start after term.
 #include <gtest/gtest.h>
+#include <ogg/ogg.h>
 
 #include <cmath>
 #include <filesystem>
@@ -66,6 +67,87 @@ TEST_F(SoundEngineTest, OggMediaAreProbedAtLoadAndDecodedWholeOrInPieces) {
     audio::OggReader none(bad);
     EXPECT_FALSE(none.isOpen());
     EXPECT_EQ(none.read(first, 10), -1);
+  }
+}
+
+// A download padded with zeros, or any tail that holds no page, once cost
+// the probe the square of the tail's length; now a probe goes through each
+// byte at most twice (the library's reads of the headers, one pass over the
+// pages up to the stream's end), whatever the tail.
+TEST_F(SoundEngineTest, OggProbeWorkGrowsWithTheFileNotWithTheSquareOfItsTail) {
+  const std::string tone = audio::encodeToneOgg(0.25, 440.0, 22050);
+  // The same file without the end-of-stream mark on its last page (a file
+  // cut short has none): the pass then goes on to the end.
+  std::string unended = tone;
+  const size_t lastPage = unended.rfind("OggS");
+  ASSERT_NE(lastPage, std::string::npos);
+  unended[lastPage + 5] &= ~0x04;
+  ogg_page page;
+  page.header = reinterpret_cast<unsigned char*>(&unended[lastPage]);
+  page.header_len = 27 + static_cast<unsigned char>(unended[lastPage + 26]);
+  page.body = page.header + page.header_len;
+  page.body_len = long(unended.size() - lastPage) - page.header_len;
+  ogg_page_checksum_set(&page);
+
+  audio::Media plain;
+  std::string error;
+  ASSERT_TRUE(audio::probeOgg(tone, plain, error)) << error;
+  std::string noise(16 << 20, '\0');
+  uint32_t seed = 1;
+  for (char& c : noise) c = char((seed = seed * 1103515245u + 12345u) >> 24);
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"1 MB of zeros", tone + std::string(1 << 20, '\0')},
+      {"16 MB of zeros", tone + std::string(16 << 20, '\0')},
+      {"no end mark, 16 MB of zeros", unended + std::string(16 << 20, '\0')},
+      {"no end mark, 16 MB of noise", unended + noise},
+  };
+  for (const Case& c : cases) {
+    audio::Media media;
+    size_t read = 0;
+    ASSERT_TRUE(audio::probeOgg(c.bytes, media, error, &read)) << c.name << ": " << error;
+    EXPECT_EQ(media.frames, plain.frames) << c.name;
+    EXPECT_LE(read, 2 * c.bytes.size()) << c.name;
+  }
+}
+
+// A chained file (Ogg files written one after the other) is its first link,
+// whose channels and rate the media has: the links after it are not played,
+// whole or damaged. The library's seekable open leaked what it had read of a
+// damaged second link.
+TEST_F(SoundEngineTest, AChainedOggIsItsFirstLinkAndADamagedSecondLeaksNothing) {
+  const std::string first = audio::encodeToneOgg(0.25, 440.0, 22050);
+  const std::string second = audio::encodeToneOgg(0.5, 220.0, 22050, 2);
+  std::vector<std::int16_t> firstSamples, samples;
+  std::string error;
+  ASSERT_TRUE(audio::decodeOgg(first, firstSamples, error)) << error;
+  const std::pair<const char*, std::string> cases[] = {
+      {"a whole second link", first + second},
+      {"the second cut in its first page", first + second.substr(0, 20)},
+      {"the second cut in its headers", first + second.substr(0, 200)},
+      {"the second cut in its sound", first + second.substr(0, second.size() / 2)},
+      {"the second damaged in its headers", first + second.substr(0, 100) + std::string(300, 'x') + second.substr(400)},
+  };
+  for (const auto& [name, bytes] : cases) {
+    audio::Media media;
+    ASSERT_TRUE(audio::probeOgg(bytes, media, error)) << name << ": " << error;
+    EXPECT_EQ(media.channels, 1) << name;
+    EXPECT_EQ(size_t(media.frames), firstSamples.size()) << name;
+    ASSERT_TRUE(audio::decodeOgg(bytes, samples, error)) << name << ": " << error;
+    EXPECT_EQ(samples, firstSamples) << name;
+    audio::OggReader reader(bytes);
+    ASSERT_TRUE(reader.isOpen()) << name;
+    for (int pass = 0; pass < 2; ++pass) {
+      std::vector<std::int16_t> piece(firstSamples.size() + 4096);
+      long got = 0;
+      for (long n; (n = reader.read(piece.data() + got, 1000)) > 0;) got += n;
+      EXPECT_EQ(size_t(got), firstSamples.size()) << name << ", pass " << pass;
+      EXPECT_TRUE(std::equal(firstSamples.begin(), firstSamples.end(), piece.begin())) << name;
+      ASSERT_TRUE(reader.rewind()) << name;
+    }
   }
 }
 

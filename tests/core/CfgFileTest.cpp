@@ -39,10 +39,9 @@ TEST(CfgFile, ReadsTheLinesOfAFile) {
        {"bind INPUT_KB_F1 con_toggle", "event startupComplete"}},
       {"a 0xFF byte splits a line", "max_fps 30\xFFwireframe 1\r\n", {"max_fps 30", "wireframe 1"}},
       {"a 0xFF byte after blanks ends the line at the blanks", "fov 0.9 \t\xFF\n", {"fov 0.9"}},
-      // Every stored line starts with something other than a blank, and a
-      // line that a 0xFF byte ends at once is no line.
-      {"a 0xFF byte at the start of a line", "\xFF" "fov 1.0\n\xFF\xFF\ncon_lines 30\n\t\xFF",
-       {"fov 1.0", "con_lines 30"}},
+      // Found by the configuration fuzz target: each was stored as an empty line.
+      {"a line starting with a 0xFF byte", "\xFF""fov 0.9\n\xFF\n", {"fov 0.9"}},
+      {"0xFF bytes after blanks", "  \xFF \xFF\xFFmax_fps 30", {"max_fps 30"}},
       {"blanks inside a line stay", "con_lines  30\n", {"con_lines  30"}},
       {"an empty file", "", {}},
       {"blanks only", " \t\n\r\n  \n", {}},
