@@ -8,7 +8,8 @@
 // The whole file is checked before anything reaches a device: a file that
 // ends early, names a vertex type that does not exist, has no vertices or no
 // indices, holds an index past its vertices, a blend index or parent past its
-// bones, or an animation whose tracks do not match the bones (one track per
+// bones, bones whose parents go round in a loop (two bones each other's
+// parent), or an animation whose tracks do not match the bones (one track per
 // bone, each with a key, times never falling) is
 // refused with a text saying what is wrong and where. Counts are checked
 // against the bytes left before anything is allocated, so a damaged count

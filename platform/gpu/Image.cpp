@@ -7,7 +7,6 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 
 #include "platform/os/Files.h"
 
@@ -282,12 +281,11 @@ bool decodeImage(const uint8_t* bytes, size_t size, Image& out, std::string& err
 }
 
 bool loadImageFile(const std::string& path, Image& out, std::string& error) {
-  std::ifstream in = os::openInput(path, true);
-  if (!in) {
-    error = "cannot open '" + path + "'";
+  std::vector<uint8_t> bytes;
+  if (std::string why = os::readWholeFile(path, bytes, os::limits::kImage); !why.empty()) {
+    error = path + ": " + why;
     return false;
   }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (!decodeImage(bytes.data(), bytes.size(), out, error)) {
     error = path + ": " + error;
     return false;

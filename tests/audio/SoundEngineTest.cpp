@@ -6,9 +6,11 @@
 #include <ogg/ogg.h>
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 
 #include "BankFolder.h"
+#include "platform/os/Files.h"
 #include "support/FakeClock.h"
 
 namespace Thornwick::testing {
@@ -184,8 +186,6 @@ TEST_F(SoundEngineTest, MalformedBanksAreRefusedWholeWithTheirLine) {
       {"OSTBANK 2\nmedia a beep.ogg far=-3\n", "line 2: \"far=-3\" is not a distance in units"},
       {"OSTBANK 2\nmedia a beep.ogg near=600 far=500\n", "line 2: media \"a\" needs 0 < near < far"},
       {"OSTBANK 2\nmedia a beep.ogg near=0\n", "line 2: media \"a\" needs 0 < near < far"},
-      {"OSTBANK 1\nmedia a gone.ogg\n", "line 2: media file \"gone.ogg\" is missing"},
-      {"OSTBANK 1\nmedia a Init.bnk\n", "line 2: media file \"Init.bnk\": not an Ogg Vorbis file"},
       {"OSTBANK 1\nmedia a beep.ogg\nmedia a hum.ogg\n", "line 3: media \"a\" is declared twice"},
       {"OSTBANK 1\nevent e play:nope\n", "line 2: media \"nope\" is not declared"},
       {"OSTBANK 1\nmedia a beep.ogg\nevent e jump:a\n", "line 3: action \"jump:a\" is not play:, loop:, stop: or stopall"},
@@ -205,6 +205,43 @@ TEST_F(SoundEngineTest, MalformedBanksAreRefusedWholeWithTheirLine) {
     EXPECT_NE(engine.lastError().find(c.error), std::string::npos) << engine.lastError();
     EXPECT_TRUE(engine.loadedBanks().empty());
     EXPECT_TRUE(engine.mediaNames().empty());
+    engine.term();
+  }
+}
+
+// A media file that cannot be taken costs its own sound only: the bank
+// loads without it, says why in one warning naming the bank, its line and
+// the file, and the events that would play it play nothing.
+TEST_F(SoundEngineTest, AMediaFileThatCannotBeTakenLeavesOnlyItsOwnSoundOut) {
+  struct Case {
+    std::string file;  // as the bank names it
+    const char* why;
+  } cases[] = {
+      {"gone.ogg", "it is missing"},
+      {"Init.bnk", "not an Ogg Vorbis file"},
+      {".", "it is a folder, not a file"},
+      {"folder", "it is a folder, not a file"},
+      {std::string("be\0ep.ogg", 8), "it is not a file (its name holds a NUL byte)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    start();
+    std::filesystem::create_directories(root_ / "assets" / "sound" / "folder");
+    write(root_ / "assets" / "sound" / "Init.bnk",
+          "OSTBANK 2\nmedia good beep.ogg\nmedia bad " + c.file + " 2d\nevent both play:good play:bad\nevent one play:bad\n");
+    ASSERT_EQ(engine.loadBank("Init.bnk"), Result::Success) << engine.lastError();
+    EXPECT_EQ(engine.lastWarnings(), std::vector<std::string>{"bank \"assets\\sound\\Init.bnk\" line 3: media file " +
+                                                              os::quoted(c.file) + ": " + c.why +
+                                                              "; what plays media \"bad\" stays silent"});
+    EXPECT_EQ(engine.mediaNames(), std::vector<std::string>{"good"});
+    EXPECT_NE(engine.postEvent("both", audio::kNoObject), audio::kInvalidPlayingId);
+    EXPECT_EQ(engine.voiceCount(), 1u) << "the good media plays";
+    EXPECT_NE(engine.postEvent("one", audio::kNoObject), audio::kInvalidPlayingId) << "an event left with nothing to play is no fault";
+    EXPECT_EQ(engine.voiceCount(), 1u);
+    // The next load starts with no warning.
+    write(root_ / "assets" / "sound" / "Other.bnk", "OSTBANK 2\nevent quiet stopall\n");
+    EXPECT_EQ(engine.loadBank("Other.bnk"), Result::Success);
+    EXPECT_TRUE(engine.lastWarnings().empty());
     engine.term();
   }
 }
