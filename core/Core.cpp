@@ -101,6 +101,11 @@ void Core::step() {
     preciseSleep(frameTimeCap - static_cast<float>(timer.getElapsedTime() - lastFrameEnd));
   }
   eventHandler.update();
+  // A quit asked for by this frame's messages (a menu's Quit, the console's
+  // "exit") shuts down at the next step; until then nothing is updated or
+  // drawn for a game that is ending, which on a slow display took a whole
+  // frame more.
+  if (quitRequested) return;
   taskManager.dispatchTasks();
   layerManager.updateLayers();
   lastFrameEnd = static_cast<float>(timer.getElapsedTime());

@@ -172,6 +172,29 @@ TEST(Core, TheMainLoopEndsCleanlyWhenQuitIsRequested) {
                               "shutdown GameLogic"}));
 }
 
+TEST(Core, AQuitAskedForByAFramesMessagesUpdatesAndDrawsNothingMore) {
+  // A menu's Quit or the console's "exit" reaches the game as a message: the
+  // frame that delivers it runs no layer (no frame is drawn for nobody), and
+  // the next step shuts down, as always.
+  Strings journal;
+  Core core;
+  std::vector<Delivery> log;
+  RecordingListener quitter("q", &log);
+  quitter.onMessage = [&](const std::string&) { core.requestQuit(); };
+  core.layerManager.add(new JournalLayer("View", core, journal));
+  core.layerManager.add(new JournalLayer("GameLogic", core, journal));
+  core.startup(RawStore());
+  quitter.join(core.eventHandler, {"exit_game"});
+  core.step();
+  core.eventHandler.send("exit_game", 0);
+  core.step();  // delivers it
+  EXPECT_TRUE(core.running);
+  core.step();  // the shut-down step
+  EXPECT_FALSE(core.running);
+  EXPECT_EQ(journal, (Strings{"init View", "init GameLogic", "update View 1", "update GameLogic 1", "shutdown GameLogic",
+                              "shutdown View"}));
+}
+
 TEST(Core, FrameNumberIsTheLow32BitsOfTheFrameCount) {
   Core core;
   core.startup(RawStore());

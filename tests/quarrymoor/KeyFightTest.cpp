@@ -14,13 +14,27 @@
 // Mines do land on the two platforms that phase 3 drops: the run counts
 // those that went down the pit (they would have been stranded there) and
 // wants some. At the win no mine hovers over the player.
+//
+// One fight is also won through the real window: the game's SDL window on a
+// virtual X display (Xvfb) of the test's own, the same player's keys pressed
+// and let go by xdotool as a person's would be, each one held until the
+// window procedure has taken it (its key state changes) before the next
+// frame runs: no key is lost or seen late, however slow the X server is.
+#include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <string>
 
 #include "core/Random.h"
+#include "input/InputState.h"
+#include "input/KeyMapping.h"
+#include "platform/window/MainWindow.h"
 #include "quarrymoor/BotRun.h"
 #include "quarrymoor/KeyPlayer.h"
+#include "support/KeepGlDriver.h"
+#include "support/VirtualDisplay.h"
 
 namespace quarrymoortest {
 namespace {
@@ -37,7 +51,7 @@ struct FightRecord {
   int sunk = 0;
 };
 
-class FightByKeys : public BotRun, public ::testing::WithParamInterface<int> {
+class KeyFight : public BotRun {
  protected:
   // The arena's player is left to the keys: the test behaviour of BotRun
   // (which hits the robot by itself) is not listed.
@@ -53,9 +67,11 @@ class FightByKeys : public BotRun, public ::testing::WithParamInterface<int> {
     std::map<int32_t, MineSeen> lastSeen;
     std::map<int32_t, int> strandedFor;  // frames a mine has lain where the player cannot go
     KeyPlayer keys;
+    keys.press = press;
     beforeFrame = [&] { keys.play(); };
     const bool over = stepUntil(
         [&] {
+          if (keysLost) return true;
           const BossFight& f = bossFight();
           checkCounts(seed);
           const std::vector<MineSeen> mines = minesInPlay();
@@ -80,7 +96,7 @@ class FightByKeys : public BotRun, public ::testing::WithParamInterface<int> {
     beforeFrame = nullptr;
     keys.letGoOfEverything();
     record.frames = frames - start;
-    record.won = over && currentMenu() == "menu_win";
+    record.won = over && !keysLost && currentMenu() == "menu_win";
     record.health = playerHealth();
     if (record.won) {
       for (const MineSeen& m : minesInPlay())
@@ -100,7 +116,29 @@ class FightByKeys : public BotRun, public ::testing::WithParamInterface<int> {
       EXPECT_LE(listed[q], kMaxMinesPerQuadrant) << "seed " << seed << ", quadrant " << q;
     }
   }
+
+  // What presses the player's keys (unset: the window procedure's entry),
+  // and whether a key went astray, which ends the fight.
+  std::function<void(win::WParam, bool)> press;
+  bool keysLost = false;
+
+  void report(uint32_t seed, const FightRecord& r) {
+    std::printf("seed %u: %s in %ld frames (%.1f s of game time), health %d, %d mines down the pit (%d in phase 3)\n",
+                seed, r.won ? "won" : "not won", r.frames, r.frames / 60.0, r.health, r.sunk, r.sunkInPhase3);
+    if (r.won) return;
+    Object* me = player();
+    std::printf("  the player at %.0f, %.0f, %.0f, holding %d\n", me ? me->position.x : 0, me ? me->position.y : 0,
+                me ? me->position.z : 0, me ? me->getComponent<Data>()->gets32("input_heldObject") : 0);
+    for (const MineSeen& m : minesInPlay())
+      std::printf("  mine %d %s at %.0f, %.0f, %.0f\n", m.id, m.state.c_str(), m.position.x, m.position.y,
+                  m.position.z);
+    ADD_FAILURE() << "seed " << seed << ": no win after " << r.frames << " frames: phase " << bossFight().phase + 1
+                  << ", state " << bossFight().stateCode << ", menu " << currentMenu() << ", health " << r.health
+                  << ", " << bossFight().mineList.size() << " mines listed";
+  }
 };
+
+class FightByKeys : public KeyFight, public ::testing::WithParamInterface<int> {};
 
 TEST_P(FightByKeys, EveryFightIsWonByRunningPickingUpAndThrowing) {
   startGame();
@@ -115,25 +153,105 @@ TEST_P(FightByKeys, EveryFightIsWonByRunningPickingUpAndThrowing) {
     fighter = fightStartsAfter([] { act("menu_active"); }, fighter);
     ASSERT_GT(fighter, 0);
     const FightRecord r = fight(seed);
-    std::printf("seed %u: %s in %ld frames (%.1f s of game time), health %d, %d mines down the pit (%d in phase 3)\n",
-                seed, r.won ? "won" : "not won", r.frames, r.frames / 60.0, r.health, r.sunk, r.sunkInPhase3);
-    if (!r.won) {
-      Object* me = player();
-      std::printf("  the player at %.0f, %.0f, %.0f, holding %d\n", me ? me->position.x : 0, me ? me->position.y : 0,
-                  me ? me->position.z : 0, me ? me->getComponent<Data>()->gets32("input_heldObject") : 0);
-      for (const MineSeen& m : minesInPlay())
-        std::printf("  mine %d %s at %.0f, %.0f, %.0f\n", m.id, m.state.c_str(), m.position.x, m.position.y,
-                    m.position.z);
-    }
-    ASSERT_TRUE(r.won) << "seed " << seed << ": no win after " << r.frames << " frames: phase "
-                       << bossFight().phase + 1 << ", state " << bossFight().stateCode << ", menu " << currentMenu()
-                       << ", health " << r.health << ", " << bossFight().mineList.size() << " mines listed";
+    report(seed, r);
+    if (!r.won) return;
     sunkInPhase3 += r.sunkInPhase3;
   }
   EXPECT_GT(sunkInPhase3, 0) << "no mine landed on a platform that phase 3 dropped";
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, FightByKeys, ::testing::Range(0, kCases));
+
+// xdotool on the test's display; the time limit only ends a call that hangs
+// (a focus request that is never answered).
+int xdotool(const std::string& display, const std::string& arguments) {
+  return std::system(("DISPLAY=" + display + " timeout 10 xdotool " + arguments + " >/dev/null 2>&1").c_str());
+}
+
+// The names xdotool gives the player's keys.
+std::string keyName(win::WParam key) {
+  switch (key) {
+    case win::VK_SPACE: return "space";
+    case win::VK_SHIFT: return "shift";
+    case win::VK_RETURN: return "Return";
+    default: return std::string(1, char(std::tolower(int(key))));
+  }
+}
+
+class FightInTheWindow : public KeyFight {
+ protected:
+  static void SetUpTestSuite() { display = new Thornwick::testing::VirtualDisplay; }
+  static void TearDownTestSuite() {
+    delete display;
+    display = nullptr;
+  }
+  void SetUp() override {
+    KeyFight::SetUp();
+    ASSERT_TRUE(display->selectForVideo()) << "Xvfb did not start";
+    press = [this](win::WParam key, bool down) { typeKey(key, down); };
+  }
+  void TearDown() override {
+    // The video system's shut-down would unload Mesa's driver, whose
+    // never-freed table the leak check would then report.
+    Thornwick::testing::keepGlDriverLoaded();
+    KeyFight::TearDown();
+  }
+
+  // Gives the game's window the keyboard focus (asked again while the
+  // window is not yet viewable and refuses it).
+  bool focusTheWindow() {
+    for (int attempt = 0; attempt < 10; ++attempt)
+      if (xdotool(display->display, "search --name '^Quarrymoor$' windowfocus --sync") == 0) return true;
+    return false;
+  }
+
+  // The key pressed or let go in the focused window, then the window's
+  // messages taken until its state shows it, with no frame run meanwhile.
+  // Only a minute ends the wait: a busy machine's X server can be slow to
+  // deliver what xdotool sent.
+  void typeKey(win::WParam key, bool down) {
+    if (keysLost) return;
+    const std::string name(keyNameForVirtualKey(key));
+    if (xdotool(display->display, std::string(down ? "keydown " : "keyup ") + keyName(key)) != 0) {
+      ADD_FAILURE() << "xdotool could not press " << keyName(key);
+      keysLost = true;
+      return;
+    }
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    for (;;) {
+      win::QueuedMessage message;
+      while (win::peekMessage(message)) win::dispatchMessage(message);
+      const int32_t state = inputState().key(name);
+      if (down ? state == KeyState::Pressed || state == KeyState::Held : state == KeyState::Released) return;
+      if (std::chrono::steady_clock::now() > giveUp) {
+        ADD_FAILURE() << name << (down ? " pressed" : " let go") << " in the window never reached the game";
+        keysLost = true;
+        return;
+      }
+    }
+  }
+
+  static inline Thornwick::testing::VirtualDisplay* display = nullptr;
+};
+
+TEST_F(FightInTheWindow, TheFightIsWonWithKeysPressedInTheRealWindow) {
+  startGame();
+  ASSERT_TRUE(focusTheWindow()) << "the game's window did not take the focus";
+  ASSERT_TRUE(stepUntil([] { return currentMenu() == "menu_main"; }, 600)) << "the main menu did not open";
+  // Enter on the main menu's Start, held across a frame.
+  const int32_t fighter = fightStartsAfter(
+      [&] {
+        typeKey(win::VK_RETURN, true);
+        stepUntil([] { return false; }, 1);
+        typeKey(win::VK_RETURN, false);
+      },
+      -1);
+  ASSERT_GT(fighter, 0);
+  ASSERT_FALSE(keysLost);
+  const uint32_t seed = 1;
+  const FightRecord r = fight(seed);
+  report(seed, r);
+}
 
 }  // namespace
 }  // namespace quarrymoortest

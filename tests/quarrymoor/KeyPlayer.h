@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -107,6 +108,10 @@ class KeyPlayer {
     steer(p, waypoint(p, target), carrying);
   }
 
+  // Presses or lets go of a key; unset, the key's message goes straight to
+  // the window procedure's entry.
+  std::function<void(win::WParam key, bool down)> press;
+
   void letGoOfEverything() {
     for (win::WParam key : std::set<win::WParam>(down)) hold(key, false);
     spaceDown = false;
@@ -137,7 +142,10 @@ class KeyPlayer {
   void hold(win::WParam key, bool on) {
     const bool isDown = down.count(key) > 0;
     if (on == isDown) return;
-    translateWindowMessage(on ? win::WM_KEYDOWN : win::WM_KEYUP, key);
+    if (press)
+      press(key, on);
+    else
+      translateWindowMessage(on ? win::WM_KEYDOWN : win::WM_KEYUP, key);
     if (on)
       down.insert(key);
     else
