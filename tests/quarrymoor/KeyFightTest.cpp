@@ -36,6 +36,10 @@
 #include "support/KeepGlDriver.h"
 #include "support/VirtualDisplay.h"
 
+// The X11 video system's own lasting allocations are in the project's one
+// suppression list, found also when the tests run outside tools/test.sh.
+extern "C" const char* __lsan_default_options() { return "suppressions=" OSTREL_LSAN_SUPPRESSIONS; }
+
 namespace quarrymoortest {
 namespace {
 
