@@ -99,10 +99,12 @@ class GameRun : public ::testing::Test {
   }
 
   // Before start: the game runs on a clock stepped a sixtieth of a second
-  // before every frame, starting where the real one stands.
+  // before every frame, starting where the core's timer started, so that
+  // every run reads the same times (the physics works on the timer's
+  // seconds, and a different start rounds them differently).
   void useFrameClock() {
     clock = std::make_unique<FrameClock>();
-    clock->now = os::performanceCounter();
+    clock->now = Core::instance().timer.startCount;
     os::setClock(clock.get());
     resetAveragedFrameTime();
   }

@@ -5,7 +5,7 @@
 // procedure's key messages and the game's own bindings and controls. The
 // game runs on a clock stepped a sixtieth of a second a frame, so the
 // robot's fists and the platforms move as they do at 60 frames a second and
-// each seed plays the same on any machine, under any load.
+// each seed plays the same in every run, under any load.
 //
 // Every fight must reach the win menu within twenty minutes of game time:
 // none stalls. In every frame no quadrant's mine count is below 0 or above
