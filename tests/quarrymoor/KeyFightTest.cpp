@@ -20,6 +20,8 @@
 // and let go by xdotool as a person's would be, each one held until the
 // window procedure has taken it (its key state changes) before the next
 // frame runs: no key is lost or seen late, however slow the X server is.
+#include <SDL.h>
+
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -186,6 +188,12 @@ class FightInTheWindow : public KeyFight {
  protected:
   static void SetUpTestSuite() { display = new Thornwick::testing::VirtualDisplay; }
   static void TearDownTestSuite() {
+    // The video system lets go of its X connection before the server goes;
+    // left to the end of the process, its first look at a display that is
+    // gone ends the process with an X I/O error. Mesa's driver stays loaded
+    // (see TearDown).
+    SDL_GL_UnloadLibrary();
+    SDL_Quit();
     delete display;
     display = nullptr;
   }
