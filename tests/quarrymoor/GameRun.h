@@ -99,12 +99,15 @@ class GameRun : public ::testing::Test {
   }
 
   // Before start: the game runs on a clock stepped a sixtieth of a second
-  // before every frame, starting where the core's timer started, so that
-  // every run reads the same times (the physics works on the timer's
-  // seconds, and a different start rounds them differently).
+  // before every frame, starting ten seconds after the core's timer started
+  // (the process is younger than that here), so that every run reads the
+  // same times (the physics works on the timer's seconds, and a different
+  // start rounds them differently) and none goes back.
   void useFrameClock() {
     clock = std::make_unique<FrameClock>();
-    clock->now = Core::instance().timer.startCount;
+    const int64_t tenSeconds = 10 * os::performanceFrequency();
+    const int64_t started = Core::instance().timer.startCount, now = os::performanceCounter();
+    clock->now = started + ((now - started) / tenSeconds + 1) * tenSeconds;
     os::setClock(clock.get());
     resetAveragedFrameTime();
   }
