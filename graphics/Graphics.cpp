@@ -201,7 +201,15 @@ uint32_t Graphics::backBufferHeight() { return device ? device->presentParams.Ba
 OverlayRenderer& Graphics::overlayRenderer() { return *overlay; }
 
 void Graphics::update() {
-  if (!device || device->checkLost()) return;
+  if (!beginFrame()) return;
+  clearTarget();
+  drawScene();
+  draw2D();
+  endFrame();
+}
+
+bool Graphics::beginFrame() {
+  if (!device || device->checkLost()) return false;
   updateMatrices();
   frameTime = averagedFrameTime();
   scene.frameTime = frameTime;
@@ -214,14 +222,19 @@ void Graphics::update() {
     particleManager->update();
     updateLights();
   }
+  return true;
+}
+
+void Graphics::clearTarget() {
   renderTarget = device->getRenderTarget();
   device->currentTarget = renderTarget;
   IDirect3DDevice9* d3d = device->device;
   d3d->SetRenderTarget(0, renderTarget->surface);
   d3d->Clear(0, nullptr, renderTarget->clearFlags, renderTarget->clearColour, renderTarget->clearDepth,
              renderTarget->clearStencil);
-  drawScene();
-  draw2D();
+}
+
+void Graphics::endFrame() {
   device->present();
   frameShapes.clear();
   debugLines->clear();

@@ -73,9 +73,10 @@ class GameRun : public ::testing::Test {
     std::ofstream(dir / "assets" / "script" / name, std::ios::binary) << text;
   }
 
-  // Starts the game as its entry does, then lets its frames run unpaced.
-  void start() {
-    Graphics::direct3dSource = [](UINT) { return gpu::createNullDirect3D9(); };
+  // Starts the game as its entry does, then lets its frames run unpaced;
+  // on the null Direct3D unless given another.
+  void start(std::function<IDirect3D9*(UINT)> direct3d = {}) {
+    Graphics::direct3dSource = direct3d ? direct3d : [](UINT) { return gpu::createNullDirect3D9(); };
     Core& core = Core::instance();
     args.setI("instance", 0);
     args.setI("prev_instance", 0);
