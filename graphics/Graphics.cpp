@@ -267,6 +267,8 @@ void Graphics::drawSkybox() {
   d3d->SetRenderState(D3DRS_ZENABLE, FALSE);
   d3d->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
   d3d->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  // The 2D pass leaves blending on; the sky covers what the last frame left.
+  d3d->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
   if (!skyboxMesh || !skyboxPixelShader || !skyboxVertexShader) return;
   d3d->SetPixelShader(skyboxPixelShader->shader);
   d3d->SetVertexShader(skyboxVertexShader->shader);

@@ -1,5 +1,7 @@
 #include "graphics/MeshManager.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <iterator>
 #include <sstream>
@@ -72,6 +74,36 @@ Shader* shaderFrom(DX9ResourceCache* cache, const std::string& name) {
 namespace {
 uint64_t lastManagerSerial = 0;
 }  // namespace
+
+MergedLights mergeLights(const MeshScene& scene) {
+  MergedLights out;
+  const int n = std::min(scene.lightCount, MeshScene::kLights);
+  // Directional lights, then point lights: the shaders loop over each kind.
+  for (bool directional : {true, false}) {
+    for (int i = 0; i < n; ++i) {
+      if ((scene.lightTypes[i] == 2) != directional) continue;
+      float at[4] = {scene.lightPositions[i].x, scene.lightPositions[i].y, scene.lightPositions[i].z, 1.0f};
+      if (directional) {
+        const Vec3& d = scene.lightDirections[i];
+        const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        // Toward the light, against its direction; one without a direction
+        // lights nothing.
+        const float k = length > 0 ? -1.0f / length : 0.0f;
+        at[0] = d.x * k, at[1] = d.y * k, at[2] = d.z * k, at[3] = 0.0f;
+      }
+      int m = directional ? 0 : out.directional;
+      while (m < out.count && !std::equal(at, at + 4, out.lights[m])) ++m;
+      if (m == out.count) {
+        std::copy(at, at + 4, out.lights[m]);
+        ++out.count;
+        if (directional) ++out.directional;
+      }
+      const float* c = scene.lightColours[i];
+      for (int k = 0; k < 3; ++k) out.colours[m][k] += c[k] * c[3];
+    }
+  }
+  return out;
+}
 
 std::string MeshManager::converterBeside(const std::string& programFolder) {
   return programFolder + "/tools/fbxconverter/fbxconverter";
@@ -344,6 +376,12 @@ void MeshManager::drawMesh(Mesh& mesh, const Matrix4& viewT, const Matrix4& view
   const int count[4] = {scene->lightCount, 0, 0, 0};
   d3d->SetPixelShaderConstantI(0, &types[0][0], MeshScene::kLights);
   d3d->SetPixelShaderConstantI(8, count, 1);
+  // The same lights merged, which is what the shaders read.
+  const MergedLights merged = mergeLights(*scene);
+  d3d->SetPixelShaderConstantF(29, &merged.lights[0][0], MeshScene::kLights);
+  d3d->SetPixelShaderConstantF(37, &merged.colours[0][0], MeshScene::kLights);
+  const int mergedCounts[4] = {merged.directional, merged.count, 0, 0};
+  d3d->SetPixelShaderConstantI(9, mergedCounts, 1);
 
   const TextureRef* maps[5] = {&mesh.diffuseMap, &mesh.emissiveMap, &mesh.normalMap, &mesh.specularMap,
                                &mesh.alphaMap};

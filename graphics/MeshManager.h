@@ -12,7 +12,11 @@
 // - A name whose extension is not "bin" is a model for the converter, which
 //   is started and not waited for; the `.bin` it is to write is read at
 //   once, so the first load after a new conversion may still find none.
-// - Every draw sets all the states, constants, textures and buffers it uses.
+// - Every draw sets all the states, constants, textures and buffers it uses:
+//   every register of the mesh pass's layout (the eight lights as they are
+//   among them), and after them the same lights merged, which is what the
+//   shaders read (pixel-shader c29-c36 directions or positions, c37-c44
+//   colours, i9 = (directional count, count); see MergedLights).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -38,6 +42,19 @@ struct MeshScene {
   int32_t lightCount = 0;
   float frameTime = 0;
 };
+
+// The scene's lights as the mesh shaders take them: lights that shine alike,
+// from one place or along one direction, light a surface as one light of
+// their colours' sum, so each such group is counted once. Directional
+// lights (type 2) come first, each as the unit vector toward it (w 0); then
+// point lights (any other type), each as its position (w 1); colours times
+// their alpha.
+struct MergedLights {
+  float lights[MeshScene::kLights][4] = {};
+  float colours[MeshScene::kLights][4] = {};
+  int32_t directional = 0, count = 0;
+};
+MergedLights mergeLights(const MeshScene& scene);
 
 class MeshManager {
  public:

@@ -8,15 +8,17 @@
 // the same order with the same states, their diffuse map only, no lighting,
 // no sky, particles or overlay), so the ratio game / reference is measured
 // under the same load. Last, what an extra drawn object costs: the fight
-// with 100, 200 and 400 more small models in view.
+// with 100, 200 and 400 more small models, on a back buffer of 160x90 so
+// that the cost is the draws' own.
 //
 // Each size runs in a program of its own (a run starts and stops the
 // program's one core, and the core opens its script machine before main),
 // started in a scratch copy of the assets found beside the checkout, so the
 // bench runs from any folder. Nobody plays: the fight runs on its own.
 //
-//   arena_bench                     1280x720 and 1920x1080, then the null device
-//   arena_bench 1920x1080 null      any sizes, "null" for the null device
+//   arena_bench                  1280x720, 1920x1080, null, extras, null-extras
+//   arena_bench 1920x1080 null   any sizes; "null" the null device; "extras"
+//                                and "null-extras" the extra models on each
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -253,7 +255,7 @@ void addModels(int count) {
   }
 }
 
-int run(const std::string& device, UINT width, UINT height) {
+int run(const std::string& device, UINT width, UINT height, bool extras) {
   setenv("LP_NUM_THREADS", "0", 0);
   const bool gl = device != "null";
   if (gl)
@@ -310,32 +312,37 @@ int run(const std::string& device, UINT width, UINT height) {
       Reference* ref = gl ? &reference : nullptr;
       // The intro's bars are in after 30 frames.
       for (int i = 0; i < kWarmFrames; ++i) core.step();
-      Tally cutScene = measure(core, ref, frames);
+      Tally cutScene;
+      if (!extras) cutScene = measure(core, ref, frames);
       ok = stepUntil([] { return !bossFight().letterboxOn && bossFight().letterboxHeight <= 0; });
       for (int i = 0; i < kWarmFrames; ++i) core.step();
-      Tally fight = measure(core, ref, frames);
-      char title[160];
-      if (gl)
-        std::snprintf(title, sizeof title, "The arena at %ux%u on the headless GL device (llvmpipe, one thread)",
-                      width, height);
-      else
-        std::snprintf(title, sizeof title, "The arena on the null device (the engine's own work)");
-      printTables(title, {{"fight", fight}, {"cut-scene", cutScene}}, gl);
       if (!ok) std::printf("  (the intro had not ended when the fight was measured)\n");
-
-      // What more models cost: the same fight with 100, 200 and 400 more.
-      std::printf("  more models in view (\"launcher\", one draw each), per extra model:\n");
-      int added = 0;
-      const int extraFrames = gl ? 20 : 600;
-      Tally base = measure(core, nullptr, extraFrames);
-      for (int extra : {100, 200, 400}) {
-        addModels(extra - added);
-        added = extra;
-        for (int i = 0; i < 3; ++i) core.step();
-        Tally more = measure(core, nullptr, extraFrames);
-        std::printf("    %3d more: 3D submission %7.2f us, whole frame %7.2f us\n", extra,
-                    (more.perFrame(kSubmission) - base.perFrame(kSubmission)) / extra,
-                    (more.whole - base.whole) / extraFrames * 1e6 / extra);
+      if (!extras) {
+        Tally fight = measure(core, ref, frames);
+        char title[160];
+        if (gl)
+          std::snprintf(title, sizeof title, "The arena at %ux%u on the headless GL device (llvmpipe, one thread)",
+                        width, height);
+        else
+          std::snprintf(title, sizeof title, "The arena on the null device (the engine's own work)");
+        printTables(title, {{"fight", fight}, {"cut-scene", cutScene}}, gl);
+      } else {
+        // The same fight with 100, 200 and 400 more models, on a back buffer
+        // so small that drawing their pixels costs next to nothing.
+        std::printf("\nMore models in the fight (\"launcher\", one draw each) on the %s device at %ux%u, per "
+                    "extra model:\n", gl ? "GL" : "null", width, height);
+        const int extraFrames = gl ? 120 : 1200;
+        Tally base = measure(core, nullptr, extraFrames);
+        int added = 0;
+        for (int extra : {100, 200, 400}) {
+          addModels(extra - added);
+          added = extra;
+          for (int i = 0; i < 3; ++i) core.step();
+          Tally more = measure(core, nullptr, extraFrames);
+          std::printf("  %3d more: 3D submission %7.2f us, whole frame %7.2f us\n", extra,
+                      (more.perFrame(kSubmission) - base.perFrame(kSubmission)) / extra,
+                      (more.whole - base.whole) / extraFrames * 1e6 / extra);
+        }
       }
     }
   }
@@ -381,16 +388,19 @@ std::filesystem::path scratchCopy(const std::filesystem::path& root) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 5 && std::string(argv[1]) == "--run") return run(argv[2], std::stoul(argv[3]), std::stoul(argv[4]));
+  if (argc == 6 && std::string(argv[1]) == "--run")
+    return run(argv[2], std::stoul(argv[3]), std::stoul(argv[4]), std::string(argv[5]) == "extras");
   std::vector<std::string> jobs(argv + 1, argv + argc);
-  if (jobs.empty()) jobs = {"1280x720", "1920x1080", "null"};
+  if (jobs.empty()) jobs = {"1280x720", "1920x1080", "null", "extras", "null-extras"};
   const std::filesystem::path root = checkout();
   std::printf("arena_bench: the assets of %s\n", root.c_str());
   int status = 0;
   for (const std::string& job : jobs) {
-    UINT width = 0, height = 0;
-    if (job != "null" && (std::sscanf(job.c_str(), "%ux%u", &width, &height) != 2 || !width || !height)) {
-      std::fprintf(stderr, "arena_bench: '%s' is neither a size such as 1280x720 nor \"null\"\n", job.c_str());
+    UINT width = 160, height = 90;
+    const bool null = job.rfind("null", 0) == 0, extras = job.find("extras") != std::string::npos;
+    if (!null && !extras && (std::sscanf(job.c_str(), "%ux%u", &width, &height) != 2 || !width || !height)) {
+      std::fprintf(stderr, "arena_bench: '%s' is not a size such as 1280x720, \"null\", \"extras\" or "
+                   "\"null-extras\"\n", job.c_str());
       return 2;
     }
     const std::filesystem::path dir = scratchCopy(root);
@@ -399,9 +409,9 @@ int main(int argc, char** argv) {
     const pid_t child = fork();
     if (child == 0) {
       if (chdir(dir.c_str()) != 0) _exit(1);
-      const std::string device = job == "null" ? "null" : "headless";
       const std::string w = std::to_string(width), h = std::to_string(height);
-      execl("/proc/self/exe", argv[0], "--run", device.c_str(), w.c_str(), h.c_str(), (char*)nullptr);
+      execl("/proc/self/exe", argv[0], "--run", null ? "null" : "headless", w.c_str(), h.c_str(),
+            extras ? "extras" : "frame", (char*)nullptr);
       _exit(1);
     }
     int result = 1;

@@ -10,14 +10,28 @@
 //   vertex declarations and the compiled shaders meet on the same table.
 // - Programs are linked on first use of a (vertex, pixel) shader pair and
 //   kept; each keeps track of which register-file changes it has seen, so
-//   constants set before a shader switch reach the next shader too.
+//   constants set before a shader switch reach the next shader too, and it
+//   uploads only the registers that changed since it last drew.
+// - A pixel shader becomes one GL shader per way it is drawn: with the alpha
+//   test or without (a shader that may discard keeps llvmpipe from testing
+//   depth before shading), and with the 2D sampler stages that hold a
+//   texture of one colour read as that colour (the default maps the models
+//   are given: llvmpipe then drops the sampling and whatever the colour
+//   makes moot, a highlight of strength 0 say). The picture is the same.
+// - The back buffer holds Direct3D's top row as GL's row 0 (the shaders
+//   turn clip space over, see HlslCompiler.cpp), so that GL's fill rule
+//   takes the pixels Direct3D's takes; Present and the read-backs turn the
+//   image the right way up again.
 // Only one GL device is current at a time (the game has one).
 #include <epoxy/gl.h>
 
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 
@@ -117,15 +131,122 @@ Attribute attributeOf(BYTE type) {
 // the first one's; the game has one device, and tests make them in turn.
 int liveDevices = 0;
 
+// How a pixel shader is drawn: with the alpha test or not, and per sampler
+// stage 0 (sampled) or the one colour it reads as (0xAABBGGRR, bit 32 set).
+struct PixelVariant {
+  bool alphaTest = false;
+  std::array<uint64_t, D3DMAX_SAMPLERS> folded{};
+  auto operator<=>(const PixelVariant&) const = default;
+};
+
+struct ProgramKey {
+  const void* vs = nullptr;
+  const void* ps = nullptr;
+  PixelVariant variant;
+  auto operator<=>(const ProgramKey&) const = default;
+};
+
+// A register array of a program: its elements' locations, as many as the
+// linker kept, and the register-file change it has caught up with.
+struct Registers {
+  std::vector<GLint> at;
+  uint64_t seen = 0;
+};
+
 struct Program {
   GLuint id = 0;
   bool failed = false;
-  GLint vsC = -1, psC = -1, psI = -1, vsI = -1, halfPixel = -1, alphaTest = -1;
-  GLsizei vsCSize = 0, psCSize = 0, psISize = 0;
-  uint64_t vsSeen = 0, psSeen = 0, psISeen = 0;
+  Registers vsC, psC, psI;
+  GLint halfPixel = -1, alphaTest = -1;
   float halfPixelSet[2] = {0, 0};
   float alphaTestSet[4] = {-1, 0, 0, 0};
 };
+
+// What a pixel shader's text allows: the 2D sampler stages it reads only
+// through texture(), textureLod(), textureGrad() or textureProj(), which can
+// be read as one colour instead.
+struct PixelShaderInfo {
+  uint32_t foldable = 0;
+  std::map<PixelVariant, GLuint> compiled;
+};
+
+const char* const kSamplingFunctions[] = {"texture(", "textureLod(", "textureGrad(", "textureProj("};
+
+uint32_t foldableStages(const std::string& glsl, const std::vector<int>& samplers) {
+  uint32_t stages = 0;
+  for (int unit : samplers) {
+    const std::string name = "ps_s" + std::to_string(unit);
+    const std::string declaration = "uniform sampler2D " + name + ";";
+    if (glsl.find(declaration) == std::string::npos) continue;
+    bool onlySampled = true;
+    for (size_t at = glsl.find(name); at != std::string::npos && onlySampled; at = glsl.find(name, at + 1)) {
+      const char next = at + name.size() < glsl.size() ? glsl[at + name.size()] : ' ';
+      if (std::isalnum((unsigned char)next) || next == '_') continue;  // ps_s1 in ps_s12
+      if (at >= 18 && glsl.compare(at - 18, declaration.size(), declaration) == 0) continue;
+      bool sampled = false;
+      for (const char* f : kSamplingFunctions) {
+        const size_t n = std::strlen(f);
+        if (at >= n && glsl.compare(at - n, n, f) == 0 && next == ',') sampled = true;
+      }
+      onlySampled = sampled;
+    }
+    if (onlySampled) stages |= 1u << unit;
+  }
+  return stages;
+}
+
+// The pixel shader's GLSL for one variant.
+std::string variantSource(const std::string& glsl, const PixelVariant& variant) {
+  std::string out = glsl;
+  for (int unit = 0; unit < (int)D3DMAX_SAMPLERS; ++unit) {
+    const uint64_t folded = variant.folded[unit];
+    if (!folded) continue;
+    const std::string name = "ps_s" + std::to_string(unit), call = "d3d_fold" + std::to_string(unit) + "(";
+    for (const char* f : kSamplingFunctions) {
+      const std::string use = std::string(f) + name + ",";
+      for (size_t at = out.find(use); at != std::string::npos; at = out.find(use, at + call.size()))
+        out.replace(at, use.size(), call);
+    }
+    char colour[96];
+    std::snprintf(colour, sizeof colour, "vec4(%.9g, %.9g, %.9g, %.9g)", (float)(folded & 0xFF) * (1.0f / 255.0f),
+                  (float)(folded >> 8 & 0xFF) * (1.0f / 255.0f), (float)(folded >> 16 & 0xFF) * (1.0f / 255.0f),
+                  (float)(folded >> 24 & 0xFF) * (1.0f / 255.0f));
+    std::string functions;
+    for (const char* parameters : {"vec2 c", "vec2 c, float b", "vec3 c", "vec3 c, float b", "vec4 c",
+                                   "vec4 c, float b", "vec2 c, vec2 x, vec2 y"})
+      functions += "vec4 " + call + parameters + ") { return " + colour + "; }\n";
+    const std::string declaration = "uniform sampler2D " + name + ";\n";
+    out.insert(out.find(declaration) + declaration.size(), functions);
+  }
+  if (variant.alphaTest) out.insert(out.find('\n') + 1, "#define D3D_ALPHA_TEST\n");
+  return out;
+}
+
+// The colour a texture gives wherever it is sampled, when all its texels
+// hold the same one (uncompressed formats whose channels GL keeps as bytes).
+bool oneColour(const Image& image, uint32_t& colour) {
+  UINT size = 0;
+  switch (image.format) {
+    case D3DFMT_A8R8G8B8:
+    case D3DFMT_X8R8G8B8: size = 4; break;
+    case D3DFMT_A8:
+    case D3DFMT_L8: size = 1; break;
+    default: return false;
+  }
+  const std::vector<uint8_t>& first = image.data.empty() ? std::vector<uint8_t>() : image.data[0];
+  if (first.size() < size) return false;
+  for (const std::vector<uint8_t>& level : image.data)
+    for (size_t at = 0; at + size <= level.size(); at += size)
+      if (std::memcmp(level.data() + at, first.data(), size) != 0) return false;
+  const uint8_t* p = first.data();
+  switch (image.format) {
+    case D3DFMT_A8R8G8B8: colour = (uint32_t)p[3] << 24 | (uint32_t)p[0] << 16 | (uint32_t)p[1] << 8 | p[2]; break;
+    case D3DFMT_X8R8G8B8: colour = 0xFF000000u | (uint32_t)p[0] << 16 | (uint32_t)p[1] << 8 | p[2]; break;
+    case D3DFMT_A8: colour = (uint32_t)p[0] << 24; break;
+    default: colour = 0xFF000000u | (uint32_t)p[0] << 16 | (uint32_t)p[0] << 8 | p[0]; break;
+  }
+  return true;
+}
 
 class GlDevice final : public DeviceBase {
  public:
@@ -175,14 +296,14 @@ class GlDevice final : public DeviceBase {
   bool readBackBuffer(std::vector<uint32_t>& argb, UINT& width, UINT& height) override {
     width = backWidth_;
     height = backHeight_;
-    return readFramebuffer(backFbo_, width, height, argb);
+    return readFramebuffer(backFbo_, width, height, /*topRowFirst=*/true, argb);
   }
 
   bool readWindow(std::vector<uint32_t>& argb, UINT& width, UINT& height) override {
     if (!windowFbo_) return false;
     width = windowWidth_;
     height = windowHeight_;
-    return readFramebuffer(windowFbo_, width, height, argb);
+    return readFramebuffer(windowFbo_, width, height, /*topRowFirst=*/false, argb);
   }
 
  protected:
@@ -253,6 +374,7 @@ class GlDevice final : public DeviceBase {
     glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, (GLint)data.levels - 1);
     glTexParameteriv(target, GL_TEXTURE_SWIZZLE_RGBA, pf.swizzle);
     if (generateMips) glGenerateMipmap(target);
+    data.oneColour = !data.cube && oneColour(image, data.colour);
     if (glGetError() != GL_NO_ERROR) {
       glDeleteTextures(1, &data.gl);
       data.gl = 0;
@@ -266,31 +388,29 @@ class GlDevice final : public DeviceBase {
     dirty_.textures = ~0u;
   }
 
+  // The shader's GL object as it is drawn without the alpha test and with
+  // every stage sampled; the variants are compiled when a draw needs them.
   HRESULT createShader(ShaderData& data) override {
-    GLuint id = glCreateShader(data.code.stage == ShaderStage::Vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER);
-    const char* text = data.code.glsl.c_str();
-    glShaderSource(id, 1, &text, nullptr);
-    glCompileShader(id);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(id, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-      std::fprintf(stderr, "gpu: GLSL compile failed:\n%s\n", infoLog(id, false).c_str());
-      glDeleteShader(id);
-      return D3DERR_INVALIDCALL;
-    }
-    data.gl = id;
-    return D3D_OK;
+    const bool vertex = data.code.stage == ShaderStage::Vertex;
+    data.gl = compile(vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER, data.code.glsl);
+    return data.gl ? D3D_OK : D3DERR_INVALIDCALL;
   }
 
   void destroyShader(const void* shader, ShaderData& data) override {
     for (auto it = programs_.begin(); it != programs_.end();) {
-      if (it->first.first == shader || it->first.second == shader) {
+      if (it->first.vs == shader || it->first.ps == shader) {
         if (current_ == &it->second) current_ = nullptr;
         if (it->second.id) glDeleteProgram(it->second.id);
         it = programs_.erase(it);
       } else {
         ++it;
       }
+    }
+    auto info = pixelShaders_.find(shader);
+    if (info != pixelShaders_.end()) {
+      for (auto& [variant, id] : info->second.compiled)
+        if (id && id != data.gl) glDeleteShader(id);
+      pixelShaders_.erase(info);
     }
     glDeleteShader(data.gl);
     dirty_.shaders = true;
@@ -326,7 +446,7 @@ class GlDevice final : public DeviceBase {
         LONG x1 = std::max<LONG>(r.x1, 0), y1 = std::max<LONG>(r.y1, 0);
         LONG x2 = std::min<LONG>(r.x2, (LONG)backWidth_), y2 = std::min<LONG>(r.y2, (LONG)backHeight_);
         if (x2 <= x1 || y2 <= y1) continue;
-        glScissor(x1, (GLint)backHeight_ - y2, x2 - x1, y2 - y1);  // rows counted from the top
+        glScissor(x1, y1, x2 - x1, y2 - y1);  // the back buffer's row 0 is the top
         glClear(mask);
       }
       glDisable(GL_SCISSOR_TEST);
@@ -338,9 +458,10 @@ class GlDevice final : public DeviceBase {
   HRESULT draw(const DrawCall& call) override {
     if (dirty_.render) applyRenderStates();
     if (dirty_.samplers) applySamplers();
-    if (dirty_.textures) applyTextures();
+    const bool texturesChanged = dirty_.textures != 0;
+    if (texturesChanged) applyTextures();
     if (dirty_.input || call.instanceStream != instanceStream_) applyInput(call.instanceStream);
-    if (!applyProgram()) return D3DERR_INVALIDCALL;
+    if (!applyProgram(texturesChanged)) return D3DERR_INVALIDCALL;
     GLsizei count = (GLsizei)(call.primitives * 3);
     if (!call.indexed) {
       glDrawArrays(GL_TRIANGLES, (GLint)call.start, count);
@@ -375,7 +496,8 @@ class GlDevice final : public DeviceBase {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, backFbo_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, windowFbo_);  // 0, the window's own, when there is one
     bool sameSize = (UINT)width == backWidth_ && (UINT)height == backHeight_;
-    glBlitFramebuffer(0, 0, (GLint)backWidth_, (GLint)backHeight_, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+    // Turned the right way up: the window's row 0 is its bottom.
+    glBlitFramebuffer(0, 0, (GLint)backWidth_, (GLint)backHeight_, 0, height, width, 0, GL_COLOR_BUFFER_BIT,
                       sameSize ? GL_NEAREST : GL_LINEAR);
     context_->swap();
     glBindFramebuffer(GL_FRAMEBUFFER, backFbo_);
@@ -409,15 +531,15 @@ class GlDevice final : public DeviceBase {
   }
 
   // False also when an earlier call left a GL error: tests see it there.
-  bool readFramebuffer(GLuint fbo, UINT width, UINT height, std::vector<uint32_t>& argb) {
+  bool readFramebuffer(GLuint fbo, UINT width, UINT height, bool topRowFirst, std::vector<uint32_t>& argb) {
     std::vector<uint32_t> rows((size_t)width * height);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
     // Plain RGBA bytes: Mesa reads those back directly.
     glReadPixels(0, 0, (GLsizei)width, (GLsizei)height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
     glBindFramebuffer(GL_FRAMEBUFFER, backFbo_);
     argb.resize(rows.size());
-    for (UINT y = 0; y < height; ++y) {  // GL's row 0 is the bottom
-      const auto* from = reinterpret_cast<const uint8_t*>(&rows[(size_t)(height - 1 - y) * width]);
+    for (UINT y = 0; y < height; ++y) {
+      const auto* from = reinterpret_cast<const uint8_t*>(&rows[(size_t)(topRowFirst ? y : height - 1 - y) * width]);
       for (UINT x = 0; x < width; ++x, from += 4)
         argb[(size_t)y * width + x] = D3DCOLOR_ARGB(from[3], from[0], from[1], from[2]);
     }
@@ -469,18 +591,20 @@ class GlDevice final : public DeviceBase {
     glDepthMask(rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
     glDepthFunc(compareFunction(rs[D3DRS_ZFUNC]));
     // Direct3D names the winding that is culled, as seen on screen; GL the
-    // face. Front faces are counter-clockwise, so culling clockwise
-    // triangles culls the back.
+    // face. The image is drawn upside down (see the top), which turns every
+    // winding over: a triangle clockwise on screen is counter-clockwise in
+    // the back buffer. With clockwise front faces there, culling the back
+    // culls what is clockwise on screen.
     switch (rs[D3DRS_CULLMODE]) {
       case D3DCULL_NONE: glDisable(GL_CULL_FACE); break;
       case D3DCULL_CW:
         glEnable(GL_CULL_FACE);
-        glFrontFace(GL_CCW);
+        glFrontFace(GL_CW);
         glCullFace(GL_BACK);
         break;
       default:
         glEnable(GL_CULL_FACE);
-        glFrontFace(GL_CCW);
+        glFrontFace(GL_CW);
         glCullFace(GL_FRONT);
         break;
     }
@@ -550,7 +674,59 @@ class GlDevice final : public DeviceBase {
     dirty_.input = false;
   }
 
-  Program link(const VertexShader* vs, const PixelShader* ps) {
+  static GLuint compile(GLenum stage, const std::string& glsl) {
+    GLuint id = glCreateShader(stage);
+    const char* text = glsl.c_str();
+    glShaderSource(id, 1, &text, nullptr);
+    glCompileShader(id);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(id, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+      std::fprintf(stderr, "gpu: GLSL compile failed:\n%s\n", infoLog(id, false).c_str());
+      glDeleteShader(id);
+      return 0;
+    }
+    return id;
+  }
+
+  PixelShaderInfo& infoOf(const PixelShader* ps) {
+    auto it = pixelShaders_.find(ps);
+    if (it != pixelShaders_.end()) return it->second;
+    PixelShaderInfo& info = pixelShaders_[ps];
+    info.foldable = foldableStages(ps->data.code.glsl, ps->data.code.samplers);
+    info.compiled[PixelVariant{}] = ps->data.gl;
+    return info;
+  }
+
+  // How the bound pixel shader is to be drawn now.
+  PixelVariant variantFor(const PixelShader* ps) {
+    PixelVariant v;
+    v.alphaTest = state_.render[D3DRS_ALPHATESTENABLE] != FALSE && ps->data.code.glsl.find("D3D_ALPHA_TEST") !=
+                  std::string::npos;
+    const uint32_t foldable = infoOf(ps).foldable;
+    for (int unit : ps->data.code.samplers) {
+      if (!(foldable & (1u << unit))) continue;
+      const TextureData* t = state_.textures[unit] ? textureData(state_.textures[unit]) : nullptr;
+      if (t && t->gl && !t->cube && t->oneColour) v.folded[unit] = 1ull << 32 | t->colour;
+    }
+    return v;
+  }
+
+  GLuint pixelShaderFor(const PixelShader* ps, const PixelVariant& variant) {
+    PixelShaderInfo& info = infoOf(ps);
+    auto it = info.compiled.find(variant);
+    if (it == info.compiled.end())
+      it = info.compiled.emplace(variant, compile(GL_FRAGMENT_SHADER, variantSource(ps->data.code.glsl, variant))).first;
+    return it->second;
+  }
+
+  static Registers registersOf(GLuint program, const std::string& name, GLint size) {
+    Registers r;
+    for (GLint i = 0; i < size; ++i) r.at.push_back(glGetUniformLocation(program, (name + "[" + std::to_string(i) + "]").c_str()));
+    return r;
+  }
+
+  Program link(const VertexShader* vs, const PixelShader* ps, const PixelVariant& variant) {
     Program p;
     for (const std::string& in : ps->data.code.inputs) {
       const auto& written = vs->data.code.outputs;
@@ -559,10 +735,14 @@ class GlDevice final : public DeviceBase {
         p.failed = true;
       }
     }
-    if (p.failed) return p;
+    const GLuint pixels = p.failed ? 0 : pixelShaderFor(ps, variant);
+    if (p.failed || !pixels) {
+      p.failed = true;
+      return p;
+    }
     p.id = glCreateProgram();
     glAttachShader(p.id, vs->data.gl);
-    glAttachShader(p.id, ps->data.gl);
+    glAttachShader(p.id, pixels);
     glLinkProgram(p.id);
     GLint ok = GL_FALSE;
     glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
@@ -574,9 +754,6 @@ class GlDevice final : public DeviceBase {
       return p;
     }
     glUseProgram(p.id);
-    p.vsC = glGetUniformLocation(p.id, "vs_c");
-    p.psC = glGetUniformLocation(p.id, "ps_c");
-    p.psI = glGetUniformLocation(p.id, "ps_i");
     p.halfPixel = glGetUniformLocation(p.id, "d3d_halfpixel");
     p.alphaTest = glGetUniformLocation(p.id, "d3d_alphatest");
     // The linker may drop unread registers at the end of an array; upload
@@ -589,9 +766,8 @@ class GlDevice final : public DeviceBase {
       GLenum type = 0;
       glGetActiveUniform(p.id, (GLuint)i, sizeof name, nullptr, &size, &type, name);
       std::string n = name;
-      if (n.rfind("vs_c", 0) == 0) p.vsCSize = size;
-      if (n.rfind("ps_c", 0) == 0) p.psCSize = size;
-      if (n.rfind("ps_i", 0) == 0) p.psISize = size;
+      for (auto [prefix, registers] : {std::pair{"vs_c", &p.vsC}, {"ps_c", &p.psC}, {"ps_i", &p.psI}})
+        if (n.rfind(prefix, 0) == 0) *registers = registersOf(p.id, prefix, size);
     }
     for (int unit : ps->data.code.samplers) {
       GLint at = glGetUniformLocation(p.id, ("ps_s" + std::to_string(unit)).c_str());
@@ -600,30 +776,37 @@ class GlDevice final : public DeviceBase {
     return p;
   }
 
-  bool applyProgram() {
-    if (dirty_.shaders || !current_) {
-      auto key = std::make_pair((const void*)state_.vertexShader, (const void*)state_.pixelShader);
-      auto it = programs_.find(key);
-      if (it == programs_.end()) it = programs_.emplace(key, link(state_.vertexShader, state_.pixelShader)).first;
-      current_ = &it->second;
-      if (!current_->failed) glUseProgram(current_->id);
+  // Brings the program's copy of a register file up to the device's: the
+  // registers that changed since it last drew, as one run.
+  template <class T, UINT N, class Upload>
+  static void catchUp(Registers& r, const RegisterChanges<N>& changes, const T (*file)[4], Upload upload) {
+    UINT first = 0, last = 0;
+    if (changes.since(r.seen, (UINT)r.at.size(), first, last) && r.at[first] >= 0)
+      upload(r.at[first], (GLsizei)(last - first + 1), file[first]);
+    r.seen = changes.count;
+  }
+
+  bool applyProgram(bool texturesChanged) {
+    const bool alphaTestOn = state_.render[D3DRS_ALPHATESTENABLE] != FALSE;
+    if (dirty_.shaders || !current_ || texturesChanged || alphaTestOn != alphaTestOn_) {
+      alphaTestOn_ = alphaTestOn;
+      ProgramKey key{state_.vertexShader, state_.pixelShader, variantFor(state_.pixelShader)};
+      if (!current_ || key != currentKey_) {
+        auto it = programs_.find(key);
+        if (it == programs_.end())
+          it = programs_.emplace(key, link(state_.vertexShader, state_.pixelShader, key.variant)).first;
+        current_ = &it->second;
+        currentKey_ = key;
+        if (!current_->failed) glUseProgram(current_->id);
+      }
       dirty_.shaders = false;
     }
     Program& p = *current_;
     if (p.failed) return false;
-    if (p.vsSeen != dirty_.vertexFloat) {
-      if (p.vsC >= 0) glUniform4fv(p.vsC, p.vsCSize, state_.vertexFloat[0]);
-      p.vsSeen = dirty_.vertexFloat;
-    }
-    if (p.psSeen != dirty_.pixelFloat) {
-      if (p.psC >= 0) glUniform4fv(p.psC, p.psCSize, state_.pixelFloat[0]);
-      p.psSeen = dirty_.pixelFloat;
-    }
-    if (p.psISeen != dirty_.pixelInt) {
-      if (p.psI >= 0) glUniform4iv(p.psI, p.psISize, state_.pixelInt[0]);
-      p.psISeen = dirty_.pixelInt;
-    }
-    float half[2] = {1.0f / (float)backWidth_, -1.0f / (float)backHeight_};
+    catchUp(p.vsC, dirty_.vertexFloat, state_.vertexFloat, glUniform4fv);
+    catchUp(p.psC, dirty_.pixelFloat, state_.pixelFloat, glUniform4fv);
+    catchUp(p.psI, dirty_.pixelInt, state_.pixelInt, glUniform4iv);
+    float half[2] = {1.0f / (float)backWidth_, 1.0f / (float)backHeight_};
     if (p.halfPixel >= 0 && (half[0] != p.halfPixelSet[0] || half[1] != p.halfPixelSet[1])) {
       glUniform2fv(p.halfPixel, 1, half);
       std::copy_n(half, 2, p.halfPixelSet);
@@ -649,8 +832,11 @@ class GlDevice final : public DeviceBase {
   uint32_t enabledAttributes_ = 0;
   int instanceStream_ = -1;
   bool s3tc_ = false;
-  std::map<std::pair<const void*, const void*>, Program> programs_;
+  std::map<ProgramKey, Program> programs_;
+  std::map<const void*, PixelShaderInfo> pixelShaders_;
   Program* current_ = nullptr;
+  ProgramKey currentKey_;
+  bool alphaTestOn_ = false;  // as the program in use was chosen
 };
 
 }  // namespace

@@ -493,20 +493,26 @@ TEST_F(ShapePixelsTest, TheMeshShadersLightTheirTextureAndFollowTheirBones) {
       {"skinned", "dx9skinnedmesh.vs", "dx9skinnedmesh.ps", skinnedBuffer->object(), 76, VertexSkinned, 0.4f},
   };
   // Ambient 0.2, reflectance 0.5, no colour of its own, one white light
-  // shining straight at the quad, the result scaled by 1.1.
-  float ps[29][4] = {};
+  // shining straight at the quad, the result scaled by 1.1. The light is
+  // given as the mesh pass gives it: as one of the eight (c3-c26, i0-i8),
+  // and merged (c29 the unit vector toward it, c37 its colour, i9 the
+  // counts), which is what the shaders read.
+  float ps[45][4] = {};
   const float fixed[3][4] = {{0.2f, 0.2f, 0.2f, 1}, {0.5f, 0.5f, 0.5f, 1}, {0, 0, 0, 1}};
   std::memcpy(ps, fixed, sizeof fixed);
   ps[11][2] = -1;  // direction of light 0
   for (float& c : ps[19]) c = 1;
   ps[27][0] = 255;
   ps[28][0] = 1.1f;
-  int lights[9][4] = {};
+  ps[29][2] = 1;  // toward the light
+  for (int k = 0; k < 3; ++k) ps[37][k] = 1;
+  int lights[10][4] = {};
   lights[0][0] = 2;  // directional
   const float bones[6][4] = {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0},
                              {1, 0, 0, 0.25f}, {0, 1, 0, 0}, {0, 0, 1, 0}};
   for (int count : {1, 0}) {
     lights[8][0] = count;
+    lights[9][0] = lights[9][1] = count;
     for (const Case& c : cases) {
       begin();
       device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
@@ -517,8 +523,8 @@ TEST_F(ShapePixelsTest, TheMeshShadersLightTheirTextureAndFollowTheirBones) {
       setMatrix(4, Mat::identity());
       setMatrix(8, kOrtho);
       device->SetVertexShaderConstantF(12, &bones[0][0], 6);
-      device->SetPixelShaderConstantF(0, &ps[0][0], 29);
-      device->SetPixelShaderConstantI(0, &lights[0][0], 9);
+      device->SetPixelShaderConstantF(0, &ps[0][0], 45);
+      device->SetPixelShaderConstantI(0, &lights[0][0], 10);
       device->SetTexture(0, quadrants->object());
       device->SetStreamSource(0, c.buffer, 0, c.stride);
       device->SetIndices(plane.indexBuffer->object());
