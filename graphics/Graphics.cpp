@@ -18,6 +18,7 @@
 #include "graphics/gfxModel.h"
 #include "graphics/gfxShape.h"
 #include "objects/Object.h"
+#include "platform/gpu/Gpu.h"
 
 namespace Thornwick {
 
@@ -252,6 +253,7 @@ void Graphics::drawScene() {
       gEngine->eventHandler.send("LoadObjectLibrary", 0);
     }
   } else {
+    clearUnderOpaqueSprites();
     drawSkybox();
     drawOpaqueModels();
     drawTransparentModels();
@@ -260,6 +262,34 @@ void Graphics::drawScene() {
   }
   drawShapes();
   d3d->EndScene();
+}
+
+// The 2D pass draws the sprites queued for it over the scene; where one is
+// opaque (alpha at least 1, every texel of its texture opaque: the
+// letterbox bars, a menu's backdrop), nothing of the scene shows. Depth is
+// cleared to the near plane under it, so that the depth-tested passes shade
+// nothing there; the sky, which is not depth-tested, is drawn all the same.
+// Each rectangle keeps one pixel off every edge that lies on screen, where
+// the sprite's own edge might fall a rounding either way.
+void Graphics::clearUnderOpaqueSprites() {
+  const int w = static_cast<int>(backBufferWidth()), h = static_cast<int>(backBufferHeight());
+  std::vector<D3DRECT> rects;
+  for (const OverlaySprite& s : overlay->sprites) {
+    if (!(s.alpha >= 1.0f) || !s.texture || !gpu::isOpaque(s.texture->object())) continue;
+    // Pixel centres from the first edge up to (not at) the second.
+    auto span = [](float centre, float size, int pixels, LONG& from, LONG& to) {
+      const double first = std::ceil((double(centre) - double(size) / 2) * pixels);
+      const double last = std::ceil((double(centre) + double(size) / 2) * pixels);
+      from = first <= 0 ? 0 : static_cast<LONG>(std::min<double>(first + 1, pixels));
+      to = last >= pixels ? pixels : static_cast<LONG>(std::max<double>(last - 1, 0));
+    };
+    D3DRECT r;
+    span(s.x, s.width, w, r.x1, r.x2);
+    span(s.y, s.height, h, r.y1, r.y2);
+    if (r.x2 > r.x1 && r.y2 > r.y1) rects.push_back(r);
+  }
+  if (!rects.empty())
+    device->device->Clear(static_cast<DWORD>(rects.size()), rects.data(), D3DCLEAR_ZBUFFER, 0, 0.0f, 0);
 }
 
 void Graphics::drawSkybox() {

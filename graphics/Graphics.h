@@ -124,6 +124,9 @@ class Graphics : public ISystem, public IListener, public DevConsoleHost {
   void updateLights();
   void addLight(const Light& light);
   void drawScene();
+  // Depth at the near plane where an opaque sprite of the coming 2D pass
+  // will cover the scene.
+  void clearUnderOpaqueSprites();
   void drawSkybox();
   void drawOpaqueModels();
   void drawTransparentModels();

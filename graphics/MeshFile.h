@@ -22,8 +22,9 @@
 
 namespace Thornwick {
 
-// The most bones the skinned shaders take: registers c12 to c255, three each.
-constexpr uint32_t kMaxMeshBones = 81;
+// The most bones the skinned shaders take: registers c12 to c239, three
+// each (the vertex shaders' lights take c240 to c255).
+constexpr uint32_t kMaxMeshBones = 76;
 
 struct MeshFileData {
   uint32_t vertexType = 0;

@@ -73,6 +73,8 @@ Shader* shaderFrom(DX9ResourceCache* cache, const std::string& name) {
 
 namespace {
 uint64_t lastManagerSerial = 0;
+// The bones' rows (three registers each from c12) end where the lights begin.
+static_assert(12 + 3 * kMaxMeshBones == kVertexLightRegister);
 }  // namespace
 
 MergedLights mergeLights(const MeshScene& scene) {
@@ -101,6 +103,18 @@ MergedLights mergeLights(const MeshScene& scene) {
       const float* c = scene.lightColours[i];
       for (int k = 0; k < 3; ++k) out.colours[m][k] += c[k] * c[3];
     }
+  }
+  if (out.count > out.directional) {
+    auto brightness = [&](int m) { return out.colours[m][0] + out.colours[m][1] + out.colours[m][2]; };
+    int brightest = out.directional;
+    for (int m = out.directional + 1; m < out.count; ++m)
+      if (brightness(m) > brightness(brightest)) brightest = m;
+    // To the front of the point lights, the rest keeping their order.
+    for (int m = brightest; m > out.directional; --m) {
+      std::swap(out.lights[m], out.lights[m - 1]);
+      std::swap(out.colours[m], out.colours[m - 1]);
+    }
+    out.pixelLight = out.directional;
   }
   return out;
 }
@@ -376,12 +390,28 @@ void MeshManager::drawMesh(Mesh& mesh, const Matrix4& viewT, const Matrix4& view
   const int count[4] = {scene->lightCount, 0, 0, 0};
   d3d->SetPixelShaderConstantI(0, &types[0][0], MeshScene::kLights);
   d3d->SetPixelShaderConstantI(8, count, 1);
-  // The same lights merged, which is what the shaders read.
+  // The same lights merged, which is what the shaders read: the vertex
+  // shaders light at the vertices from c240-c255 (an empty slot toward +z,
+  // of no colour), the pixel shaders finish one point light from c45 and
+  // take all of them per pixel, where they do, from c29-c44 and i9.
   const MergedLights merged = mergeLights(*scene);
   d3d->SetPixelShaderConstantF(29, &merged.lights[0][0], MeshScene::kLights);
   d3d->SetPixelShaderConstantF(37, &merged.colours[0][0], MeshScene::kLights);
   const int mergedCounts[4] = {merged.directional, merged.count, 0, 0};
   d3d->SetPixelShaderConstantI(9, mergedCounts, 1);
+  float vertexLights[2 * MeshScene::kLights][4] = {};
+  for (int l = 0; l < MeshScene::kLights; ++l) {
+    if (l < merged.count) std::copy(merged.lights[l], merged.lights[l] + 4, vertexLights[l]);
+    else vertexLights[l][2] = 1.0f;
+    std::copy(merged.colours[l], merged.colours[l] + 4, vertexLights[MeshScene::kLights + l]);
+  }
+  float pixelLight[4] = {};
+  if (merged.pixelLight >= 0) {
+    vertexLights[merged.pixelLight][3] = 2.0f;
+    std::copy(merged.colours[merged.pixelLight], merged.colours[merged.pixelLight] + 3, pixelLight);
+  }
+  d3d->SetVertexShaderConstantF(kVertexLightRegister, &vertexLights[0][0], 2 * MeshScene::kLights);
+  d3d->SetPixelShaderConstantF(kPixelLightRegister, pixelLight, 1);
 
   const TextureRef* maps[5] = {&mesh.diffuseMap, &mesh.emissiveMap, &mesh.normalMap, &mesh.specularMap,
                                &mesh.alphaMap};

@@ -1,12 +1,15 @@
 // Skinned meshes (VertexSkinned): each vertex follows up to four bones by
 // its blend weights. Bone i's skinning matrix is three rows at c(12 + 3i)
 // to c(14 + 3i) (x, y and z of the moved point, each a dot product with the
-// point and 1); blend indices arrive as the whole numbers 0 to 255. Then as
-// dx9staticmesh.vs: c0-c3 world, c4-c7 view, c8-c11 view-projection.
+// point and 1), for at most 76 bones (c12 to c239); blend indices arrive as
+// the whole numbers 0 to 255. Then as dx9staticmesh.vs: c0-c3 world, c4-c7
+// view, c8-c11 view-projection, the lights in c240-c255, lit at the vertex.
 float4x4 world : register(c0);
 float4x4 view : register(c4);
 float4x4 viewProjection : register(c8);
-float4 boneRows[243] : register(c12);
+float4 boneRows[228] : register(c12);
+float4 vertexLights[8] : register(c240);
+float4 vertexLightColours[8] : register(c248);
 
 struct VIn {
   float3 pos : POSITION;
@@ -25,11 +28,29 @@ struct VOut {
   float3 viewNormal : TEXCOORD2;
   float3 viewTangent : TEXCOORD3;
   float3 viewBinormal : TEXCOORD4;
+  float3 light : TEXCOORD5;
+  float4 toPixelLight : TEXCOORD6;
 };
 
 float3 moved(int bone, float4 v) {
   int r = bone * 3;
   return float3(dot(boneRows[r], v), dot(boneRows[r + 1], v), dot(boneRows[r + 2], v));
+}
+
+// As in dx9staticmesh.vs.
+float3 lightAt(float3 viewPos, float3 viewNormal, out float4 toPixelLight) {
+  float3 n = normalize(viewNormal);
+  float3 light = float3(0.0, 0.0, 0.0);
+  toPixelLight = float4(0.0, 0.0, 1.0, 0.0);
+  for (int k = 0; k < 8; ++k) {
+    float kind = vertexLights[k].w;
+    float3 way = vertexLights[k].xyz - viewPos * min(kind, 1.0);
+    if (kind > 1.5)
+      toPixelLight = float4(way, dot(n, way));
+    else
+      light += vertexLightColours[k].rgb * saturate(dot(n, normalize(way)));
+  }
+  return light;
 }
 
 VOut main(VIn i) {
@@ -53,5 +74,6 @@ VOut main(VIn i) {
   o.viewNormal = mul(view, mul(world, float4(normal, 0.0))).xyz;
   o.viewTangent = mul(view, mul(world, float4(tangent, 0.0))).xyz;
   o.viewBinormal = mul(view, mul(world, float4(binormal, 0.0))).xyz;
+  o.light = lightAt(o.viewPos, o.viewNormal, o.toPixelLight);
   return o;
 }

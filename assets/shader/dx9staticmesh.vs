@@ -1,10 +1,13 @@
 // Static meshes (VertexP3N3T2TB): placed by the world matrix; the normal,
-// tangent and binormal go to view space for the normal map. Feeds
-// dx9skinnedmesh.ps, so its output matches dx9skinnedmesh.vs exactly.
-// c0-c3 world, c4-c7 view, c8-c11 view-projection (transposed).
+// tangent and binormal go to view space for the normal map, and the
+// surface is lit at each vertex. Feeds dx9skinnedmesh.ps, so its output
+// matches dx9skinnedmesh.vs exactly. c0-c3 world, c4-c7 view, c8-c11
+// view-projection (transposed); the lights in c240-c255 (see lightAt).
 float4x4 world : register(c0);
 float4x4 view : register(c4);
 float4x4 viewProjection : register(c8);
+float4 vertexLights[8] : register(c240);
+float4 vertexLightColours[8] : register(c248);
 
 struct VIn {
   float3 pos : POSITION;
@@ -21,7 +24,32 @@ struct VOut {
   float3 viewNormal : TEXCOORD2;
   float3 viewTangent : TEXCOORD3;
   float3 viewBinormal : TEXCOORD4;
+  float3 light : TEXCOORD5;
+  float4 toPixelLight : TEXCOORD6;
 };
+
+// The lights on a surface at viewPos facing viewNormal (view space), from
+// the engine's merged lights: c240-c247 each the unit vector toward a
+// directional light (w 0) or a point light's position (w 1, or 2 for the
+// one the pixel shader finishes), c248-c255 their colours (already times
+// alpha; 0 for a slot without a light). Returns their sum at this vertex;
+// for the light finished per pixel, `toPixelLight` is the way to it and how
+// squarely the surface faces it (the way's dot with the unit normal), both
+// of which the pixels take in proportion, as they would their own.
+float3 lightAt(float3 viewPos, float3 viewNormal, out float4 toPixelLight) {
+  float3 n = normalize(viewNormal);
+  float3 light = float3(0.0, 0.0, 0.0);
+  toPixelLight = float4(0.0, 0.0, 1.0, 0.0);
+  for (int k = 0; k < 8; ++k) {
+    float kind = vertexLights[k].w;
+    float3 way = vertexLights[k].xyz - viewPos * min(kind, 1.0);
+    if (kind > 1.5)
+      toPixelLight = float4(way, dot(n, way));
+    else
+      light += vertexLightColours[k].rgb * saturate(dot(n, normalize(way)));
+  }
+  return light;
+}
 
 VOut main(VIn i) {
   VOut o;
@@ -32,5 +60,6 @@ VOut main(VIn i) {
   o.viewNormal = mul(view, mul(world, float4(i.normal, 0.0))).xyz;
   o.viewTangent = mul(view, mul(world, float4(i.tangent, 0.0))).xyz;
   o.viewBinormal = mul(view, mul(world, float4(i.binormal, 0.0))).xyz;
+  o.light = lightAt(o.viewPos, o.viewNormal, o.toPixelLight);
   return o;
 }

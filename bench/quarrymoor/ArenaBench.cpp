@@ -4,10 +4,11 @@
 // player in control, no bars) and for a cut-scene (the fight's intro, its
 // letterbox bars in), and on the null device (which draws nothing: the
 // engine's own work). Between any two game frames the same frame is drawn
-// again by a minimal reference scene of the bench's own (the same meshes in
-// the same order with the same states, their diffuse map only, no lighting,
-// no sky, particles or overlay), so the ratio game / reference is measured
-// under the same load. Last, what an extra drawn object costs: the fight
+// again by a minimal reference scene of the bench's own: the same meshes in
+// the same order with the same states (the sky's cube, then the models),
+// each with one texture (the sky's, the models' diffuse maps) and no
+// lighting, without particles or overlay; so the ratio game / reference is
+// measured under the same load. Last, what an extra drawn object costs: the fight
 // with 100, 200 and 400 more small models, on a back buffer of 160x90 so
 // that the cost is the draws' own.
 //
@@ -179,8 +180,9 @@ struct Reference {
     return pixel && vertex && skinned && pixel->shader && vertex->shader && skinned->shader;
   }
 
-  // The frame the game just drew, again: the same clear, the models of the
-  // opaque and transparent passes in their order, the present.
+  // The frame the game just drew, again: the same clear, the sky (its
+  // shaders are as minimal as these), the models of the opaque and
+  // transparent passes in their order, the present.
   double draw(Graphics& g) {
     MeshManager& m = *g.meshManager;
     DX9PixelShader* pixels[3] = {m.skinnedPixelShader, m.staticPixelShader, m.simplePixelShader};
@@ -192,6 +194,7 @@ struct Reference {
     g.clearTarget();
     IDirect3DDevice9* d3d = g.device->device;
     d3d->BeginScene();
+    g.drawSkybox();
     g.drawOpaqueModels();
     g.drawTransparentModels();
     d3d->EndScene();
@@ -238,7 +241,7 @@ void printTables(const std::string& title, const std::vector<std::pair<std::stri
   for (const auto& [name, tally] : columns) std::printf(" %12.1f", tally.whole / tally.frames * 1e6);
   std::printf("\n");
   if (!withReference) return;
-  std::printf("  %-45s", "reference scene (same meshes, no lighting)");
+  std::printf("  %-45s", "reference (sky and models, one texture, unlit)");
   for (const auto& [name, tally] : columns) std::printf(" %12.1f", tally.reference / tally.frames * 1e6);
   std::printf("\n  %-45s", "game / reference");
   for (const auto& [name, tally] : columns) std::printf(" %12.2f", tally.whole / tally.reference);

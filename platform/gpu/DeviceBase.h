@@ -95,6 +95,7 @@ struct TextureData {
   // the coordinates and filters, as 0xAABBGGRR (set by back ends that use it).
   bool oneColour = false;
   uint32_t colour = 0;
+  bool opaque = false;  // every texel's alpha full (set by back ends that keep texels)
 };
 
 template <class Interface>

@@ -20,8 +20,8 @@
 //   makes moot, a highlight of strength 0 say). The picture is the same.
 // - The back buffer holds Direct3D's top row as GL's row 0 (the shaders
 //   turn clip space over, see HlslCompiler.cpp), so that GL's fill rule
-//   takes the pixels Direct3D's takes; Present and the read-backs turn the
-//   image the right way up again.
+//   takes the pixels Direct3D's takes; Present turns the image the right way
+//   up for a real window, and the headless window keeps it as it is.
 // Only one GL device is current at a time (the game has one).
 #include <epoxy/gl.h>
 
@@ -36,6 +36,7 @@
 #include <memory>
 
 #include "platform/gpu/DeviceBase.h"
+#include "platform/gpu/Dxt.h"
 #include "platform/gpu/Image.h"
 #include "platform/gpu/gl_context.h"
 #include "platform/window/sdl_window.h"
@@ -222,6 +223,21 @@ std::string variantSource(const std::string& glsl, const PixelVariant& variant) 
   return out;
 }
 
+// Whether no texel of any level lets anything through.
+bool opaque(const Image& image) {
+  switch (image.format) {
+    case D3DFMT_X8R8G8B8:
+    case D3DFMT_R5G6B5:
+    case D3DFMT_L8: return true;
+    case D3DFMT_A8R8G8B8:
+      for (const std::vector<uint8_t>& level : image.data)
+        for (size_t at = 3; at < level.size(); at += 4)
+          if (level[at] != 0xFF) return false;
+      return true;
+    default: return false;  // A8, and the compressed formats as stored
+  }
+}
+
 // The colour a texture gives wherever it is sampled, when all its texels
 // hold the same one (uncompressed formats whose channels GL keeps as bytes).
 bool oneColour(const Image& image, uint32_t& colour) {
@@ -273,6 +289,8 @@ class GlDevice final : public DeviceBase {
 
   HRESULT init(D3DPRESENT_PARAMETERS& params) {
     s3tc_ = epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    software_ = renderer && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe"));
     glGenVertexArrays(1, &vao_);
     glBindVertexArray(vao_);
     glGenSamplers((GLsizei)D3DMAX_SAMPLERS, samplers_);
@@ -303,7 +321,7 @@ class GlDevice final : public DeviceBase {
     if (!windowFbo_) return false;
     width = windowWidth_;
     height = windowHeight_;
-    return readFramebuffer(windowFbo_, width, height, /*topRowFirst=*/false, argb);
+    return readFramebuffer(windowFbo_, width, height, /*topRowFirst=*/true, argb);
   }
 
  protected:
@@ -345,13 +363,24 @@ class GlDevice final : public DeviceBase {
     dirty_.input = true;
   }
 
-  HRESULT uploadTexture(TextureData& data, const Image& image, bool generateMips) override {
+  HRESULT uploadTexture(TextureData& data, const Image& file, bool generateMips) override {
     PixelFormat pf;
-    if (!pixelFormat(image.format, pf)) return D3DERR_WRONGTEXTUREFORMAT;
-    if (pf.compressed && !s3tc_) {
-      std::fprintf(stderr, "gpu: this GL has no S3TC texture compression\n");
-      return D3DERR_NOTAVAILABLE;
+    if (!pixelFormat(file.format, pf)) return D3DERR_WRONGTEXTUREFORMAT;
+    // Block-compressed texels go to a GL without S3TC, or to one that
+    // samples in software, decoded (see Dxt.h).
+    Image decoded;
+    if (pf.compressed && (!s3tc_ || software_)) {
+      decoded = file;
+      decoded.format = D3DFMT_A8R8G8B8;
+      for (UINT face = 0; face < file.faces(); ++face)
+        for (UINT level = 0; level < file.levels; ++level) {
+          const UINT w = std::max(1u, file.width >> level), h = std::max(1u, file.height >> level);
+          if (!decodeDxt(file.format, w, h, file.level(face, level), decoded.data[face * file.levels + level]))
+            return D3DERR_INVALIDCALL;
+        }
+      pixelFormat(decoded.format, pf);
     }
+    const Image& image = pf.compressed || decoded.data.empty() ? file : decoded;
     GLenum target = data.cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
     clearErrors();
     glGenTextures(1, &data.gl);
@@ -375,6 +404,7 @@ class GlDevice final : public DeviceBase {
     glTexParameteriv(target, GL_TEXTURE_SWIZZLE_RGBA, pf.swizzle);
     if (generateMips) glGenerateMipmap(target);
     data.oneColour = !data.cube && oneColour(image, data.colour);
+    data.opaque = opaque(image);
     if (glGetError() != GL_NO_ERROR) {
       glDeleteTextures(1, &data.gl);
       data.gl = 0;
@@ -457,9 +487,9 @@ class GlDevice final : public DeviceBase {
 
   HRESULT draw(const DrawCall& call) override {
     if (dirty_.render) applyRenderStates();
-    if (dirty_.samplers) applySamplers();
     const bool texturesChanged = dirty_.textures != 0;
-    if (texturesChanged) applyTextures();
+    if (texturesChanged) applyTextures();  // before the samplers, which depend on the textures' levels
+    if (dirty_.samplers) applySamplers();
     if (dirty_.input || call.instanceStream != instanceStream_) applyInput(call.instanceStream);
     if (!applyProgram(texturesChanged)) return D3DERR_INVALIDCALL;
     GLsizei count = (GLsizei)(call.primitives * 3);
@@ -496,8 +526,11 @@ class GlDevice final : public DeviceBase {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, backFbo_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, windowFbo_);  // 0, the window's own, when there is one
     bool sameSize = (UINT)width == backWidth_ && (UINT)height == backHeight_;
-    // Turned the right way up: the window's row 0 is its bottom.
-    glBlitFramebuffer(0, 0, (GLint)backWidth_, (GLint)backHeight_, 0, height, width, 0, GL_COLOR_BUFFER_BIT,
+    // A real window's row 0 is its bottom, so the image is turned the right
+    // way up on the way. The headless window keeps the back buffer's
+    // orientation: a plain copy, which llvmpipe makes without drawing.
+    const GLint top = windowFbo_ ? 0 : height, bottom = windowFbo_ ? height : 0;
+    glBlitFramebuffer(0, 0, (GLint)backWidth_, (GLint)backHeight_, 0, top, width, bottom, GL_COLOR_BUFFER_BIT,
                       sameSize ? GL_NEAREST : GL_LINEAR);
     context_->swap();
     glBindFramebuffer(GL_FRAMEBUFFER, backFbo_);
@@ -622,7 +655,8 @@ class GlDevice final : public DeviceBase {
       if (!(dirty_.samplers & (1u << stage))) continue;
       const DWORD* ss = state_.sampler[stage];
       GLuint s = samplers_[stage];
-      glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, (GLint)minFilter(ss[D3DSAMP_MINFILTER], ss[D3DSAMP_MIPFILTER]));
+      const DWORD mip = singleLevel_ & (1u << stage) ? D3DTEXF_NONE : ss[D3DSAMP_MIPFILTER];
+      glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, (GLint)minFilter(ss[D3DSAMP_MINFILTER], mip));
       glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER, ss[D3DSAMP_MAGFILTER] == D3DTEXF_POINT ? GL_NEAREST : GL_LINEAR);
       glSamplerParameteri(s, GL_TEXTURE_WRAP_S, (GLint)wrapMode(ss[D3DSAMP_ADDRESSU]));
       glSamplerParameteri(s, GL_TEXTURE_WRAP_T, (GLint)wrapMode(ss[D3DSAMP_ADDRESSV]));
@@ -640,6 +674,11 @@ class GlDevice final : public DeviceBase {
       // texture does on Direct3D 9.
       glBindTexture(GL_TEXTURE_2D, t && !t->cube ? t->gl : 0);
       glBindTexture(GL_TEXTURE_CUBE_MAP, t && t->cube ? t->gl : 0);
+      const uint32_t bit = 1u << stage, single = t && t->levels == 1 ? bit : 0;
+      if ((singleLevel_ & bit) != single) {
+        singleLevel_ ^= bit;
+        dirty_.samplers |= bit;
+      }
     }
     dirty_.textures = 0;
   }
@@ -707,7 +746,8 @@ class GlDevice final : public DeviceBase {
     for (int unit : ps->data.code.samplers) {
       if (!(foldable & (1u << unit))) continue;
       const TextureData* t = state_.textures[unit] ? textureData(state_.textures[unit]) : nullptr;
-      if (t && t->gl && !t->cube && t->oneColour) v.folded[unit] = 1ull << 32 | t->colour;
+      if (!t || !t->gl || t->cube) v.folded[unit] = 1ull << 32 | 0xFF000000u;  // untextured: (0, 0, 0, 1)
+      else if (t->oneColour) v.folded[unit] = 1ull << 32 | t->colour;
     }
     return v;
   }
@@ -832,6 +872,11 @@ class GlDevice final : public DeviceBase {
   uint32_t enabledAttributes_ = 0;
   int instanceStream_ = -1;
   bool s3tc_ = false;
+  bool software_ = false;  // Mesa's llvmpipe or softpipe: every texel read costs
+  // Per stage, whether its texture has a single level: its minification then
+  // needs no mipmap filter (the same texels), which a software renderer
+  // samples faster.
+  uint32_t singleLevel_ = 0;
   std::map<ProgramKey, Program> programs_;
   std::map<const void*, PixelShaderInfo> pixelShaders_;
   Program* current_ = nullptr;

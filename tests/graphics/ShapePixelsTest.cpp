@@ -496,7 +496,7 @@ TEST_F(ShapePixelsTest, TheMeshShadersLightTheirTextureAndFollowTheirBones) {
   // shining straight at the quad, the result scaled by 1.1. The light is
   // given as the mesh pass gives it: as one of the eight (c3-c26, i0-i8),
   // and merged (c29 the unit vector toward it, c37 its colour, i9 the
-  // counts), which is what the shaders read.
+  // counts), which is what the pixel shaders read where they light per pixel.
   float ps[45][4] = {};
   const float fixed[3][4] = {{0.2f, 0.2f, 0.2f, 1}, {0.5f, 0.5f, 0.5f, 1}, {0, 0, 0, 1}};
   std::memcpy(ps, fixed, sizeof fixed);
@@ -510,9 +510,14 @@ TEST_F(ShapePixelsTest, TheMeshShadersLightTheirTextureAndFollowTheirBones) {
   lights[0][0] = 2;  // directional
   const float bones[6][4] = {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0},
                              {1, 0, 0, 0.25f}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+  // And at the vertices, as the vertex shaders take the merged lights:
+  // c240-c247 toward each, c248-c255 their colours (none in an empty slot).
+  float vertexLights[16][4] = {};
+  for (int k = 0; k < 8; ++k) vertexLights[k][2] = 1;
   for (int count : {1, 0}) {
     lights[8][0] = count;
     lights[9][0] = lights[9][1] = count;
+    for (int k = 0; k < 3; ++k) vertexLights[8][k] = (float)count;
     for (const Case& c : cases) {
       begin();
       device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
@@ -523,6 +528,7 @@ TEST_F(ShapePixelsTest, TheMeshShadersLightTheirTextureAndFollowTheirBones) {
       setMatrix(4, Mat::identity());
       setMatrix(8, kOrtho);
       device->SetVertexShaderConstantF(12, &bones[0][0], 6);
+      device->SetVertexShaderConstantF(240, &vertexLights[0][0], 16);
       device->SetPixelShaderConstantF(0, &ps[0][0], 45);
       device->SetPixelShaderConstantI(0, &lights[0][0], 10);
       device->SetTexture(0, quadrants->object());

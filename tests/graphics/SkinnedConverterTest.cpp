@@ -402,8 +402,8 @@ TEST_F(ConverterFolder, ModelsItCannotConvertAreRefusedWithTheirReason) {
     const char* reason;
   };
   const Case cases[] = {
-      {"81 bones fit", writeModel("fits.gltf", chain(81)), dir / "fits_1.bin", nullptr},
-      {"82 bones", writeModel("many.gltf", chain(82)), dir / "many_1.bin", "the skeleton has 82 bones, more than the 81"},
+      {"76 bones fit", writeModel("fits.gltf", chain(76)), dir / "fits_1.bin", nullptr},
+      {"77 bones", writeModel("many.gltf", chain(77)), dir / "many_1.bin", "the skeleton has 77 bones, more than the 76"},
       {"two bones of one name", writeModel("twins.gltf", twins), dir / "twins_1.bin", "\"b0\" is borne by 2 nodes"},
       {"two clips of one name", writeModel("same.gltf", sameClips), dir / "same.txt", "two animations are both named \"go\""},
       {"a list of a still model", std::filesystem::path(OSTREL_ROOT_DIR) / "tools/fbxconverter/cube.obj", dir / "cube.txt",

@@ -36,7 +36,8 @@ struct aiScene;
 
 namespace fbxconverter {
 
-constexpr uint32_t kMaxBones = 81;
+// The most bones the game's skinned vertex shader takes (c12 to c239).
+constexpr uint32_t kMaxBones = 76;
 
 struct Vertex {
   float position[3] = {0, 0, 0};
