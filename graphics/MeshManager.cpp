@@ -74,7 +74,7 @@ Shader* shaderFrom(DX9ResourceCache* cache, const std::string& name) {
 namespace {
 uint64_t lastManagerSerial = 0;
 // The bones' rows (three registers each from c12) end where the lights begin.
-static_assert(12 + 3 * kMaxMeshBones == kVertexLightRegister);
+static_assert(12 + 3 * kMaxMeshBones == kSkinnedVertexLightRegister);
 }  // namespace
 
 MergedLights mergeLights(const MeshScene& scene) {
@@ -410,7 +410,12 @@ void MeshManager::drawMesh(Mesh& mesh, const Matrix4& viewT, const Matrix4& view
     vertexLights[merged.pixelLight][3] = 2.0f;
     std::copy(merged.colours[merged.pixelLight], merged.colours[merged.pixelLight] + 3, pixelLight);
   }
-  d3d->SetVertexShaderConstantF(kVertexLightRegister, &vertexLights[0][0], 2 * MeshScene::kLights);
+  // The counts ride in the colours' w: c248.w the directional lights, c249.w all.
+  vertexLights[MeshScene::kLights][3] = static_cast<float>(merged.directional);
+  vertexLights[MeshScene::kLights + 1][3] = static_cast<float>(merged.count);
+  d3d->SetVertexShaderConstantF(buffers->vertexType == VertexTypeSkinned ? kSkinnedVertexLightRegister
+                                                                         : kVertexLightRegister,
+                                 &vertexLights[0][0], 2 * MeshScene::kLights);
   d3d->SetPixelShaderConstantF(kPixelLightRegister, pixelLight, 1);
 
   const TextureRef* maps[5] = {&mesh.diffuseMap, &mesh.emissiveMap, &mesh.normalMap, &mesh.specularMap,

@@ -1,12 +1,12 @@
 // Simple meshes (VertexP3N3T2): placed by the world matrix and lit at each
-// vertex (see dx9staticmesh.vs for the lights in c240-c255). Matrices
+// vertex (see dx9staticmesh.vs for the lights in c12-c27). Matrices
 // arrive transposed, one column per register: c0-c3 world, c4-c7 view,
 // c8-c11 view-projection.
 float4x4 world : register(c0);
 float4x4 view : register(c4);
 float4x4 viewProjection : register(c8);
-float4 vertexLights[8] : register(c240);
-float4 vertexLightColours[8] : register(c248);
+float4 vertexLights[8] : register(c12);
+float4 vertexLightColours[8] : register(c20);
 
 struct VIn {
   float3 pos : POSITION;
@@ -24,18 +24,22 @@ struct VOut {
 };
 
 // As in dx9staticmesh.vs.
+void vertexLight(int k, float3 viewPos, float3 n, inout float3 light, inout float4 toPixelLight) {
+  float kind = vertexLights[k].w;
+  float3 way = vertexLights[k].xyz - viewPos * min(kind, 1.0);
+  bool pixel = kind > 1.5;
+  toPixelLight = pixel ? float4(way, dot(n, way)) : toPixelLight;
+  light += (pixel ? 0.0 : 1.0) * vertexLightColours[k].rgb * saturate(dot(n, normalize(way)));
+}
+
 float3 lightAt(float3 viewPos, float3 viewNormal, out float4 toPixelLight) {
   float3 n = normalize(viewNormal);
   float3 light = float3(0.0, 0.0, 0.0);
   toPixelLight = float4(0.0, 0.0, 1.0, 0.0);
-  for (int k = 0; k < 8; ++k) {
-    float kind = vertexLights[k].w;
-    float3 way = vertexLights[k].xyz - viewPos * min(kind, 1.0);
-    if (kind > 1.5)
-      toPixelLight = float4(way, dot(n, way));
-    else
-      light += vertexLightColours[k].rgb * saturate(dot(n, normalize(way)));
-  }
+  [unroll] for (int k = 0; k < 4; ++k)
+    vertexLight(k, viewPos, n, light, toPixelLight);
+  for (int m = 4; m < (int)vertexLightColours[1].w; ++m)
+    vertexLight(m, viewPos, n, light, toPixelLight);
   return light;
 }
 

@@ -3,7 +3,8 @@
 // to c(14 + 3i) (x, y and z of the moved point, each a dot product with the
 // point and 1), for at most 76 bones (c12 to c239); blend indices arrive as
 // the whole numbers 0 to 255. Then as dx9staticmesh.vs: c0-c3 world, c4-c7
-// view, c8-c11 view-projection, the lights in c240-c255, lit at the vertex.
+// view, c8-c11 view-projection, lit at the vertex, the lights in c240-c255
+// (past the bones) in place of c12-c27.
 float4x4 world : register(c0);
 float4x4 view : register(c4);
 float4x4 viewProjection : register(c8);
@@ -38,18 +39,22 @@ float3 moved(int bone, float4 v) {
 }
 
 // As in dx9staticmesh.vs.
+void vertexLight(int k, float3 viewPos, float3 n, inout float3 light, inout float4 toPixelLight) {
+  float kind = vertexLights[k].w;
+  float3 way = vertexLights[k].xyz - viewPos * min(kind, 1.0);
+  bool pixel = kind > 1.5;
+  toPixelLight = pixel ? float4(way, dot(n, way)) : toPixelLight;
+  light += (pixel ? 0.0 : 1.0) * vertexLightColours[k].rgb * saturate(dot(n, normalize(way)));
+}
+
 float3 lightAt(float3 viewPos, float3 viewNormal, out float4 toPixelLight) {
   float3 n = normalize(viewNormal);
   float3 light = float3(0.0, 0.0, 0.0);
   toPixelLight = float4(0.0, 0.0, 1.0, 0.0);
-  for (int k = 0; k < 8; ++k) {
-    float kind = vertexLights[k].w;
-    float3 way = vertexLights[k].xyz - viewPos * min(kind, 1.0);
-    if (kind > 1.5)
-      toPixelLight = float4(way, dot(n, way));
-    else
-      light += vertexLightColours[k].rgb * saturate(dot(n, normalize(way)));
-  }
+  [unroll] for (int k = 0; k < 4; ++k)
+    vertexLight(k, viewPos, n, light, toPixelLight);
+  for (int m = 4; m < (int)vertexLightColours[1].w; ++m)
+    vertexLight(m, viewPos, n, light, toPixelLight);
   return light;
 }
 

@@ -2,12 +2,12 @@
 // tangent and binormal go to view space for the normal map, and the
 // surface is lit at each vertex. Feeds dx9skinnedmesh.ps, so its output
 // matches dx9skinnedmesh.vs exactly. c0-c3 world, c4-c7 view, c8-c11
-// view-projection (transposed); the lights in c240-c255 (see lightAt).
+// view-projection (transposed); the lights in c12-c27 (see vertexLight).
 float4x4 world : register(c0);
 float4x4 view : register(c4);
 float4x4 viewProjection : register(c8);
-float4 vertexLights[8] : register(c240);
-float4 vertexLightColours[8] : register(c248);
+float4 vertexLights[8] : register(c12);
+float4 vertexLightColours[8] : register(c20);
 
 struct VIn {
   float3 pos : POSITION;
@@ -28,26 +28,34 @@ struct VOut {
   float4 toPixelLight : TEXCOORD6;
 };
 
-// The lights on a surface at viewPos facing viewNormal (view space), from
-// the engine's merged lights: c240-c247 each the unit vector toward a
-// directional light (w 0) or a point light's position (w 1, or 2 for the
-// one the pixel shader finishes), c248-c255 their colours (already times
-// alpha; 0 for a slot without a light). Returns their sum at this vertex;
-// for the light finished per pixel, `toPixelLight` is the way to it and how
-// squarely the surface faces it (the way's dot with the unit normal), both
-// of which the pixels take in proportion, as they would their own.
+// The merged lights, lit at a vertex: each light k is vertexLights[k], the
+// unit vector toward a directional light (w 0) or a point light's position
+// (w 1, or 2 for the one the pixel shader finishes), and
+// vertexLightColours[k] its colour (already times alpha; 0 for a slot
+// without a light; the w of the first two hold how many lights are
+// directional and how many there are). A light adds its diffuse part to
+// `light`; for the light finished per pixel, `toPixelLight` takes the way to
+// it and how squarely the surface faces it (the way's dot with the unit
+// normal n), which the pixels take in proportion, as they would their own.
+void vertexLight(int k, float3 viewPos, float3 n, inout float3 light, inout float4 toPixelLight) {
+  float kind = vertexLights[k].w;
+  float3 way = vertexLights[k].xyz - viewPos * min(kind, 1.0);
+  bool pixel = kind > 1.5;
+  toPixelLight = pixel ? float4(way, dot(n, way)) : toPixelLight;
+  light += (pixel ? 0.0 : 1.0) * vertexLightColours[k].rgb * saturate(dot(n, normalize(way)));
+}
+
+// The lights' sum on a surface at viewPos facing viewNormal (view space).
+// The first four unrolled (llvmpipe runs a loop's every turn at a cost of
+// its own), then any more.
 float3 lightAt(float3 viewPos, float3 viewNormal, out float4 toPixelLight) {
   float3 n = normalize(viewNormal);
   float3 light = float3(0.0, 0.0, 0.0);
   toPixelLight = float4(0.0, 0.0, 1.0, 0.0);
-  for (int k = 0; k < 8; ++k) {
-    float kind = vertexLights[k].w;
-    float3 way = vertexLights[k].xyz - viewPos * min(kind, 1.0);
-    if (kind > 1.5)
-      toPixelLight = float4(way, dot(n, way));
-    else
-      light += vertexLightColours[k].rgb * saturate(dot(n, normalize(way)));
-  }
+  [unroll] for (int k = 0; k < 4; ++k)
+    vertexLight(k, viewPos, n, light, toPixelLight);
+  for (int m = 4; m < (int)vertexLightColours[1].w; ++m)
+    vertexLight(m, viewPos, n, light, toPixelLight);
   return light;
 }
 

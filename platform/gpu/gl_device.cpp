@@ -116,6 +116,18 @@ struct Attribute {
   GLboolean normalized;
 };
 
+// Where an attribute location reads from, as last handed to GL.
+struct AttributeSource {
+  GLuint buffer = 0;
+  GLint size = 0;
+  GLenum type = 0;
+  GLboolean normalized = GL_FALSE;
+  GLsizei stride = -1;
+  uintptr_t offset = 0;
+  GLuint divisor = 0;
+  bool operator==(const AttributeSource&) const = default;
+};
+
 Attribute attributeOf(BYTE type) {
   switch (type) {
     case D3DDECLTYPE_FLOAT1: return {1, GL_FLOAT, GL_FALSE};
@@ -360,6 +372,10 @@ class GlDevice final : public DeviceBase {
     if (data.mapped) unmap(data);
     glDeleteBuffers(1, &data.gl);
     if (boundIndices_ == data.gl) boundIndices_ = 0;
+    // GL drops a deleted buffer from the vertex arrays, and may hand its
+    // name out again.
+    for (AttributeSource& held : attributes_)
+      if (held.buffer == data.gl) held = AttributeSource{};
     dirty_.input = true;
   }
 
@@ -387,6 +403,7 @@ class GlDevice final : public DeviceBase {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(target, data.gl);
     dirty_.textures |= 1u;  // unit 0 now holds this texture, not the stage's
+    (data.cube ? boundCube_ : bound2D_)[0] = data.gl;
     UINT given = std::min(data.levels, image.levels);
     for (UINT face = 0; face < image.faces(); ++face) {
       GLenum faceTarget = data.cube ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D;
@@ -415,6 +432,11 @@ class GlDevice final : public DeviceBase {
 
   void destroyTexture(TextureData& data) override {
     glDeleteTextures(1, &data.gl);
+    // GL unbinds a texture it deletes: its name is bound nowhere now.
+    for (UINT unit = 0; unit < D3DMAX_SAMPLERS; ++unit) {
+      if (bound2D_[unit] == data.gl) bound2D_[unit] = 0;
+      if (boundCube_[unit] == data.gl) boundCube_[unit] = 0;
+    }
     dirty_.textures = ~0u;
   }
 
@@ -669,11 +691,16 @@ class GlDevice final : public DeviceBase {
     for (UINT stage = 0; stage < D3DMAX_SAMPLERS; ++stage) {
       if (!(dirty_.textures & (1u << stage))) continue;
       TextureData* t = state_.textures[stage] ? textureData(state_.textures[stage]) : nullptr;
-      glActiveTexture(GL_TEXTURE0 + stage);
       // An empty stage samples (0, 0, 0, 1), untextured, as a stage with no
-      // texture does on Direct3D 9.
-      glBindTexture(GL_TEXTURE_2D, t && !t->cube ? t->gl : 0);
-      glBindTexture(GL_TEXTURE_CUBE_MAP, t && t->cube ? t->gl : 0);
+      // texture does on Direct3D 9. Only what changes is bound.
+      const GLuint flat = t && !t->cube ? t->gl : 0, cube = t && t->cube ? t->gl : 0;
+      if (flat != bound2D_[stage] || cube != boundCube_[stage]) {
+        glActiveTexture(GL_TEXTURE0 + stage);
+        if (flat != bound2D_[stage]) glBindTexture(GL_TEXTURE_2D, flat);
+        if (cube != boundCube_[stage]) glBindTexture(GL_TEXTURE_CUBE_MAP, cube);
+        bound2D_[stage] = flat;
+        boundCube_[stage] = cube;
+      }
       const uint32_t bit = 1u << stage, single = t && t->levels == 1 ? bit : 0;
       if ((singleLevel_ & bit) != single) {
         singleLevel_ ^= bit;
@@ -691,10 +718,21 @@ class GlDevice final : public DeviceBase {
         if (location < 0) continue;
         const StreamBinding& s = state_.streams[e.Stream];
         Attribute a = attributeOf(e.Type);
-        glBindBuffer(GL_ARRAY_BUFFER, s.buffer->data.gl);
-        glVertexAttribPointer((GLuint)location, a.size, a.type, a.normalized, (GLsizei)s.stride,
-                              reinterpret_cast<const void*>((uintptr_t)(s.offset + e.Offset)));
-        glVertexAttribDivisor((GLuint)location, e.Stream == instanceStream ? 1 : 0);
+        // What GL holds already is not set again: every call makes Mesa
+        // look the vertex arrays over before the next draw.
+        const AttributeSource source{s.buffer->data.gl, a.size, a.type, a.normalized, (GLsizei)s.stride,
+                                     (uintptr_t)(s.offset + e.Offset), e.Stream == instanceStream ? 1u : 0u};
+        AttributeSource& held = attributes_[location];
+        if (!(held == source)) {
+          if (held.buffer != source.buffer || held.size != source.size || held.type != source.type ||
+              held.normalized != source.normalized || held.stride != source.stride || held.offset != source.offset) {
+            glBindBuffer(GL_ARRAY_BUFFER, source.buffer);
+            glVertexAttribPointer((GLuint)location, a.size, a.type, a.normalized, source.stride,
+                                  reinterpret_cast<const void*>(source.offset));
+          }
+          if (held.divisor != source.divisor) glVertexAttribDivisor((GLuint)location, source.divisor);
+          held = source;
+        }
         enabled |= 1u << location;
       }
     }
@@ -870,6 +908,8 @@ class GlDevice final : public DeviceBase {
   GLuint samplers_[D3DMAX_SAMPLERS] = {};
   GLuint boundIndices_ = 0;
   uint32_t enabledAttributes_ = 0;
+  AttributeSource attributes_[16];  // as each attribute location was last set
+  GLuint bound2D_[D3DMAX_SAMPLERS] = {}, boundCube_[D3DMAX_SAMPLERS] = {};
   int instanceStream_ = -1;
   bool s3tc_ = false;
   bool software_ = false;  // Mesa's llvmpipe or softpipe: every texel read costs

@@ -487,10 +487,11 @@ TEST_F(ShapePixelsTest, TheMeshShadersLightTheirTextureAndFollowTheirBones) {
     UINT stride;
     IDirect3DVertexDeclaration9* declaration;
     float shift;  // clip-space x the bones move the quad by
+    UINT lightsAt;  // where the vertex shader takes the lights
   } cases[] = {
-      {"simple", "dx9simplemesh.vs", "dx9simplemesh.ps", plane.vertexBuffer->object(), 32, VertexP3N3T2, 0},
-      {"static", "dx9staticmesh.vs", "dx9skinnedmesh.ps", staticBuffer->object(), 56, VertexP3N3T2TB, 0},
-      {"skinned", "dx9skinnedmesh.vs", "dx9skinnedmesh.ps", skinnedBuffer->object(), 76, VertexSkinned, 0.4f},
+      {"simple", "dx9simplemesh.vs", "dx9simplemesh.ps", plane.vertexBuffer->object(), 32, VertexP3N3T2, 0, 12},
+      {"static", "dx9staticmesh.vs", "dx9skinnedmesh.ps", staticBuffer->object(), 56, VertexP3N3T2TB, 0, 12},
+      {"skinned", "dx9skinnedmesh.vs", "dx9skinnedmesh.ps", skinnedBuffer->object(), 76, VertexSkinned, 0.4f, 240},
   };
   // Ambient 0.2, reflectance 0.5, no colour of its own, one white light
   // shining straight at the quad, the result scaled by 1.1. The light is
@@ -511,13 +512,15 @@ TEST_F(ShapePixelsTest, TheMeshShadersLightTheirTextureAndFollowTheirBones) {
   const float bones[6][4] = {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0},
                              {1, 0, 0, 0.25f}, {0, 1, 0, 0}, {0, 0, 1, 0}};
   // And at the vertices, as the vertex shaders take the merged lights:
-  // c240-c247 toward each, c248-c255 their colours (none in an empty slot).
+  // eight registers toward each, eight of their colours (none in an empty
+  // slot; the w of the first two the counts).
   float vertexLights[16][4] = {};
   for (int k = 0; k < 8; ++k) vertexLights[k][2] = 1;
   for (int count : {1, 0}) {
     lights[8][0] = count;
     lights[9][0] = lights[9][1] = count;
     for (int k = 0; k < 3; ++k) vertexLights[8][k] = (float)count;
+    vertexLights[8][3] = vertexLights[9][3] = (float)count;
     for (const Case& c : cases) {
       begin();
       device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
@@ -528,7 +531,7 @@ TEST_F(ShapePixelsTest, TheMeshShadersLightTheirTextureAndFollowTheirBones) {
       setMatrix(4, Mat::identity());
       setMatrix(8, kOrtho);
       device->SetVertexShaderConstantF(12, &bones[0][0], 6);
-      device->SetVertexShaderConstantF(240, &vertexLights[0][0], 16);
+      device->SetVertexShaderConstantF(c.lightsAt, &vertexLights[0][0], 16);
       device->SetPixelShaderConstantF(0, &ps[0][0], 45);
       device->SetPixelShaderConstantI(0, &lights[0][0], 10);
       device->SetTexture(0, quadrants->object());
