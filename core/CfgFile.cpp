@@ -3,10 +3,15 @@
 #include "core/Core.h"
 #include "core/EventHandler.h"
 #include "core/Exception.h"
+#include "core/Split.h"
 #include "core/TextStream.h"
-#include "platform/os/Debug.h"
+#include "platform/os/Files.h"
 
 namespace Thornwick {
+
+bool isStartupCompleteLine(const std::vector<std::string>& words) {
+  return words.size() >= 2 && words[0] == "event" && words[1] == kStartupCompleteEvent;
+}
 
 CfgFile::CfgFile(const std::string& fileName) : fileName(fileName) {
   if (fileName.empty()) throw Exception(0, "Can not instantiate CfgFile with empty file name!");
@@ -14,19 +19,28 @@ CfgFile::CfgFile(const std::string& fileName) : fileName(fileName) {
 }
 
 void CfgFile::read() {
-  auto in = openInputFile(fileName);
+  TextInput in(fileName, os::limits::kConfiguration);
   if (!in.is_open()) {
-    // Without its configuration the game waits for "startupComplete" that
-    // never comes; one line on the debugger output makes that diagnosable.
-    os::debugOutput("Configuration file not found or unreadable: " + fileName + "\n");
+    error = in.error();
     return;
   }
   if (in.good()) skipBlanks(in);
   while (in.good()) {
     skipBlanks(in);
     if (!in.good()) break;
-    lines.push_back(readLine(in));
+    // A 0xFF byte at the start of a line ends it at once: nothing to keep.
+    if (std::string line = readLine(in); !line.empty()) lines.push_back(std::move(line));
   }
+}
+
+std::string CfgFile::startupProblem() const {
+  const std::string file = "Configuration file " + os::quoted(fileName);
+  if (!error.empty())
+    return file + ": " + error + "; without its line \"event " + kStartupCompleteEvent +
+           "\" the game cannot start";
+  for (const std::string& line : lines)
+    if (isStartupCompleteLine(split(line, " "))) return {};
+  return file + ": no line says \"event " + kStartupCompleteEvent + "\", and without it the game cannot start";
 }
 
 // The engine pointer rather than Core::instance: a test that runs a core of

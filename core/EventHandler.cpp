@@ -241,6 +241,31 @@ void EventHandler::update() {
 
 void EventHandler::runCommands() {
   if (pendingCommands.empty()) return;
+  // Each line is split once, when it joins the walk, and a taken line is
+  // only marked: the walk offers every line to every listener, so copying,
+  // splitting or erasing per offer would make a long configuration cost the
+  // square of its length. The lines sit side by side with their command
+  // word beside them, so that offering a line a listener does not take
+  // reads no more than that word. Lines that handlers queue meanwhile join
+  // the walk at its end.
+  struct Line {
+    std::string command;
+    std::vector<std::string> words;
+    std::string text;
+    bool taken = false;
+  };
+  std::vector<Line> lines;
+  size_t open = 0;
+  const auto takeQueued = [&] {
+    for (std::string& text : pendingCommands) {
+      std::vector<std::string> words = split(text, " ");
+      std::string command = words[0];
+      lines.push_back({std::move(command), std::move(words), std::move(text)});
+      ++open;
+    }
+    pendingCommands.clear();
+  };
+  takeQueued();
   {
     // Listener by listener: a line leaves the list as soon as someone takes
     // it, so lines run in the order of their takers in this walk.
@@ -249,23 +274,25 @@ void EventHandler::runCommands() {
       std::vector<ListenerHandle>& list = entry.second;
       for (size_t i = 0, n = list.size(); i < n && i < list.size(); ++i) {
         const ListenerHandle h = list[i];
-        for (size_t j = 0; j < pendingCommands.size();) {
+        for (size_t j = 0; j < lines.size(); ++j) {
+          if (lines[j].taken) continue;
           IListener* listener = listenerOf(h);
           if (!listener) break;
-          const std::string line = pendingCommands[j];  // handlers may queue lines meanwhile
-          const std::vector<std::string> words = split(line, " ");
-          if (listener->handleCommand(words[0], words)) {
-            pendingCommands.erase(pendingCommands.begin() + static_cast<std::ptrdiff_t>(j));
-            if (pendingCommands.empty()) return;
-          } else {
-            ++j;
-          }
+          // The line stays put while its handler runs: queued lines wait in
+          // pendingCommands until it has returned.
+          const bool taken = listener->handleCommand(lines[j].command, lines[j].words);
+          takeQueued();
+          if (!taken) continue;
+          lines[j].taken = true;
+          if (--open == 0) return;
         }
+        // The taken lines go before the next listener's pass.
+        std::erase_if(lines, [](const Line& line) { return line.taken; });
       }
     }
   }
-  for (const std::string& line : pendingCommands) printToConsole("ERROR: Unknown command '" + line + "'");
-  pendingCommands.clear();
+  for (const Line& line : lines)
+    if (!line.taken) printToConsole("ERROR: Unknown command '" + line.text + "'");
 }
 
 }  // namespace Thornwick

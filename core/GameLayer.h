@@ -5,6 +5,14 @@
 // "assets\\userconfig.cfg" as console lines, which the first frame runs; the
 // message "exit_game" and the console line "exit" end the program at the
 // next frame. It registers and subscribes only after its systems' init.
+//
+// A configuration that cannot let the first level load (it cannot be read,
+// or no line of it says "event startupComplete") would leave the window
+// black for ever: once its lines have run, in the first frame, and unless
+// one of them ended the program, the layer says what is wrong on the
+// debugger output and in the fatal-error box, and the program ends. So it
+// does when the factory finds that the levels give nothing to play
+// (Factory::haltReason: no level list, no first level, no "intro").
 #include <string>
 #include <vector>
 
@@ -32,6 +40,11 @@ class GameLayer : public ILayer, public IListener {
   // Appends a heap copy of this layer (unregistered, with its systems) to
   // the core's layers.
   void addToCore(LayerManager& layers) const;
+
+ private:
+  // Set on "core_startup" when the configuration cannot start the game;
+  // reported by the next update, after the lines have run.
+  std::string configurationProblem;
 };
 
 }  // namespace Thornwick

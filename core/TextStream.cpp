@@ -27,25 +27,18 @@ std::string withLineFeeds(std::string text) {
 
 }  // namespace
 
+const std::uint64_t TextInput::kDefaultLimit = os::limits::kTextData;
+
 TextInput::TextInput() { setstate(std::ios::failbit); }
 
-TextInput::TextInput(std::string_view path) : TextInput() { open(path); }
+TextInput::TextInput(std::string_view path, std::uint64_t limit) : TextInput() { open(path, limit); }
 
-void TextInput::open(std::string_view path) {
+void TextInput::open(std::string_view path, std::uint64_t limit) {
   close();
   if (path.empty()) return;
-  std::ifstream file = os::openInput(path, /*binary=*/true);
-  if (!file) return;
-  // Read through the stream, not its buffer: a read error (a folder in the
-  // file's place, a failing disk) then marks the stream bad instead of
-  // throwing out of the buffer, and the file counts as unreadable.
   std::string bytes;
-  char chunk[4096];
-  do {
-    file.read(chunk, sizeof chunk);
-    bytes.append(chunk, static_cast<size_t>(file.gcount()));
-  } while (file);
-  if (file.bad()) return;
+  why = os::readWholeFile(path, bytes, limit);
+  if (!why.empty()) return;
   openText(std::move(bytes));
 }
 
@@ -56,6 +49,7 @@ void TextInput::openText(std::string bytes) {
 }
 
 void TextInput::close() {
+  why.clear();
   str(std::string());
   clear();
   setstate(std::ios::failbit);

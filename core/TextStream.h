@@ -32,24 +32,34 @@ constexpr bool isBlank(int c) { return c == '\t' || c == '\n' || c == ' '; }
 // readers that loop "while the stream is good" read nothing from it.
 class TextInput : public std::istringstream {
  public:
+  // The most bytes a text file may hold unless its reader says otherwise
+  // (the data files' limit, os::limits::kTextData).
+  static const std::uint64_t kDefaultLimit;
+
   TextInput();
-  explicit TextInput(std::string_view path);
+  explicit TextInput(std::string_view path, std::uint64_t limit = kDefaultLimit);
   TextInput(TextInput&&) = default;
   TextInput& operator=(TextInput&&) = default;
 
-  // Opens `path` (through the platform's file opening, so '\\' works as a
-  // separator); an empty path leaves the stream unopened.
-  void open(std::string_view path);
+  // Reads `path` whole (through the platform's whole-file reader, so '\\'
+  // works as a separator); an empty path leaves the stream unopened. A file
+  // that cannot be read, or holds more than `limit` bytes, leaves it
+  // unopened too, and error() says why.
+  void open(std::string_view path, std::uint64_t limit = kDefaultLimit);
   // Takes text already in memory as if it were the file's bytes.
   void openText(std::string bytes);
   void close();
   bool is_open() const { return opened; }
+  // Why the last open failed, in words that follow the file's name ("it is
+  // missing", "it is a folder, not a file"...); empty when it opened.
+  const std::string& error() const { return why; }
 
   // The 1-based line of a position in the text (for messages about it).
   int lineAt(std::streampos position) const;
 
  private:
   bool opened = false;
+  std::string why;
 };
 
 // A stream on the file, opened for reading as text; an empty path leaves it

@@ -1,5 +1,8 @@
 #include "graphics/DX9ResourceCache.h"
 
+#include "platform/os/Debug.h"
+#include "platform/os/Files.h"
+
 namespace Thornwick {
 
 ResourceIds nextResourceIds;
@@ -81,18 +84,25 @@ TextureRef DX9ResourceCache::loadTextureInto(const std::string& name, bool cube)
   texture->name = name;
   texture->id = cube ? nextResourceIds.cubeTexture++ : nextResourceIds.texture++;
   texture->slot = newSlot(cube ? cubeTextureObjects : textureObjects);
-  // A file that does not load leaves the slot empty; the result is not an
-  // error here, the draw comes out untextured.
+  // A file that does not load leaves the slot empty and the draw comes out
+  // untextured; it is said once, here, since the record stays cached and
+  // every later request gets it without loading again.
+  HRESULT result;
   if (cube) {
     IDirect3DCubeTexture9* object = nullptr;
-    D3DXCreateCubeTextureFromFileExA(device, name.c_str(), 0, 0, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT,
-                                     D3DX_DEFAULT, 0, &texture->imageInfo, nullptr, &object);
+    result = D3DXCreateCubeTextureFromFileExA(device, name.c_str(), 0, 0, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
+                                              D3DX_DEFAULT, D3DX_DEFAULT, 0, &texture->imageInfo, nullptr, &object);
     *texture->slot = object;
   } else {
     IDirect3DTexture9* object = nullptr;
-    D3DXCreateTextureFromFileExA(device, name.c_str(), 0, 0, 0, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT,
-                                 D3DX_DEFAULT, 0, &texture->imageInfo, nullptr, &object);
+    result = D3DXCreateTextureFromFileExA(device, name.c_str(), 0, 0, 0, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
+                                          D3DX_DEFAULT, D3DX_DEFAULT, 0, &texture->imageInfo, nullptr, &object);
     *texture->slot = object;
+  }
+  if (FAILED(result) || !*texture->slot) {
+    const std::string why = D3DXGetLastTextureError();
+    os::debugOutputOnce("Texture " + (why.empty() ? os::quoted(name) + ": it did not load" : why) +
+                        "; what uses it is drawn untextured\n");
   }
   list.push_back(texture);
   return texture;

@@ -1,10 +1,9 @@
 #include "graphics/Font.h"
 
 #include <charconv>
-#include <fstream>
-#include <sstream>
 
 #include "platform/os/Debug.h"
+#include "platform/os/Files.h"
 
 namespace Thornwick {
 
@@ -50,11 +49,13 @@ void Font::clear() {
 
 bool Font::load(const std::string& path) {
   clear();
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  std::ostringstream text;
-  text << file.rdbuf();
-  loadText(text.str(), path);
+  std::string text;
+  if (std::string why = os::readWholeFile(path, text, os::limits::kFont); !why.empty()) {
+    error = why;
+    os::debugOutputOnce("Font file " + os::quoted(path) + ": " + why + "; text in that font is not drawn\n");
+    return false;
+  }
+  loadText(text, path);
   return true;
 }
 
@@ -76,7 +77,7 @@ void Font::loadText(std::string_view text, const std::string& name) {
   }
   if (!sawFontLine) fault(0, "not a BMFont text file: it has no \"common\" or \"char\" line");
   if (faults == 0) return;
-  std::string report = "Font file \"" + name + "\", " + error;
+  std::string report = "Font file " + os::quoted(name) + ", " + error;
   if (faults > 1) report += " (" + std::to_string(faults) + " faults in all)";
   os::debugOutput(report + "\n");
 }

@@ -36,9 +36,10 @@ class Font {
 
   Font();
 
-  // Replaces everything with what `path` holds. False when the file does
-  // not open (the font is then all zero); true otherwise, also when faults
-  // were found.
+  // Replaces everything with what `path` holds. False when the file cannot
+  // be read (the font is then all zero, `error` says why, and so does one
+  // line on the debugger output); true otherwise, also when faults were
+  // found.
   bool load(const std::string& path);
   // The same for text in memory; `name` stands for the path in the report.
   void loadText(std::string_view text, const std::string& name);

@@ -62,6 +62,18 @@ std::string readBones(Reader& r, MeshFileData& out) {
              std::to_string(out.boneCount) + " bones";
     matrix4Inverse(bone.offsetMatrix, bone.inverseOffsetMatrix);
   }
+  // Every bone must lead up to a root: bones that are each other's parents
+  // (or any longer loop) are reached from no root, so the animation could
+  // never move them, and a walk up their parents would never end.
+  for (uint32_t i = 0; i < out.boneCount; ++i) {
+    int32_t at = (int32_t)i;
+    for (uint32_t steps = 0; at != -1; ++steps) {
+      if (steps > out.boneCount)
+        return "bone " + std::to_string(i) + " is its own ancestor: its parents (bone " +
+               std::to_string(skeleton->bones[i].parent) + " and on) go round in a loop";
+      at = skeleton->bones[(size_t)at].parent;
+    }
+  }
   // Linked once the list is complete, so that a parent later in the file
   // gets its children all the same.
   for (Bone& bone : skeleton->bones) {
@@ -161,6 +173,17 @@ std::string parseMeshFile(const std::vector<uint8_t>& bytes, const std::string& 
     }
   }
   return {};
+}
+
+std::unique_ptr<AnimationController> makeAnimationController(MeshFileData& data) {
+  if (!data.skeleton) return nullptr;
+  auto controller = std::make_unique<AnimationController>();
+  controller->skeleton = data.skeleton;
+  controller->keyIndex.assign(data.boneCount, 0);
+  controller->boneMatrices.assign(data.boneCount, Matrix4::identity());
+  controller->animations = std::move(data.animations);
+  controller->current = controller->animations.back();
+  return controller;
 }
 
 MeshNames meshNamesFromFile(const std::string& path) {

@@ -8,12 +8,14 @@
 // The whole file is checked before anything reaches a device: a file that
 // ends early, names a vertex type that does not exist, has no vertices or no
 // indices, holds an index past its vertices, a blend index or parent past its
-// bones, or an animation whose tracks do not match the bones (one track per
+// bones, bones whose parents go round in a loop (two bones each other's
+// parent), or an animation whose tracks do not match the bones (one track per
 // bone, each with a key, times never falling) is
 // refused with a text saying what is wrong and where. Counts are checked
 // against the bytes left before anything is allocated, so a damaged count
 // cannot ask for gigabytes.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,11 @@ struct MeshFileData {
 // Parses `bytes` as a mesh file; every animation gets `animationName`.
 // Empty on success, otherwise the reason (and `out` is left unusable).
 std::string parseMeshFile(const std::vector<uint8_t>& bytes, const std::string& animationName, MeshFileData& out);
+
+// The controller of a mesh parsed into `data`, which gives it the skeleton
+// and the animations; it starts on the last animation. Null for a file
+// without bones.
+std::unique_ptr<AnimationController> makeAnimationController(MeshFileData& data);
 
 // Names from a mesh file name F (name part, ".", extension): the animation
 // name is F up to its last "_", the mesh name that up to its first "_". A

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <iterator>
 #include <sstream>
 
 #include "core/FilePath.h"
@@ -21,15 +20,9 @@ namespace {
 
 const std::string kMeshFolder = "./assets/mesh/";
 
-bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
-  std::ifstream in = os::openInput(path, true);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
-
+// Once per file and fault: a mesh that many models use is said once.
 void report(const std::string& path, const std::string& fault) {
-  os::debugOutput("Mesh '" + path + "' not loaded: " + fault + "\n");
+  os::debugOutputOnce("Mesh " + os::quoted(path) + " not loaded: " + fault + "\n");
 }
 
 IDirect3DVertexDeclaration9* declarationFor(uint32_t type) {
@@ -144,11 +137,15 @@ MeshManager::~MeshManager() {
 Mesh* MeshManager::loadMesh(const std::string& name, bool keepOutOfList) {
   const std::string path = kMeshFolder + name;
   const MeshNames names = meshNamesFromFile(path);
-  if (!os::openInput(path, true)) return nullptr;
 
   const FilePath filePath(path);
   std::string binPath = path;
   if (filePath.getExtension() != "bin") {
+    // The model itself only goes to the converter, which reads it.
+    if (!os::fileExists(path)) {
+      report(path, std::string(os::kFileIsMissing));
+      return nullptr;
+    }
     const std::string namePart = filePath.getName();
     if (namePart.empty()) return nullptr;
     binPath = kMeshFolder + namePart.substr(1) + ".bin";
@@ -159,7 +156,10 @@ Mesh* MeshManager::loadMesh(const std::string& name, bool keepOutOfList) {
   }
 
   std::vector<uint8_t> bytes;
-  if (!readWholeFile(binPath, bytes)) return nullptr;
+  if (std::string why = os::readWholeFile(binPath, bytes, os::limits::kMesh); !why.empty()) {
+    report(binPath, why);
+    return nullptr;
+  }
   MeshFileData data;
   if (std::string fault = parseMeshFile(bytes, names.animation, data); !fault.empty()) {
     report(binPath, fault);
@@ -182,15 +182,7 @@ Mesh* MeshManager::loadMesh(const std::string& name, bool keepOutOfList) {
   buffers->indices = std::move(data.indices);
   createMeshBuffers(*buffers);
 
-  if (data.skeleton) {
-    auto controller = std::make_unique<AnimationController>();
-    controller->skeleton = data.skeleton;
-    controller->keyIndex.assign(data.boneCount, 0);
-    controller->boneMatrices.assign(data.boneCount, Matrix4::identity());
-    controller->animations = std::move(data.animations);
-    controller->current = controller->animations.back();
-    mesh->controller = std::move(controller);
-  }
+  mesh->controller = makeAnimationController(data);
 
   if (!keepOutOfList) meshes.push_back(mesh.get());
   return mesh.release();
@@ -214,10 +206,19 @@ void MeshManager::createMeshBuffers(MeshBuffers& buffers) {
 }
 
 Mesh* MeshManager::loadMeshList(const std::string& name) {
-  std::ifstream in = os::openInput(kMeshFolder + name);
-  if (!in) return nullptr;
+  const std::string path = kMeshFolder + name;
+  std::string text;
+  if (std::string why = os::readWholeFile(path, text, os::limits::kTextData); !why.empty()) {
+    report(path, why);
+    return nullptr;
+  }
+  std::istringstream in(text);
   std::vector<std::string> words;
   for (std::string word; in >> word;) words.push_back(word);
+  if (words.empty()) {
+    report(path, "the mesh list names no mesh file");
+    return nullptr;
+  }
   return mergeAnimations(words);
 }
 
@@ -227,14 +228,15 @@ Mesh* MeshManager::mergeAnimations(const std::vector<std::string>& fileNames) {
   if (!result) return nullptr;
   for (size_t i = 1; i < fileNames.size(); ++i) {
     if (!result->controller) {
-      report(fileNames[0], "a mesh list must start with a skinned mesh with bones");
+      report(kMeshFolder + fileNames[0], "a mesh list must start with a skinned mesh with bones");
       break;
     }
     Mesh* extra = loadMesh(fileNames[i], true);
-    if (!extra || !extra->controller) {
-      report(fileNames[i], "it has no animation to merge into " + fileNames[0]);
+    if (!extra) continue;  // it has said why
+    if (!extra->controller) {
+      report(kMeshFolder + fileNames[i], "it has no animation to merge into " + fileNames[0]);
     } else if (extra->controller->current->tracks.size() != result->controller->skeleton->bones.size()) {
-      report(fileNames[i], "its animation does not fit the bones of " + fileNames[0]);
+      report(kMeshFolder + fileNames[i], "its animation does not fit the bones of " + fileNames[0]);
     } else {
       result->controller->animations.push_back(extra->controller->current);
     }

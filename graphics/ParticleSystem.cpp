@@ -2,7 +2,6 @@
 
 #include "core/Random.h"
 #include "graphics/DX9Device.h"
-#include "platform/os/Files.h"
 
 namespace Thornwick {
 
@@ -10,10 +9,12 @@ float randomUnit() { return (float)nextRandom() / 32768.0f; }
 
 ParticleSystem::ParticleSystem(const ParticleDesc& desc)
     : device(desc.device), scene(desc.scene), name(desc.name), position(desc.position) {
-  // The file is looked for first so that a missing one leaves no texture
-  // at all, rather than an empty cache entry the draw would bind.
-  if (device && device->resourceCache && os::openInput(desc.texturePath.absolutePath, true))
+  // Through the cache, which says once when the file does not load; such a
+  // system keeps no texture, and is drawn with stage 0 empty.
+  if (device && device->resourceCache) {
     texture = device->resourceCache->loadTexture(desc.texturePath.relativePath);
+    if (texture && !texture->object()) texture.reset();
+  }
 }
 
 void ParticleSystem::spawn(int32_t count, const std::function<void(Particle&)>& setUp) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/CfgFile.h"
 #include "core/Core.h"
 #include "input/InputState.h"
 
@@ -20,7 +21,6 @@ constexpr const char* kBadBind = "Invalid format for bind command";
 constexpr const char* kBadCommand = "Invalid format for command";
 constexpr const char* kBadUnbindAll = "Not enough parameters given to unbindall";
 constexpr const char* kBadEvent = "Invalid format for event registration";
-constexpr const char* kStartupComplete = "startupComplete";
 
 void reply(std::string_view text) { Core::instance().eventHandler.printToConsole(text); }
 
@@ -194,7 +194,7 @@ bool handleBindingCommand(const std::string& command, const std::vector<std::str
   if (command == "event") {
     if (words.size() < 2)
       reply(kBadEvent);
-    else if (words[1] == kStartupComplete)
+    else if (isStartupCompleteLine(words))
       Core::instance().eventHandler.send("EventsReady", 0);
     else
       registerScriptEvent(words[1]);

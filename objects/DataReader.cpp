@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/os/Debug.h"
+#include "platform/os/Files.h"
 
 namespace Thornwick {
 
@@ -98,11 +99,13 @@ Quaternion readQuat(std::istream& in) {
 
 bool DataReader::open(const std::string& path) {
   stream.open(path);
+  error = stream.error();
   return parse(path);
 }
 
 bool DataReader::openText(std::string text, const std::string& name) {
   stream.openText(std::move(text));
+  error.clear();
   return parse(name);
 }
 
@@ -189,7 +192,7 @@ bool DataReader::valueFailed(std::streamoff start, const char* kind, const std::
     return false;
   } else {
     if (!stream.fail()) return false;
-    const std::string what = type + " " + kind + " \"" + name + "\"";
+    const std::string what = type + " " + kind + " " + os::quoted(name);
     if (stream.eof())
       report(start, "the file ends inside the " + what + "; its missing parts are 0");
     else
@@ -199,7 +202,8 @@ bool DataReader::valueFailed(std::streamoff start, const char* kind, const std::
 }
 
 void DataReader::report(std::streamoff at, const std::string& what) {
-  os::debugOutput("Data file \"" + root.name + "\", line " + std::to_string(stream.lineAt(at)) + ": " + what + "\n");
+  os::debugOutput("Data file " + os::quoted(root.name) + ", line " + std::to_string(stream.lineAt(at)) + ": " + what +
+                  "\n");
 }
 
 }  // namespace Thornwick

@@ -46,6 +46,10 @@ class DataReader {
   // opened or holds only blanks; true otherwise, also when reading stopped
   // early (the entries read before the fault stay).
   bool open(const std::string& path);
+  // Why the last open could not read its file ("it is missing", "it is a
+  // folder, not a file", "it is too large (...)"); empty when it could, also
+  // when the file held only blanks.
+  const std::string& readError() const { return error; }
   // The same for text in memory; `name` stands for the path in the tree and
   // in messages.
   bool openText(std::string text, const std::string& name);
@@ -62,6 +66,7 @@ class DataReader {
   void report(std::streamoff at, const std::string& what);
 
   TextInput stream;
+  std::string error;
   int depth = 0;  // the nesting depth of the node being filled; the root is 0
 };
 

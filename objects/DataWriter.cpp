@@ -2,7 +2,7 @@
 
 #include <charconv>
 #include <cmath>
-#include <fstream>
+#include <sstream>
 #include <string_view>
 #include <type_traits>
 
@@ -220,12 +220,15 @@ bool writeDataTree(std::ostream& out, const DataNode& root, const std::string& n
 }
 
 bool writeDataFile(const std::string& path, const DataNode& root) {
-  std::ofstream file = os::openOutput(path, /*binary=*/true);  // the line ends are written as they stand
-  if (!file) {
-    os::debugOutput("Data file \"" + path + "\": cannot be written\n");
+  // Whole or not at all: a disk that fails half-way leaves the old file as
+  // it was.
+  std::ostringstream text;  // the line ends are written as they stand
+  const bool complete = writeDataTree(text, root, path);
+  if (std::string why = os::writeWholeFile(path, text.str()); !why.empty()) {
+    os::debugOutput("Data file " + os::quoted(path) + ": " + why + "\n");
     return false;
   }
-  return writeDataTree(file, root, path);
+  return complete;
 }
 
 }  // namespace Thornwick

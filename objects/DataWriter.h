@@ -40,8 +40,9 @@ const char* dataTextProblem(std::string_view text, DataTextPlace place);
 // stands for the file in messages. False when an item had to be left out.
 bool writeDataTree(std::ostream& out, const DataNode& root, const std::string& name);
 
-// Creates (or empties) the file at `path` and writes the tree into it. False
-// when the file cannot be written or an item had to be left out.
+// Writes the tree as the file at `path`, whole: beside the old file first,
+// which it then replaces. False when the file cannot be written (the old one
+// stays as it was) or an item had to be left out.
 bool writeDataFile(const std::string& path, const DataNode& root);
 
 }  // namespace Thornwick

@@ -1,7 +1,7 @@
 #include "objects/Factory.h"
 
+#include <algorithm>
 #include <ctime>
-#include <fstream>
 
 #include "core/Core.h"
 #include "core/Random.h"
@@ -50,9 +50,10 @@ EventHandler& router() { return Core::instance().eventHandler; }
 constexpr const char* kLevelFolder = "./assets/levels/";
 constexpr const char* kLevelList = "./assets/levels/_levels";
 constexpr const char* kLevelTemplate = "./assets/levels/_lsBase";
+constexpr const char* kIntroLevel = "intro";
 
 void reportLevelName(const std::string& levelName) {
-  os::debugOutput("Level \"" + levelName + "\" is not in the level list; nothing is loaded\n");
+  os::debugOutput("Level " + os::quoted(levelName) + " is not in the level list; nothing is loaded\n");
 }
 
 // Why a name given to "saveLevelAs" cannot be a level's name, or null. A
@@ -75,8 +76,19 @@ const char* levelNameProblem(const std::string& levelName) {
   return nullptr;
 }
 
+// The names of a level list, one a line, in file order.
+std::vector<std::string> listNames(TextInput& list) {
+  std::vector<std::string> names;
+  while (list.good()) {
+    skipBlanks(list);
+    if (!list.good()) break;
+    names.push_back(readLine(list));
+  }
+  return names;
+}
+
 void reportArchetype(const std::string& fileName, const std::string& what) {
-  os::debugOutput("Archetype file \"" + fileName + "\": " + what + "\n");
+  os::debugOutput("Archetype file " + os::quoted(fileName) + ": " + what + "\n");
 }
 
 // The archetype's name, its behaviours (the node's first Text list, when it
@@ -100,11 +112,11 @@ void loadFromArchetype(Object& archetype, DataNode& node, Factory& factory, cons
   for (const auto& child : node.children) {
     auto creator = factory.creatorsByName.find(child->name);
     if (creator == factory.creatorsByName.end()) {
-      reportArchetype(fileName, "component node \"" + child->name + "\" is not a component kind; it is skipped");
+      reportArchetype(fileName, "component node " + os::quoted(child->name) + " is not a component kind; it is skipped");
       continue;
     }
     if (!creator->second) {
-      reportArchetype(fileName, "component \"" + child->name + "\" is not built into this program; it is skipped");
+      reportArchetype(fileName, "component " + os::quoted(child->name) + " is not built into this program; it is skipped");
       continue;
     }
     Component* component = creator->second();
@@ -230,8 +242,14 @@ bool Factory::handleRequest(const std::string& request, const RawStore&) { retur
 bool Factory::loadArchetype(const std::string& archetypeName) {
   if (archetypes.count(archetypeName)) return true;
   const std::string fileName = "assets\\objects\\" + archetypeName + ".gof";
+  // An archetype that cannot be read is tried again by every node and every
+  // level that names it; it is said once.
   DataReader reader;
-  if (!reader.open(fileName)) return false;
+  if (!reader.open(fileName)) {
+    const std::string why = reader.readError().empty() ? "it holds nothing" : reader.readError();
+    os::debugOutputOnce("Archetype file " + os::quoted(fileName) + ": " + why + "; no object is made from it\n");
+    return false;
+  }
   DataNode* node = nullptr;
   for (const auto& child : reader.root.children) {
     if (child->name == archetypeName) {
@@ -239,7 +257,11 @@ bool Factory::loadArchetype(const std::string& archetypeName) {
       break;
     }
   }
-  if (!node) return false;
+  if (!node) {
+    os::debugOutputOnce("Archetype file " + os::quoted(fileName) + ": no node is named " + os::quoted(archetypeName) +
+                        "; no object is made from it\n");
+    return false;
+  }
 
   auto* archetype = new Object(archetypeName, 0, kArchetypeInstanceName);
   loadFromArchetype(*archetype, *node, *this, fileName);
@@ -393,14 +415,21 @@ Object* Factory::getObjectByID(int32_t id) const {
   return it == objects.end() ? nullptr : it->second;
 }
 
+void Factory::cannotGoOn(const std::string& problem) {
+  os::debugOutput(problem + "\n");
+  if (haltReason.empty()) haltReason = problem;
+}
+
 void Factory::loadLevelList() {
   currentLevel = -1;
+  const std::string listName = "Level list " + os::quoted(kLevelList);
   TextInput list = openInputFile(kLevelList);
+  if (!list.is_open()) {
+    cannotGoOn(listName + ": " + list.error() + "; there is no level to load");
+    return;
+  }
   int first = -1;
-  while (list.good()) {
-    skipBlanks(list);
-    if (!list.good()) break;
-    const std::string levelName = readLine(list);
+  for (const std::string& levelName : listNames(list)) {
     auto* level = new Level(levelName, kLevelFolder + levelName);
     level->loadScript();
     // The record's own place: a list read a second time maps its names to
@@ -410,11 +439,20 @@ void Factory::loadLevelList() {
     levelIndex[level->name] = index;
     if (first == -1) first = index;
   }
-  if (first == -1) return;  // no list, or an empty one: nothing is loaded
+  if (first == -1) {
+    cannotGoOn(listName + ": it names no level; there is no level to load");
+    return;
+  }
 
   Level& level = *levels[first];
+  // The first level is what starts the game, through its load function;
+  // without one it starts nothing (a damaged list names no level that
+  // exists, a damaged script defines nothing).
+  if (level.loadFunction.IsNull())
+    cannotGoOn(listName + ": its first level " + os::quoted(level.name) + " has no function level.load (its script " +
+               os::quoted(level.path + ".nut") + " did not run or define one), so nothing can start the game");
   level.unload();
-  level.load(*this);
+  loadLevelAt(first);
   currentLevel = first;
   for (int i = 0; i < static_cast<int>(levels.size()); ++i)
     if (i != first) levels[i]->unload();
@@ -426,8 +464,31 @@ void Factory::loadLevel(const std::string& levelName) {
     reportLevelName(levelName);
     return;
   }
+  if (refusedWhileLoading(levelName)) return;
   currentLevel = it->second;
-  levels[currentLevel]->load(*this);
+  loadLevelAt(currentLevel);
+}
+
+void Factory::loadLevelAt(int index) {
+  // Marked while its objects are placed and its load function runs, so that
+  // levels that switch to each other from their load functions end in one
+  // refused switch, not in a stack that overflows.
+  Level& level = *levels[index];
+  loadingLevels.push_back(level.name);
+  struct Unmark {
+    std::vector<std::string>& loading;
+    ~Unmark() { loading.pop_back(); }
+  } unmark{loadingLevels};
+  level.load(*this);
+}
+
+bool Factory::refusedWhileLoading(const std::string& levelName) const {
+  if (std::find(loadingLevels.begin(), loadingLevels.end(), levelName) == loadingLevels.end()) return false;
+  std::string chain;
+  for (const std::string& loading : loadingLevels) chain += os::quoted(loading) + " -> ";
+  os::debugOutput("Level " + os::quoted(levelName) + " is asked for while it is still loading (" + chain +
+                  os::quoted(levelName) + "); the request is refused, and the level loaded last stays\n");
+  return true;
 }
 
 void Factory::unloadLevel() {
@@ -438,50 +499,83 @@ void Factory::unloadLevel() {
 }
 
 void Factory::switchLevel(const std::string& levelName) {
-  // An unknown name is refused before anything is unloaded.
+  // An unknown name, or one still loading, is refused before anything is
+  // unloaded.
   if (!levelIndex.count(levelName)) {
     reportLevelName(levelName);
     return;
   }
+  if (refusedWhileLoading(levelName)) return;
   if (currentLevel != -1) unloadLevel();
   loadLevel(levelName);
 }
 
-void Factory::loadObjectLibrary() { switchLevel("intro"); }
+void Factory::loadObjectLibrary() {
+  // "intro" is the level behind the main menu, and its load function opens
+  // it: a list without it, or an intro without one, leaves the player in
+  // front of a scene with no menu.
+  const auto intro = levelIndex.find(kIntroLevel);
+  if (intro == levelIndex.end()) {
+    cannotGoOn("Level list " + os::quoted(kLevelList) + ": it does not name \"" + kIntroLevel +
+               "\", the level behind the main menu, so the game cannot go on");
+    return;
+  }
+  const Level& level = *levels[intro->second];
+  if (level.loadFunction.IsNull())
+    cannotGoOn("Level \"" + std::string(kIntroLevel) + "\": it has no function level.load (its script " +
+               os::quoted(level.path + ".nut") + " did not run or define one), and without it no main menu opens");
+  switchLevel(kIntroLevel);
+}
 
 void Factory::saveLevelAs(const std::string& requestedName) {
   const std::string levelName = requestedName.empty() ? "level" + std::to_string(levels.size()) : requestedName;
   if (const char* problem = levelNameProblem(levelName)) {
-    os::debugOutput("Level name \"" + printableText(levelName) + "\" is refused: " + problem +
+    os::debugOutput("Level name " + os::quoted(levelName) + " is refused: " + problem +
                     "; nothing is saved\n");
     return;
   }
   const std::string path = kLevelFolder + levelName;
+  const std::string scriptPath = path + ".nut";
 
-  // A level that cannot be written is not listed: the list never names a
-  // level that has no file.
-  {
-    std::ofstream file = os::openOutput(path, /*binary=*/true);
-    if (!file || !(file << levelFileText(*this, path)).flush()) {
-      os::debugOutput("Level file \"" + path + "\": cannot be written; the level is not saved\n");
-      return;
-    }
-  }
-  {
+  // Every file is written beside its old one first; they take their places
+  // only once all of them are whole, so a save that fails anywhere leaves
+  // every old file as it was, and the list never names a level without a
+  // file.
+  os::FileReplacement save;
+  auto notSaved = [&](const std::string& file, const std::string& why) {
+    os::debugOutput(file + ": " + why + "; the level is not saved\n");
+  };
+  if (!save.stage(path, levelFileText(*this, path)))
+    return notSaved("Level file " + os::quoted(path), save.error());
+  // A level's own script is never replaced: saving the level that is
+  // running (from its own script) keeps the script that runs it.
+  if (!os::fileExists(scriptPath)) {
+    std::string script;
     TextInput base = openInputFile(kLevelTemplate);
-    std::ofstream script = os::openOutput(path + ".nut", /*binary=*/true);
-    if (base.is_open()) script << levelScriptFromTemplate(base.str());
-    if (!script.flush()) os::debugOutput("Level script \"" + path + ".nut\": cannot be written\n");
+    if (base.is_open())
+      script = levelScriptFromTemplate(base.str());
+    else if (base.error() != os::kFileIsMissing)
+      os::debugOutput("Level template " + os::quoted(kLevelTemplate) + ": " + base.error() +
+                      "; the script of level " + os::quoted(levelName) + " starts empty\n");
+    if (!save.stage(scriptPath, script)) return notSaved("Level script " + os::quoted(scriptPath), save.error());
   }
-  {
+  // Listed once: a name saved again keeps its one line.
+  std::string listed;
+  const std::string listProblem = os::readWholeFile(kLevelList, listed, os::limits::kTextData);
+  if (!listProblem.empty() && listProblem != os::kFileIsMissing)
+    return notSaved("Level list " + os::quoted(kLevelList), listProblem);
+  TextInput names;
+  names.openText(listed);
+  const std::vector<std::string> listedNames = listNames(names);
+  if (std::find(listedNames.begin(), listedNames.end(), levelName) == listedNames.end()) {
     // A list whose last line has no line end gets one first, so that the
     // new name is a line of its own.
-    const std::string listed = openInputFile(kLevelList).str();
-    std::ofstream list = os::openOutput(kLevelList, /*binary=*/true, /*append=*/true);
     if (!listed.empty() && listed.back() != '\n' && static_cast<unsigned char>(listed.back()) != kLineEndByte)
-      list << "\r\n";
-    list << levelName << "\r\n";
+      listed += "\r\n";
+    listed += levelName + "\r\n";
+    if (!save.stage(kLevelList, listed)) return notSaved("Level list " + os::quoted(kLevelList), save.error());
   }
+  if (!save.commit()) return notSaved("Level " + os::quoted(levelName), save.error());
 
   auto* level = new Level(levelName, path);
   level->loadScript();

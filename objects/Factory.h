@@ -124,7 +124,15 @@ class Factory : public ISystem, public IListener {
   // Levels (see objects/Level.h). The level list "./assets/levels/_levels"
   // is read on "EventsReady": every listed level's script runs then, and
   // the first level is loaded. A name that is not listed is refused with
-  // one line on the debugger output and changes nothing.
+  // one line on the debugger output and changes nothing; so is a level
+  // asked for while it is still loading (two levels whose load functions
+  // switch to each other).
+  //
+  // The levels the engine loads by itself must give something to load: a
+  // list that cannot be read or names no level, a first level without a
+  // load function, a list without "intro" or an intro without a load
+  // function leave the player with nothing to play. Each is said in one line and kept in
+  // haltReason, and the game layer ends the program with it.
   void loadLevelList();
   // Loads the named level on top of whatever is live (no unload first).
   void loadLevel(const std::string& levelName);
@@ -136,12 +144,17 @@ class Factory : public ISystem, public IListener {
   // switchLevel("intro").
   void loadObjectLibrary();
   // Writes the live objects as the level file "./assets/levels/<name>",
-  // its script from the template "_lsBase", appends the name to the list
-  // and makes its record (not loaded). An empty name becomes "level" and
-  // the number of levels listed. The name is a file name: one with a path
-  // separator, "..", a line end, a character 0 or a blank at either end,
-  // or the name of the list or the template, is refused with one line and
-  // nothing is written or listed.
+  // its script from the template "_lsBase" (an empty one without a
+  // template) unless the level has a script already, which is kept, adds
+  // the name to the list unless it is listed, and makes its record (not
+  // loaded). Every file is written whole beside its old one and put in
+  // place only when all of them were written: a save that fails (a full
+  // disk, a folder that cannot be written) says why in one line and leaves
+  // every old file as it was. An empty name becomes "level" and the number
+  // of levels listed. The name is a file name: one with a path separator,
+  // "..", a line end, a character 0 or a blank at either end, or the name
+  // of the list or the template, is refused with one line and nothing is
+  // written or listed.
   void saveLevelAs(const std::string& levelName);
 
   // "attachObjectToBone": the object follows the bone of that name from the
@@ -190,6 +203,8 @@ class Factory : public ISystem, public IListener {
   int currentLevel = -1;
   bool reloadRequested = false;
   std::string pendingLevel;
+  // Why the game cannot go on (see loadLevelList); empty while it can.
+  std::string haltReason;
 
   // Makes the behaviour of a script name (the script side's loader in the
   // game; tests give their own).
@@ -201,6 +216,13 @@ class Factory : public ISystem, public IListener {
  private:
   void deleteEverything();
   bool isLive(int id, const Object* object) const;
+  // Says the problem and keeps the first one in haltReason.
+  void cannotGoOn(const std::string& problem);
+  void loadLevelAt(int index);
+  // True, with one line, when the level is among those loading now.
+  bool refusedWhileLoading(const std::string& levelName) const;
+
+  std::vector<std::string> loadingLevels;  // the levels whose load is running, outermost first
 };
 
 }  // namespace Thornwick

@@ -10,6 +10,7 @@
 #include "objects/Factory.h"
 #include "objects/Object.h"
 #include "platform/os/Debug.h"
+#include "platform/os/Files.h"
 #include "squirrel/bind/Table.h"
 #include "squirrel/bind/Vm.h"
 
@@ -19,7 +20,7 @@ namespace {
 constexpr const char* kLineEnd = "\r\n";
 
 void reportLevel(const std::string& path, const std::string& what) {
-  os::debugOutput("Level file \"" + path + "\": " + what + "\n");
+  os::debugOutput("Level file " + os::quoted(path) + ": " + what + "\n");
 }
 
 bool hasBody(const Object& object) {
@@ -32,7 +33,8 @@ bool hasBody(const Object& object) {
 // quaternion, and one without a Body would stand outside the physics the
 // level is built for.
 void placeObject(Factory& factory, const DataNode& node, size_t number, const std::string& path) {
-  const std::string which = "node " + std::to_string(number) + " (\"" + node.name + "\")";
+  // A damaged file's node name can be the whole file: only its start is quoted.
+  const std::string which = "node " + std::to_string(number) + " (" + os::quoted(node.name) + ")";
   const auto& texts = node.entries<std::string>();
   const auto& vectors = node.entries<Vec3>();
   const auto& orientations = node.entries<Quaternion>();
@@ -110,12 +112,14 @@ void Level::loadScript() {
   script->Run();  // a run-time error is printed and loading goes on
 
   const bind::Object table = bind::RootTable(vm).GetSlot("level");
-  if (table.GetType() == OT_TABLE) {
-    const bind::Object load = table.GetSlot("load");
-    const bind::Object unload = table.GetSlot("unload");
-    if (!load.IsNull()) loadFunction = bind::Function(table, load);
-    if (!unload.IsNull()) unloadFunction = bind::Function(table, unload);
-  }
+  // Without a table "level" (the setup script that makes it is missing)
+  // there is nothing to take or to empty, and emptying it would only add
+  // an error that names no file to the one that does.
+  if (table.GetType() != OT_TABLE) return;
+  const bind::Object load = table.GetSlot("load");
+  const bind::Object unload = table.GetSlot("unload");
+  if (!load.IsNull()) loadFunction = bind::Function(table, load);
+  if (!unload.IsNull()) unloadFunction = bind::Function(table, unload);
   bind::runClosure(vm, bind::compileText(vm, "level.clear();", "", /*printErrors=*/true));
 }
 
@@ -130,7 +134,13 @@ void Level::load(Factory& factory) {
 
 void Level::loadObjects(Factory& factory) {
   DataReader reader;
-  if (!reader.open(path)) return;
+  if (!reader.open(path)) {
+    // A file of blanks places nothing and is no fault; one that cannot be
+    // read is said, once however often the level loads.
+    if (!reader.readError().empty())
+      os::debugOutputOnce("Level file " + os::quoted(path) + ": " + reader.readError() + "; no object is placed\n");
+    return;
+  }
   // The tree is this call's own: hooks that unload or load levels meanwhile
   // change the objects, not the nodes still to be placed.
   size_t number = 0;
@@ -149,8 +159,8 @@ std::string levelFileText(const Factory& factory, const std::string& path) {
   std::string text;
   for (const auto& [id, object] : factory.objects) {
     const auto leftOut = [&, id = id, object = object](const std::string& why) {
-      reportLevel(path, "object " + std::to_string(id) + " (\"" + printableText(object->instanceName) +
-                            "\") is not saved: " + why);
+      reportLevel(path, "object " + std::to_string(id) + " (" + os::quoted(object->instanceName) +
+                            ") is not saved: " + why);
     };
     // The body holds the live placement, and the reader places only objects
     // that have one.
@@ -197,7 +207,7 @@ std::string levelFileText(const Factory& factory, const std::string& path) {
       behaviorNames.push_back(behaviorName);
     }
     if (behaviorProblem) {
-      leftOut("the name of its behaviour \"" + printableText(badBehavior) + "\" cannot be written: " + behaviorProblem);
+      leftOut("the name of its behaviour " + os::quoted(badBehavior) + " cannot be written: " + behaviorProblem);
       continue;
     }
 
@@ -215,24 +225,6 @@ std::string levelFileText(const Factory& factory, const std::string& path) {
     text += std::string("}") + kLineEnd;
   }
   return text;
-}
-
-std::string printableText(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte == '\n') out += "\\n";
-    else if (byte == '\r') out += "\\r";
-    else if (byte < 0x20 || byte == 0x7F || byte == kLineEndByte) {
-      static const char digits[] = "0123456789abcdef";
-      out += "\\x";
-      out += digits[byte >> 4];
-      out += digits[byte & 15];
-    } else {
-      out += c;
-    }
-  }
-  return out;
 }
 
 std::string levelScriptFromTemplate(const std::string& templateText) {

@@ -69,10 +69,6 @@ struct Level {
 // line naming it (`path` stands for the file in those lines).
 std::string levelFileText(const Factory& factory, const std::string& path);
 
-// The text with its line ends and other control bytes written as \n, \r and
-// \xHH, so that a line quoting it stays one line.
-std::string printableText(const std::string& text);
-
 // The level script of a saved level: the template's lines (each ended by a
 // line feed, a 0xFF byte or the end of the template), each followed by a
 // line end. Lines end in CR LF.

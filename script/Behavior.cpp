@@ -25,6 +25,9 @@ void Behavior::load() {
   script->Run();  // a run-time error is printed and loading goes on
 
   const bind::Object on = bind::RootTable(host->vm).GetSlot("on");
+  // Without a table "on" (the setup script that makes it is missing) there
+  // is nothing to take or to empty.
+  if (on.GetType() != OT_TABLE) return;
   for (const auto& [event, handler] : Core::instance().scriptEvents) {
     bind::Object value = on.GetSlot(handler.c_str());
     if (value.IsNull()) continue;

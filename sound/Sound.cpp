@@ -18,6 +18,14 @@ audio::SoundEngine& soundEngine() {
   return engine;
 }
 
+audio::PlayingId postSoundEvent(const std::string& name, audio::GameObjectId object, std::uint32_t flags) {
+  audio::SoundEngine& engine = soundEngine();
+  const audio::PlayingId id = engine.postEvent(name, object, flags);
+  if (id == audio::kInvalidPlayingId && engine.isInitialised() && !engine.hasEvent(name))
+    os::debugOutputOnce("Sound: " + engine.lastError() + "; posting it plays nothing\n");
+  return id;
+}
+
 namespace {
 
 // The device when one opens; without one the game runs silent, and says so
@@ -30,6 +38,13 @@ std::unique_ptr<audio::Output> deviceOutput() {
 }
 
 audio::Vector toAudio(const Vec3& v) { return {v.x, v.y, v.z}; }
+
+// A bank load's reason when it failed, and what it left out when it did not,
+// on the debugger output.
+void reportLoad(const audio::SoundEngine& engine, audio::Result loaded) {
+  if (loaded != audio::Result::Success) os::debugOutput("Sound: " + engine.lastError() + "\n");
+  for (const std::string& warning : engine.lastWarnings()) os::debugOutput("Sound: " + warning + "\n");
+}
 
 }  // namespace
 
@@ -48,10 +63,10 @@ void Sound::init() {
   audio::SoundEngine& engine = soundEngine();
   engine.term();  // a system started again after a shut-down starts afresh
   engine.init({kSoundFolder, kSoundLanguage}, makeOutput());
-  if (!loadBank("Init.bnk")) {
-    os::debugOutput("Sound: " + engine.lastError() + "\n");
-    fatalError(kMissingInitBankText);
-  }
+  const audio::Result loaded = engine.loadBank("Init.bnk");
+  reportLoad(engine, loaded);
+  if (loaded != audio::Result::Success)
+    fatalError(loaded == audio::Result::InvalidFile ? kDamagedInitBankText : kMissingInitBankText);
   engine.registerObject(kGlobalSoundObject, "GLOBAL_SOUND");
 }
 
@@ -84,16 +99,21 @@ void Sound::removeSpeaker(Speaker& speaker) {
 
 int Sound::forceReRender() { return int(soundEngine().renderAudio()); }
 
-bool Sound::loadBank(const std::string& name) { return soundEngine().loadBank(name) == audio::Result::Success; }
+bool Sound::loadBank(const std::string& name) {
+  audio::SoundEngine& engine = soundEngine();
+  const audio::Result loaded = engine.loadBank(name);
+  reportLoad(engine, loaded);
+  return loaded == audio::Result::Success;
+}
 
 bool Sound::unloadBank(const std::string& name) { return soundEngine().unloadBank(name) == audio::Result::Success; }
 
 unsigned Sound::postEvent(const std::string& name, int objectId, int flags) {
-  return soundEngine().postEvent(name, soundObjectOf(objectId), std::uint32_t(flags));
+  return postSoundEvent(name, soundObjectOf(objectId), std::uint32_t(flags));
 }
 
 unsigned Sound::postGlobalEvent(const std::string& name, int flags) {
-  return soundEngine().postEvent(name, kGlobalSoundObject, std::uint32_t(flags));
+  return postSoundEvent(name, kGlobalSoundObject, std::uint32_t(flags));
 }
 
 int Sound::getPlayPosition(unsigned playingId) {

@@ -23,11 +23,20 @@ constexpr audio::GameObjectId gameObjectIdOffset = 2;
 constexpr audio::GameObjectId kGlobalSoundObject = 2;
 constexpr const char* kSoundFolder = "assets\\sound\\";
 constexpr const char* kSoundLanguage = "English(US)";
+// The box for an "Init.bnk" that is not there or cannot be read.
 constexpr const char* kMissingInitBankText =
     "Missing Sound Bank Initialization file, can not proceed loading audio engine!";
+// The box for one that is there but is no bank the engine can read.
+constexpr const char* kDamagedInitBankText =
+    "Damaged Sound Bank Initialization file assets\\sound\\Init.bnk, can not proceed loading audio engine!";
 
 // The engine every caller shares (the sound system, the menus, the camera).
 audio::SoundEngine& soundEngine();
+
+// Posts on the shared engine, as the scripts, the fight and the menus do. An
+// event that no loaded bank has (a bank cut short, a misspelt name) is said
+// once on the debugger output; a post that only finds no free voice is not.
+audio::PlayingId postSoundEvent(const std::string& name, audio::GameObjectId object, std::uint32_t flags);
 
 // The sound-engine game object of an object id.
 inline audio::GameObjectId soundObjectOf(int objectId) {

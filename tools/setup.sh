@@ -12,7 +12,7 @@ PACKAGES=(
   libsdl2-dev
   libepoxy-dev libegl-dev libegl1-mesa-dev libgl1-mesa-dri libgles-dev
   glslang-dev glslang-tools spirv-cross libspirv-cross-c-shared-dev spirv-headers
-  libstb-dev
+  libstb-dev libjpeg-dev libpng-dev
   libopenal-dev libvorbis-dev libasound2-dev
   libassimp-dev
   libsparsehash-dev

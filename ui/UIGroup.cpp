@@ -21,7 +21,7 @@ constexpr const char* kTextureFolder = "./assets/texture/";
 
 // Posted straight on the sound engine, not through the sound system, as
 // the menus always have.
-void postMenuSound() { soundEngine().postEvent("play_menu_active", kGlobalSoundObject, 0); }
+void postMenuSound() { postSoundEvent("play_menu_active", kGlobalSoundObject, 0); }
 
 DX9Texture* menuTexture(const std::string& file) { return loadUITexture(kTextureFolder + file); }
 

@@ -4,6 +4,7 @@
 #include "core/EventHandler.h"
 #include "core/TextStream.h"
 #include "platform/os/Debug.h"
+#include "platform/os/Files.h"
 
 namespace Thornwick {
 
@@ -49,6 +50,9 @@ void UserInterface::update() {
 
 void UserInterface::loadMenuList() {
   TextInput in = openInputFile(kMenuList);
+  // Without its list no menu is set up, and nothing the scripts open shows.
+  if (!in.is_open())
+    os::debugOutput("UserInterface: menu list " + os::quoted(kMenuList) + ": " + in.error() + "; there are no menus\n");
   while (blockContinues(in, char(kLineEndByte), '}')) {
     std::string name = readLine(in);
     if (name.empty()) continue;  // a line of a lone 0xFF byte: no menu of no name
@@ -99,7 +103,9 @@ void UserInterface::sayOnce(const std::string& line) const {
 
 UIGroup* UserInterface::listed(const std::string& name, const char* call) const {
   UIGroup* menu = getMenu(name);
-  if (!menu) sayOnce(std::string(call) + " \"" + name + "\": no menu of that name is listed; nothing happens");
+  if (!menu)
+    sayOnce(std::string(call) + " " + os::quoted(name) + ": no menu of that name is listed in " + os::quoted(kMenuList) +
+            "; nothing happens");
   return menu;
 }
 

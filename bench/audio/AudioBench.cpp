@@ -1,8 +1,10 @@
 // What the sound engine costs the main thread, on OpenAL Soft's null
 // device: a bank's load and a post for media of 0.1 s, 2 s, 10 s and three
 // minutes (mono tones at 44.1 kHz), and a frame's render (twenty emitters
-// and the listener moved, then RenderAudio) with 200 voices playing.
-// Figures only.
+// and the listener moved, then RenderAudio) with 200 voices playing; and the
+// probe of a bank's Ogg media, alone and with 80 MB of zeros after it (a
+// padded download), with and without the end-of-stream mark on its last
+// page: the rows' ratio is what the tail costs. Figures only.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -119,7 +121,21 @@ void RenderWith200Voices(benchmark::State& state) {
   }
 }
 
+// 0: a 2 s tone; 1: with 80 MB of zeros; 2: the same without the end mark.
+void OggProbe(benchmark::State& state) {
+  std::string bytes = audio::encodeToneOgg(2.0, 440.0, 44100);
+  if (state.range(0) == 2) bytes[bytes.rfind("OggS") + 5] &= ~0x04;  // the checksum fails: the page is skipped
+  if (state.range(0) > 0) bytes += std::string(80u << 20, '\0');
+  audio::Media media;
+  std::string error;
+  for (auto _ : state)
+    if (!audio::probeOgg(bytes, media, error)) state.SkipWithError(error.c_str());
+  static const char* labels[] = {"2 s tone", "+ 80 MB of zeros", "+ 80 MB of zeros, no end mark"};
+  state.SetLabel(labels[state.range(0)]);
+}
+
 BENCHMARK(BankLoad)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(OggProbe)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Post)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(RenderWith200Voices)->Unit(benchmark::kMicrosecond);
 

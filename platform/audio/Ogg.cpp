@@ -1,6 +1,15 @@
 // Ogg Vorbis in and out of memory. A bank's load reads only the headers and
 // the length (a file that is not Ogg Vorbis is refused there); decoding, whole
 // or piece by piece, is left to whoever plays the media, off the main thread.
+//
+// libvorbisfile is given the bytes as a stream it cannot seek. Its seekable
+// open looks for the last page by scanning back from the end, and every step
+// back rereads everything up to the end again: a file with a long tail of
+// anything but pages (a download padded with zeros) cost the square of that
+// tail. Its seekable open also leaks what it had read of a damaged second
+// link. So the length comes from one pass over the pages here instead, and a
+// rewind opens the stream again. A media is the file's first link.
+#include <ogg/ogg.h>
 #include <vorbis/codec.h>
 #include <vorbis/vorbisenc.h>
 #include <vorbis/vorbisfile.h>
@@ -17,6 +26,7 @@ namespace {
 struct MemoryFile {
   const std::string* bytes;
   size_t at = 0;
+  size_t touched = 0;  // bytes handed to the library, for the tests
 };
 
 size_t readMemory(void* to, size_t size, size_t count, void* source) {
@@ -26,23 +36,54 @@ size_t readMemory(void* to, size_t size, size_t count, void* source) {
   size_t n = wanted < left ? wanted : left;
   std::memcpy(to, file->bytes->data() + file->at, n);
   file->at += n;
+  file->touched += n;
   return size ? n / size : 0;
 }
 
-int seekMemory(void* source, ogg_int64_t offset, int whence) {
-  auto* file = static_cast<MemoryFile*>(source);
-  ogg_int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? ogg_int64_t(file->at) : ogg_int64_t(file->bytes->size());
-  ogg_int64_t to = base + offset;
-  if (to < 0 || to > ogg_int64_t(file->bytes->size())) return -1;
-  file->at = size_t(to);
-  return 0;
+bool openStream(MemoryFile& file, OggVorbis_File& vf) {
+  file.at = 0;
+  ov_callbacks callbacks{&readMemory, nullptr, nullptr, nullptr};
+  return ov_open_callbacks(&file, &vf, nullptr, 0, callbacks) == 0;
 }
 
-long tellMemory(void* source) { return long(static_cast<MemoryFile*>(source)->at); }
+bool isVorbisHeader(const ogg_page& page) {
+  return page.body_len >= 7 && page.body[0] == 1 && std::memcmp(page.body + 1, "vorbis", 6) == 0;
+}
 
-OggVorbis_File* openMemory(MemoryFile& file, OggVorbis_File& vf) {
-  ov_callbacks callbacks{&readMemory, &seekMemory, nullptr, &tellMemory};
-  return ov_open_callbacks(&file, &vf, nullptr, 0, callbacks) == 0 ? &vf : nullptr;
+// The frames of the file's first link (a chained file, Ogg files written
+// one after the other, plays its first only: the channels and the rate are
+// that link's): the granule position of its Vorbis stream's last page. One
+// pass over the bytes, up to the stream's last page; what is not a whole
+// page with its checksum right is skipped.
+std::int64_t countFrames(const std::string& bytes, size_t* scanned = nullptr) {
+  ogg_sync_state sync;
+  ogg_sync_init(&sync);
+  std::int64_t last = -1;
+  long vorbis = -1;       // the serial number of the link's Vorbis stream
+  bool linkData = false;  // a page past the link's first pages was seen
+  bool ended = false;
+  constexpr size_t kChunk = 1 << 16;
+  for (size_t at = 0; at < bytes.size() && !ended; at += kChunk) {
+    const size_t n = std::min(kChunk, bytes.size() - at);
+    if (scanned) *scanned += n;
+    std::memcpy(ogg_sync_buffer(&sync, long(n)), bytes.data() + at, n);
+    ogg_sync_wrote(&sync, long(n));
+    ogg_page page;
+    for (int got; !ended && (got = ogg_sync_pageout(&sync, &page)) != 0;) {
+      if (got < 0) continue;  // bytes skipped before a page
+      if (ogg_page_bos(&page)) {
+        ended = linkData;  // the next link begins
+        if (vorbis == -1 && isVorbisHeader(page)) vorbis = ogg_page_serialno(&page);
+        continue;
+      }
+      linkData = true;
+      if (ogg_page_serialno(&page) != vorbis) continue;
+      if (ogg_page_granulepos(&page) >= 0) last = ogg_page_granulepos(&page);
+      ended = ogg_page_eos(&page);
+    }
+  }
+  ogg_sync_clear(&sync);
+  return std::max<std::int64_t>(last, 0);
 }
 
 }  // namespace
@@ -52,27 +93,24 @@ double Media::seconds() const {
   return double(frames) / rate;
 }
 
-bool probeOgg(const std::string& bytes, Media& out, std::string& error) {
+bool probeOgg(const std::string& bytes, Media& out, std::string& error, size_t* bytesRead) {
   MemoryFile file{&bytes};
   OggVorbis_File vf;
-  if (!openMemory(file, vf)) {
+  const bool opened = openStream(file, vf);
+  if (bytesRead) *bytesRead = file.touched;
+  if (!opened) {
     error = "not an Ogg Vorbis file";
     return false;
   }
   vorbis_info* info = ov_info(&vf, -1);
   out.channels = info ? info->channels : 0;
   out.rate = info ? int(info->rate) : 0;
-  ogg_int64_t total = ov_pcm_total(&vf, -1);
   ov_clear(&vf);
   if (out.channels < 1 || out.channels > 2 || out.rate <= 0 || out.rate > 192000) {
     error = "Ogg Vorbis media must have one or two channels";
     return false;
   }
-  if (total < 0) {
-    error = "damaged Ogg Vorbis data (no length)";
-    return false;
-  }
-  out.frames = total;
+  out.frames = countFrames(bytes, bytesRead);
   return true;
 }
 
@@ -81,30 +119,45 @@ struct OggReader::State {
   OggVorbis_File vf;
   bool open = false;
   int channels = 0;
+  // The first link's length, and how much of it was read since the start:
+  // what follows it is another link's.
+  std::int64_t length = 0, played = 0;
+
+  void close() {
+    if (open) ov_clear(&vf);
+    open = false;
+  }
+  // The first link decides the channels; a stream that opens with other
+  // ones later (a rewind) is not taken.
+  bool reopen() {
+    close();
+    if (!openStream(file, vf)) return false;
+    open = true;
+    played = 0;
+    vorbis_info* info = ov_info(&vf, -1);
+    const int found = info ? info->channels : 0;
+    if (found < 1 || (channels != 0 && found != channels)) {
+      close();
+      return false;
+    }
+    channels = found;
+    return true;
+  }
 };
 
 OggReader::OggReader(const std::string& bytes) : state(std::make_unique<State>()) {
   state->file.bytes = &bytes;
-  state->open = openMemory(state->file, state->vf) != nullptr;
-  if (!state->open) return;
-  vorbis_info* info = ov_info(&state->vf, -1);
-  state->channels = info ? info->channels : 0;
-  if (state->channels < 1) {
-    ov_clear(&state->vf);
-    state->open = false;
-  }
+  if (state->reopen()) state->length = countFrames(bytes);
 }
 
-OggReader::~OggReader() {
-  if (state->open) ov_clear(&state->vf);
-}
+OggReader::~OggReader() { state->close(); }
 
 bool OggReader::isOpen() const { return state->open; }
 
 long OggReader::read(std::int16_t* out, long frames) {
   if (!state->open) return -1;
   const long frameBytes = 2L * state->channels;
-  long wanted = frames * frameBytes, got = 0;
+  long wanted = long(std::min<std::int64_t>(frames, state->length - state->played)) * frameBytes, got = 0;
   int section = 0;
   while (got < wanted) {
     long n = ov_read(&state->vf, reinterpret_cast<char*>(out) + got, int(std::min(wanted - got, 1L << 16)), 0, 2, 1,
@@ -116,10 +169,11 @@ long OggReader::read(std::int16_t* out, long frames) {
     }
     got += n;
   }
+  state->played += got / frameBytes;
   return got / frameBytes;
 }
 
-bool OggReader::rewind() { return state->open && ov_pcm_seek(&state->vf, 0) == 0; }
+bool OggReader::rewind() { return state->open && state->reopen(); }
 
 bool decodeOgg(const std::string& bytes, std::vector<std::int16_t>& samples, std::string& error) {
   OggReader reader(bytes);
@@ -129,7 +183,11 @@ bool decodeOgg(const std::string& bytes, std::vector<std::int16_t>& samples, std
   }
   Media probe;
   if (!probeOgg(bytes, probe, error)) return false;
-  samples.assign(size_t(probe.frames) * size_t(probe.channels), 0);
+  // The length is what the last page says, which a damaged file can make
+  // anything: the room made at first is what such bytes could plausibly
+  // hold, and it grows with what really decodes.
+  const std::int64_t guess = std::min<std::int64_t>(probe.frames, std::int64_t(bytes.size()) * 64);
+  samples.assign(size_t(guess) * size_t(probe.channels), 0);
   size_t done = 0;  // frames
   for (;;) {
     if (done * probe.channels >= samples.size()) samples.resize(samples.size() + 4096 * size_t(probe.channels));

@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cmath>
 #include <iterator>
+#include <set>
 #include <sstream>
 
 #include "platform/os/Files.h"
@@ -70,12 +71,6 @@ std::string folderOf(const std::string& path) {
   return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 
-bool readFile(const std::string& path, std::string& bytes) {
-  std::ifstream in = os::openInput(path, true);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
 
 // A distance option's value: a finite number of units, not negative.
 bool readUnits(const std::string& text, float& out) {
@@ -167,18 +162,26 @@ const std::shared_ptr<const SoundEngine::Event>* SoundEngine::findEvent(const st
 }
 
 Result SoundEngine::loadBank(const std::string& name) {
+  warnings.clear();
   if (!output) return fail(Result::NotInitialised, "the sound engine is not initialised");
   for (const auto& b : banks)
-    if (b->name == name) return fail(Result::AlreadyLoaded, "bank \"" + name + "\" is already loaded");
+    if (b->name == name) return fail(Result::AlreadyLoaded, "bank " + os::quoted(name) + " is already loaded");
   if (banks.empty() && name != "Init.bnk")
-    return fail(Result::Fail, "bank \"" + name + "\": \"Init.bnk\" must be loaded first");
+    return fail(Result::Fail, "bank " + os::quoted(name) + ": \"Init.bnk\" must be loaded first");
 
+  // The language folder first; only a bank missing there is looked for in
+  // the base path, so that a damaged one in the language folder is said.
   std::string path = settings.basePath + settings.language + "\\" + name;
   std::string text;
-  if (!readFile(path, text)) {
+  std::string why = os::readWholeFile(path, text, os::limits::kBank);
+  if (!why.empty() && why == os::kFileIsMissing) {
     path = settings.basePath + name;
-    if (!readFile(path, text))
-      return fail(Result::FileNotFound, "bank \"" + name + "\" is not in \"" + settings.basePath + "\"");
+    why = os::readWholeFile(path, text, os::limits::kBank);
+  }
+  if (!why.empty()) {
+    if (why == os::kFileIsMissing)
+      return fail(Result::FileNotFound, "bank " + os::quoted(name) + " is not in " + os::quoted(settings.basePath));
+    return fail(Result::FileNotFound, "bank " + os::quoted(path) + ": " + why);
   }
 
   auto bank = std::make_unique<Bank>();
@@ -195,9 +198,11 @@ Result SoundEngine::loadBank(const std::string& name) {
   std::string line;
   int number = 0;
   int version = 0;
-  auto bad = [&](const std::string& why) {
-    return fail(Result::InvalidFile, "bank \"" + path + "\" line " + std::to_string(number) + ": " + why);
-  };
+  auto where = [&] { return "bank " + os::quoted(path) + " line " + std::to_string(number) + ": "; };
+  auto bad = [&](const std::string& why) { return fail(Result::InvalidFile, where() + why); };
+  // Media whose file could not be taken: the bank loads without them, and
+  // the actions that would play them are left out.
+  std::set<std::string> leftOut;
   while (std::getline(lines, line)) {
     ++number;
     if (size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
@@ -215,7 +220,7 @@ Result SoundEngine::loadBank(const std::string& name) {
     const std::string& what = words[1];
     if (kind == "media") {
       if (version == 1 && words.size() != 3) return bad("\"media\" takes a name and a file");
-      if (fresh.count(what) || bank->media.count(what)) return bad("media \"" + what + "\" is declared twice");
+      if (fresh.count(what) || bank->media.count(what) || leftOut.count(what)) return bad("media \"" + what + "\" is declared twice");
       auto media = std::make_unique<Media>();
       media->name = what;
       media->path = folderOf(path) + words[2];
@@ -242,10 +247,16 @@ Result SoundEngine::loadBank(const std::string& name) {
         bank->media.insert(what);
         continue;
       }
+      // A media file that is missing or damaged costs its own sound only.
       std::string bytes;
-      if (!readFile(media->path, bytes)) return bad("media file \"" + words[2] + "\" is missing");
-      std::string why;
-      if (!probeOgg(bytes, *media, why)) return bad("media file \"" + words[2] + "\": " + why);
+      std::string why = os::readWholeFile(media->path, bytes, os::limits::kMedia);
+      if (why.empty() && !probeOgg(bytes, *media, why) && why.empty()) why = "it is not Ogg Vorbis";
+      if (!why.empty()) {
+        warnings.push_back(where() + "media file " + os::quoted(words[2]) + ": " + why +
+                           "; what plays media " + os::quoted(what) + " stays silent");
+        leftOut.insert(what);
+        continue;
+      }
       media->bytes = std::make_shared<const std::string>(std::move(bytes));
       fresh[what] = std::move(media);
     } else if (kind == "state" || kind == "switch") {
@@ -277,6 +288,7 @@ Result SoundEngine::loadBank(const std::string& name) {
         } else if (colon != std::string::npos && (verb == "play" || verb == "loop" || verb == "stop")) {
           a.kind = verb == "play" ? Action::Play : verb == "loop" ? Action::Loop : Action::Stop;
           a.media = word.substr(colon + 1);
+          if (leftOut.count(a.media) && !mediaNamed(a.media)) continue;
           if (!mediaNamed(a.media)) return bad("media \"" + a.media + "\" is not declared");
           bank->media.insert(a.media);
         } else {
@@ -297,7 +309,7 @@ Result SoundEngine::loadBank(const std::string& name) {
       return bad("\"" + kind + "\" is not media, state, switch, event or trigger");
     }
   }
-  if (number == 0) return fail(Result::InvalidFile, "bank \"" + path + "\" is empty");
+  if (number == 0) return fail(Result::InvalidFile, "bank " + os::quoted(path) + " is empty");
 
   for (auto& [n, media] : fresh) {
     bank->media.insert(n);
@@ -437,7 +449,7 @@ bool SoundEngine::holds(const Action& a, const GameObject* go) const {
 PlayingId SoundEngine::run(const std::string& eventName, GameObjectId object) {
   const std::shared_ptr<const Event>* found = findEvent(eventName);
   if (!found) {
-    fail(Result::UnknownName, "event \"" + eventName + "\" is in no loaded bank");
+    fail(Result::UnknownName, "event " + os::quoted(eventName) + " is in no loaded bank");
     return kInvalidPlayingId;
   }
   std::shared_ptr<const Event> event = *found;

@@ -34,7 +34,10 @@
 // value. Every media, group and event a line names must be declared on an
 // earlier line of the same bank or of a bank already loaded. A bad bank is
 // refused whole with a message naming the file and line (lastError); nothing
-// of it stays loaded.
+// of it stays loaded. A media file that is missing, no file, too large or not
+// Ogg Vorbis costs only its own sound: the bank loads without that media,
+// the actions that would play it are left out, and the load's warnings say
+// so (lastWarnings), naming the bank, its line and the file.
 //
 // Media are shared by name: a bank may declare a media another loaded bank
 // declared, with the same file and options (declaring it otherwise refuses
@@ -135,8 +138,10 @@ struct Media {
 };
 
 // Reads the headers of an Ogg Vorbis file held in memory into channels,
-// rate and frames; false, with `error` set, when it is not one.
-bool probeOgg(const std::string& bytes, Media& out, std::string& error);
+// rate and frames; false, with `error` set, when it is not one. The work is
+// linear in the bytes, whatever follows the last page; `bytesRead`, when
+// given, gets how many bytes it went through.
+bool probeOgg(const std::string& bytes, Media& out, std::string& error, size_t* bytesRead = nullptr);
 
 // Decodes a whole Ogg Vorbis file: interleaved 16-bit samples.
 bool decodeOgg(const std::string& bytes, std::vector<std::int16_t>& samples, std::string& error);
@@ -318,6 +323,8 @@ class SoundEngine {
 
   // The reason for the last failure, for the debugger output.
   const std::string& lastError() const { return error; }
+  // What the last loadBank left out (one line each, no line end).
+  const std::vector<std::string>& lastWarnings() const { return warnings; }
   std::vector<std::string> loadedBanks() const;
   // The voices playing now, and whether a post still plays.
   size_t voiceCount() const { return voices.size(); }
@@ -325,6 +332,8 @@ class SoundEngine {
   // Where an object was last placed; null when it is not registered.
   const Placement* placementOf(GameObjectId id) const;
   const Media* findMedia(const std::string& name) const;
+  // Whether a loaded bank declares the event.
+  bool hasEvent(const std::string& name) const { return findEvent(name) != nullptr; }
   std::vector<std::string> mediaNames() const;
 
   struct Bank;
@@ -381,6 +390,7 @@ class SoundEngine {
   PlayingId nextPlayingId = 1;
   VoiceId nextVoiceId = 1;
   std::string error;
+  std::vector<std::string> warnings;
 };
 
 }  // namespace Thornwick::audio

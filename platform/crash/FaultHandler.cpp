@@ -122,6 +122,13 @@ bool installFaultFilter(FaultFilter filter) {
   return true;
 }
 
+void removeFaultFilter() {
+  if (!installed) return;
+  for (int signal : kSignals) sigaction(signal, &previous[signal], nullptr);
+  theFilter.store(nullptr);
+  installed = false;
+}
+
 void excludeCallingThread() {
   excludedThread.store(static_cast<int64_t>(syscall(SYS_gettid)));
   sigset_t handled;

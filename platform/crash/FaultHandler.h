@@ -54,6 +54,11 @@ constexpr int kContinueSearch = 0;
 // when the system refused.
 bool installFaultFilter(FaultFilter filter);
 
+// Puts back the handlers that were there before installFaultFilter: for
+// programs that bring their own crash reporting, such as the fuzz targets
+// (libFuzzer saves the input that crashed only when its own handlers run).
+void removeFaultFilter();
+
 // A fault on the calling thread skips the filter and goes straight on to the
 // earlier handler, even while another fault is being handled: for the thread
 // that writes the dump, which must not wait on itself. The thread also blocks

@@ -23,6 +23,7 @@
 //   0-255, compare function).
 // - A screen-space derivative along y turns over with the image: ddy is
 //   negated back.
+#include <glslang/MachineIndependent/localintermediate.h>
 #include <glslang/Public/ResourceLimits.h>
 #include <glslang/Public/ShaderLang.h>
 #include <glslang/SPIRV/GlslangToSpv.h>
@@ -65,6 +66,13 @@ bool toSpirv(const std::string& source, const std::string& name, ShaderStage sta
   auto messages = (EShMessages)(EShMsgReadHlsl | EShMsgSpvRules | EShMsgHlslDX9Compatible);
   if (!shader.parse(GetDefaultResources(), 100, false, messages)) {
     error = shader.getInfoLog();
+    return false;
+  }
+  // The HLSL front end takes a source without its entry point (an empty
+  // file among them) and makes a shader that does nothing; the device would
+  // then warn at every draw without knowing the file.
+  if (shader.getIntermediate()->getNumEntryPoints() == 0) {
+    error = name + ": it has no function " + entry + ", the shader's entry point";
     return false;
   }
   glslang::TProgram program;
@@ -191,6 +199,13 @@ bool translate(std::vector<uint32_t>&& spirv, ShaderStage stage, ShaderCode& out
       c.set_name(output.id, "d3d_color0");
       hasColour = true;
     }
+  }
+
+  // Nothing it draws would land anywhere.
+  if (vertex && std::none_of(res.builtin_outputs.begin(), res.builtin_outputs.end(),
+                             [](const auto& b) { return b.builtin == spv::BuiltInPosition; })) {
+    error = "the vertex shader writes no position (SV_Position)";
+    return false;
   }
 
   for (const auto& block : res.uniform_buffers) {

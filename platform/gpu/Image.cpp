@@ -1,16 +1,17 @@
+// PNG files are decoded by libpng, JPEG files by libjpeg(-turbo): both hold
+// up to damaged and hostile files, where stb_image's decoders did not (its
+// JPEG decoder wrote past a table, its PNG decoder copied from a null
+// pointer).
 #include "platform/gpu/Image.h"
 
+#include <csetjmp>
+#include <cstdio>
 #include <cstring>
-#include <iterator>
 
 #include "platform/os/Files.h"
 
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
-#define STBI_NO_STDIO
-#define STBI_FAILURE_USERMSG
-#include <stb/stb_image.h>
+#include <jpeglib.h>
+#include <png.h>
 
 namespace Thornwick::gpu {
 
@@ -145,53 +146,150 @@ bool readDds(const uint8_t* bytes, size_t size, Image& out, std::string& error) 
   return true;
 }
 
-bool loadImageFile(const std::string& path, Image& out, std::string& error) {
-  std::ifstream in = os::openInput(path, true);
-  if (!in) {
-    error = "cannot open '" + path + "'";
+namespace {
+
+// libjpeg reports an error by calling error_exit, which must not return:
+// it jumps back to decodeJpeg with the library's text. A warning (damaged
+// data the library would patch over with grey) refuses the file as well,
+// and so does a progressive file of more scans than any encoder writes,
+// each of which costs a pass over the whole picture.
+constexpr int kMaxJpegScans = 100;
+// The library's own working memory (a progressive file holds every
+// coefficient of the picture); past it the file is refused.
+constexpr long kMaxJpegMemory = 512L << 20;
+
+struct JpegErrors {
+  jpeg_error_mgr library;
+  jpeg_progress_mgr progress;
+  std::jmp_buf escape;
+  char text[JMSG_LENGTH_MAX] = {};
+};
+
+[[noreturn]] void jpegFailed(j_common_ptr info) {
+  auto* errors = reinterpret_cast<JpegErrors*>(info->err);
+  info->err->format_message(info, errors->text);
+  std::longjmp(errors->escape, 1);
+}
+
+void jpegMessage(j_common_ptr info, int level) {
+  if (level < 0) jpegFailed(info);  // warnings only; trace messages are dropped
+}
+
+void jpegProgress(j_common_ptr info) {
+  auto* d = reinterpret_cast<j_decompress_ptr>(info);
+  if (d->input_scan_number > kMaxJpegScans) {
+    auto* errors = reinterpret_cast<JpegErrors*>(info->err);
+    std::snprintf(errors->text, sizeof errors->text, "more than %d scans", kMaxJpegScans);
+    std::longjmp(errors->escape, 1);
+  }
+}
+
+// Rows of B, G, R, A (A 0xFF) into `bgra`. Nothing here has a destructor
+// that the jump could skip: the vector is the caller's and grows between
+// rows only.
+bool decodeJpeg(const uint8_t* bytes, size_t size, UINT& width, UINT& height, std::vector<uint8_t>& bgra,
+                std::string& error) {
+  jpeg_decompress_struct info;
+  JpegErrors errors;
+  info.err = jpeg_std_error(&errors.library);
+  errors.library.error_exit = jpegFailed;
+  errors.library.emit_message = jpegMessage;
+  errors.progress.progress_monitor = jpegProgress;
+  if (setjmp(errors.escape)) {
+    jpeg_destroy_decompress(&info);
+    error = std::string("damaged JPEG (") + errors.text + ")";
     return false;
   }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (bytes.size() >= 4 && std::memcmp(bytes.data(), "DDS ", 4) == 0) {
-    if (!readDds(bytes.data(), bytes.size(), out, error)) {
-      error = path + ": " + error;
-      return false;
-    }
-    return true;
+  jpeg_create_decompress(&info);
+  info.mem->max_memory_to_use = kMaxJpegMemory;
+  info.progress = &errors.progress;
+  jpeg_mem_src(&info, bytes, (unsigned long)size);
+  jpeg_read_header(&info, TRUE);
+  if (info.image_width == 0 || info.image_height == 0 || info.image_width > kMaxSize || info.image_height > kMaxSize) {
+    error = "JPEG size " + std::to_string(info.image_width) + "x" + std::to_string(info.image_height) +
+            " is out of range";
+    jpeg_destroy_decompress(&info);
+    return false;
   }
-  bool png = bytes.size() >= 8 && std::memcmp(bytes.data(), "\x89PNG", 4) == 0;
-  bool jpg = bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
+  info.out_color_space = JCS_EXT_BGRA;
+  jpeg_start_decompress(&info);
+  width = info.output_width;
+  height = info.output_height;
+  const size_t row = (size_t)width * 4;
+  while (info.output_scanline < info.output_height) {
+    bgra.resize(bgra.size() + row);
+    JSAMPROW out = bgra.data() + bgra.size() - row;
+    jpeg_read_scanlines(&info, &out, 1);
+  }
+  jpeg_finish_decompress(&info);
+  jpeg_destroy_decompress(&info);
+  return true;
+}
+
+// Rows of B, G, R, A, whatever the file's colour type and depth.
+bool decodePng(const uint8_t* bytes, size_t size, UINT& width, UINT& height, std::vector<uint8_t>& bgra,
+               std::string& error) {
+  png_image png = {};
+  png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&png, bytes, size)) {
+    error = std::string("damaged PNG (") + png.message + ")";
+    png_image_free(&png);
+    return false;
+  }
+  if (png.width == 0 || png.height == 0 || png.width > kMaxSize || png.height > kMaxSize) {
+    error = "PNG size " + std::to_string(png.width) + "x" + std::to_string(png.height) + " is out of range";
+    png_image_free(&png);
+    return false;
+  }
+  png.format = PNG_FORMAT_BGRA;
+  bgra.resize(PNG_IMAGE_SIZE(png));
+  if (!png_image_finish_read(&png, nullptr, bgra.data(), 0, nullptr)) {
+    error = std::string("damaged PNG (") + png.message + ")";
+    png_image_free(&png);
+    return false;
+  }
+  width = png.width;
+  height = png.height;
+  return true;
+}
+
+}  // namespace
+
+bool decodeImage(const uint8_t* bytes, size_t size, Image& out, std::string& error) {
+  if (size >= 4 && std::memcmp(bytes, "DDS ", 4) == 0) return readDds(bytes, size, out, error);
+  bool png = size >= 8 && std::memcmp(bytes, "\x89PNG", 4) == 0;
+  bool jpg = size >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
   if (!png && !jpg) {
-    error = path + ": not a PNG, JPG or DDS file";
-    return false;
-  }
-  int w = 0, h = 0, channels = 0;
-  stbi_uc* pixels = stbi_load_from_memory(bytes.data(), (int)bytes.size(), &w, &h, &channels, 4);
-  if (!pixels) {
-    error = path + ": " + stbi_failure_reason();
-    return false;
-  }
-  if (w <= 0 || h <= 0 || (UINT)w > kMaxSize || (UINT)h > kMaxSize) {
-    stbi_image_free(pixels);
-    error = path + ": image size out of range";
+    error = "not a PNG, JPG or DDS file";
     return false;
   }
   Image img;
-  img.fileFormat = png ? D3DXIFF_PNG : D3DXIFF_JPG;
-  img.format = png ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
-  img.width = (UINT)w;
-  img.height = (UINT)h;
   img.levels = 1;
-  std::vector<uint8_t> bgra((size_t)w * h * 4);
-  for (size_t i = 0; i < bgra.size(); i += 4) {  // RGBA -> Direct3D's B, G, R, A
-    bgra[i] = pixels[i + 2];
-    bgra[i + 1] = pixels[i + 1];
-    bgra[i + 2] = pixels[i];
-    bgra[i + 3] = pixels[i + 3];
+  std::vector<uint8_t> bgra;
+  if (jpg) {
+    if (!decodeJpeg(bytes, size, img.width, img.height, bgra, error)) return false;
+    img.fileFormat = D3DXIFF_JPG;
+    img.format = D3DFMT_X8R8G8B8;
+  } else {
+    if (!decodePng(bytes, size, img.width, img.height, bgra, error)) return false;
+    img.fileFormat = D3DXIFF_PNG;
+    img.format = D3DFMT_A8R8G8B8;
   }
-  stbi_image_free(pixels);
   img.data.push_back(std::move(bgra));
   out = std::move(img);
+  return true;
+}
+
+bool loadImageFile(const std::string& path, Image& out, std::string& error) {
+  std::vector<uint8_t> bytes;
+  if (std::string why = os::readWholeFile(path, bytes, os::limits::kImage); !why.empty()) {
+    error = path + ": " + why;
+    return false;
+  }
+  if (!decodeImage(bytes.data(), bytes.size(), out, error)) {
+    error = path + ": " + error;
+    return false;
+  }
   return true;
 }
 

@@ -33,7 +33,11 @@ UINT fullChainLength(UINT width, UINT height);
 // full cube. Anything else, or a file that is cut short, is an error.
 bool readDds(const uint8_t* bytes, size_t size, Image& out, std::string& error);
 
-// A PNG, JPG or DDS file, told apart by its content.
+// A PNG, JPG or DDS file in memory, told apart by its content. A damaged
+// file is refused whole, with the reason in `error`.
+bool decodeImage(const uint8_t* bytes, size_t size, Image& out, std::string& error);
+
+// The same for a file; `error` names it.
 bool loadImageFile(const std::string& path, Image& out, std::string& error);
 
 }  // namespace Thornwick::gpu

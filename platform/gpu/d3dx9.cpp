@@ -4,7 +4,6 @@
 #include "platform/gpu/d3dx9.h"
 
 #include <cstring>
-#include <iterator>
 
 #include "platform/gpu/DeviceBase.h"
 #include "platform/gpu/HlslCompiler.h"
@@ -28,18 +27,29 @@ class Buffer final : public RefCounted<ID3DXBuffer> {
 
 class ConstantTable final : public RefCounted<ID3DXConstantTable> {};
 
+thread_local std::string lastTextureError;
+
 HRESULT loadTexture(IDirect3DDevice9* device, LPCSTR file, UINT mipLevels, bool cube, D3DXIMAGE_INFO* info,
                     IDirect3DBaseTexture9** out) {
+  std::string& error = lastTextureError;
+  error.clear();
   auto* d = dynamic_cast<DeviceBase*>(device);
   if (!d || !file || !out) return D3DERR_INVALIDCALL;
   Image image;
-  std::string error;
-  // As D3DX does, a file that will not load says nothing: the renderer
-  // carries on with no texture on that stage.
-  if (!loadImageFile(file, image, error) || image.cube != cube) return D3DXERR_INVALIDDATA;
+  // As D3DX does, a file that will not load only fails: the renderer
+  // carries on with no texture on that stage, and may ask why.
+  if (!loadImageFile(file, image, error)) return D3DXERR_INVALIDDATA;
+  if (image.cube != cube) {
+    error = std::string(file) + (cube ? ": it is a 2D texture where a cube texture is wanted"
+                                      : ": it is a cube texture where a 2D texture is wanted");
+    return D3DXERR_INVALIDDATA;
+  }
   if (mipLevels == D3DX_DEFAULT) mipLevels = 0;
   HRESULT r = d->createTexture(image, mipLevels, out);
-  if (FAILED(r)) return r;
+  if (FAILED(r)) {
+    error = std::string(file) + ": the device refused the texture";
+    return r;
+  }
   if (info) {
     *info = {image.width, image.height, 1, (*out)->GetLevelCount(), image.format,
              cube ? D3DRTYPE_CUBETEXTURE : D3DRTYPE_TEXTURE, image.fileFormat};
@@ -52,6 +62,8 @@ HRESULT loadTexture(IDirect3DDevice9* device, LPCSTR file, UINT mipLevels, bool 
 }  // namespace Thornwick::gpu
 
 using namespace Thornwick::gpu;
+
+const char* D3DXGetLastTextureError() { return lastTextureError.c_str(); }
 
 // Width, height, size, usage, format, pool, filters and colour key are what
 // the renderer passes as "from the file" and "defaults"; the file decides.
@@ -97,9 +109,9 @@ HRESULT D3DXCompileShaderFromFileA(LPCSTR file, const D3DXMACRO* defines, ID3DXI
   } else {
     return fail(std::string(file) + ": unsupported profile '" + profile + "' (vs_3_0 or ps_3_0)");
   }
-  std::ifstream in = Thornwick::os::openInput(file, true);
-  if (!in) return fail(std::string(file) + ": cannot open the shader source");
-  std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string source;
+  if (std::string why = Thornwick::os::readWholeFile(file, source, Thornwick::os::limits::kShader); !why.empty())
+    return fail(std::string(file) + ": " + why);
   ShaderCode code;
   std::string error;
   if (!compileHlsl(source, file, stage, entryPoint, code, error)) return fail(error);

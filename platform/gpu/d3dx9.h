@@ -82,6 +82,12 @@ HRESULT D3DXCreateCubeTextureFromFileExA(IDirect3DDevice9* device, LPCSTR file, 
                                          DWORD mipFilter, D3DCOLOR colorKey, D3DXIMAGE_INFO* info,
                                          PALETTEENTRY* palette, IDirect3DCubeTexture9** texture);
 
+// Why the last of the two texture loads above failed on this thread: the
+// file's name and what is wrong with it ("...: it is missing", "...: not a
+// PNG, JPG or DDS file"); empty after one that succeeded. D3DX itself keeps no reason;
+// the renderer reads it to say once why a texture stays blank.
+const char* D3DXGetLastTextureError();
+
 // Macros and include handlers are not supported (non-null ones fail).
 HRESULT D3DXCompileShaderFromFileA(LPCSTR file, const D3DXMACRO* defines, ID3DXInclude* include,
                                    LPCSTR entryPoint, LPCSTR profile, DWORD flags, ID3DXBuffer** shader,

@@ -1,5 +1,8 @@
 #include "squirrel/bind/Script.h"
 
+#include "platform/os/Debug.h"
+#include "platform/os/Files.h"
+#include "squirrel/stdlib/LibSupport.h"
 #include "squirrel/stdlib/include/sqstdio.h"
 
 namespace Thornwick::bind {
@@ -16,7 +19,14 @@ Object takeTop(HSQUIRRELVM v, SQRESULT r, SQInteger top) {
 
 Object loadFile(HSQUIRRELVM v, const std::string& path, bool printErrors) {
   const SQInteger top = sq_gettop(v);
-  return takeTop(v, sqstd_loadfile(v, path.c_str(), printErrors ? SQTrue : SQFalse), top);
+  // Read here rather than by the library's loader, so that a file that
+  // cannot be read is printed with its reason, as a compile error is.
+  std::vector<uint8_t> bytes;
+  if (std::string why = os::readWholeFile(path, bytes, os::limits::kScript); !why.empty()) {
+    if (printErrors) os::debugOutput("Script file " + os::quoted(path) + ": " + why + "\n");
+    return takeTop(v, sq_throwerror(v, "cannot open the file"), top);
+  }
+  return takeTop(v, sqstd::loadScriptBytes(v, std::move(bytes), path.c_str(), printErrors ? SQTrue : SQFalse), top);
 }
 
 Object compileText(HSQUIRRELVM v, const std::string& text, const std::string& sourceName, bool printErrors) {

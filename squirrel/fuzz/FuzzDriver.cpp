@@ -1,12 +1,15 @@
 // A bounded mutation driver for the fuzz targets, for builds without
-// libFuzzer (the sanitizer build with g++): it takes the .nut files of the
-// given folders as seeds and feeds the target it is linked with (the compiler
-// or the VM) a fixed number of mutated inputs from a fixed seed, so a run is
-// repeatable. Tokens inserted by the mutations come from a built-in list and,
-// with -dict=FILE, from a libFuzzer dictionary too. With clang, build the
-// targets with -fsanitize=fuzzer instead (tools/fuzz_squirrel.sh).
+// libFuzzer (the sanitizer build with g++): it takes the files of the given
+// folders as seeds (the .nut files, or those with the extensions given by
+// -ext=) and feeds the target it is linked with a fixed number of mutated
+// inputs from a fixed seed, so a run is repeatable. Tokens inserted by the
+// mutations come from a built-in list and, with -dict=FILE, from a libFuzzer
+// dictionary too; -binary adds the mutations of binary formats (a 32-bit
+// field set to a telling value, the input cut short). The target's
+// LLVMFuzzerInitialize, when it has one, runs first, as under libFuzzer. With
+// clang, build the targets with -fsanitize=fuzzer instead (tools/fuzz_build.sh).
 //
-// Usage: driver [-dict=FILE] <seed folder>... <iterations>
+// Usage: driver [-dict=FILE] [-ext=.EXT]... [-binary] <seed folder>... <iterations>
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +22,7 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
+extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int *argc, char ***argv);
 
 namespace {
 
@@ -54,8 +58,14 @@ int main(int argc, char **argv) {
                                      "<-", "</", "/>", "\"", "@\"", "'", "/*", "...", ",", ";", "\n", "0x", "1.e",
                                      "delete", "clone", "typeof", "try", "catch", "throw", "extends", "static"};
   std::vector<const char *> folders;
+  std::vector<std::string> extensions;
+  bool binary = false;
   for (int i = 1; i < argc - 1; i++) {
-    if (strncmp(argv[i], "-dict=", 6) == 0) {
+    if (strncmp(argv[i], "-ext=", 5) == 0) {
+      extensions.push_back(argv[i] + 5);
+    } else if (strcmp(argv[i], "-binary") == 0) {
+      binary = true;
+    } else if (strncmp(argv[i], "-dict=", 6) == 0) {
       if (!readDictionary(argv[i] + 6, tokens)) {
         fprintf(stderr, "%s: cannot read the dictionary %s\n", argv[0], argv[i] + 6);
         return 2;
@@ -65,14 +75,16 @@ int main(int argc, char **argv) {
     }
   }
   if (folders.empty()) {
-    fprintf(stderr, "usage: %s [-dict=FILE] <seed folder>... <iterations>\n", argv[0]);
+    fprintf(stderr, "usage: %s [-dict=FILE] [-ext=.EXT]... [-binary] <seed folder>... <iterations>\n", argv[0]);
     return 2;
   }
+  if (extensions.empty()) extensions.push_back(".nut");
   // In name order: the folders' listing order is the file system's.
   std::vector<std::filesystem::path> paths;
   for (const char *folder : folders)
     for (auto &e : std::filesystem::directory_iterator(folder))
-      if (e.path().extension() == ".nut") paths.push_back(e.path());
+      if (std::find(extensions.begin(), extensions.end(), e.path().extension().string()) != extensions.end())
+        paths.push_back(e.path());
   std::sort(paths.begin(), paths.end());
   std::vector<std::string> seeds;
   for (auto &path : paths) {
@@ -81,7 +93,11 @@ int main(int argc, char **argv) {
     ss << in.rdbuf();
     seeds.push_back(ss.str());
   }
-  if (seeds.empty()) seeds.push_back("local a = 1;");
+  if (seeds.empty()) {  // a pass over nothing would prove nothing
+    fprintf(stderr, "%s: no seed files in the folders given\n", argv[0]);
+    return 2;
+  }
+  if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
   long iterations = atol(argv[argc - 1]);
   uint32_t state = 12345;
   auto rnd = [&state]() {
@@ -93,15 +109,23 @@ int main(int argc, char **argv) {
     int edits = 1 + (int)(rnd() % 8);
     for (int k = 0; k < edits && !s.empty(); k++) {
       size_t pos = rnd() % s.size();
-      switch (rnd() % 4) {
+      switch (rnd() % (binary ? 6 : 4)) {
       case 0: s.erase(pos, 1 + rnd() % 16); break;
       case 1: s.insert(pos, tokens[rnd() % tokens.size()]); break;
       case 2: s[pos] = (char)(rnd() & 0xFF); break;
-      default: {
+      case 3: {
         size_t from = rnd() % s.size(), len = rnd() % 64;
         s.insert(pos, s.substr(from, len));
         break;
       }
+      case 4: {  // a count, size or offset field made 0, 1, huge or negative
+        static const uint32_t telling[] = {0, 1, 2, 0xFF, 0x100, 0xFFFF, 0x10000, 0x7FFFFFFF, 0x80000000u,
+                                           0xFFFFFFFFu};
+        uint32_t v = telling[rnd() % (sizeof telling / sizeof telling[0])];
+        for (size_t b = 0; b < 4 && pos + b < s.size(); b++) s[pos + b] = (char)(v >> (8 * b));
+        break;
+      }
+      default: s.resize(pos); break;
       }
     }
     LLVMFuzzerTestOneInput((const uint8_t *)s.data(), s.size());

@@ -105,17 +105,25 @@ static bool defaultDelegate(SharedState *ss, const Value &self, const Value &key
   return ss->delegates[k]._unVal.pTable->get(key, out);
 }
 
+int SQVM::getForCall(const Value &self, const Value &key, Value &out) {
+  int r = get(self, key, out);
+  if (r == GET_MISSING && self._type == OT_CLASS && defaultDelegate(ss, self, key, out)) r = GET_OK;
+  return r;
+}
+
 // After a metamethod failed: whether the failure may count as its absence.
 static bool quietFailure(SQVM *vm) { return !vm->lastError.same(vm->ss->outOfMemoryText); }
 
-// Calls a `_set`-like metamethod (key, value) on self, if self has it.
+// Calls a `_set`-like metamethod (key, value) on self, if self has it. A
+// failing `_set` means a missing slot, as a failing `_get` does: the caller
+// sees "the index 'k' does not exist", not the metamethod's own error (a
+// failing `_newslot` still reports its own).
 static int callSetter(SQVM *vm, const Value &self, Meta m, const Value &key, const Value &val, bool meta) {
   Value mm;
   if (!meta || !vm->getMeta(self, m, mm)) return GET_MISSING;
   Value args[2] = {key, val}, ignored;
-  // Unlike `_get`, a failing `_set` reports its own error: a property that
-  // refuses a value says why.
-  return vm->callWith(mm, self, args, 2, ignored) ? GET_OK : GET_ERROR;
+  if (vm->callWith(mm, self, args, 2, ignored)) return GET_OK;
+  return m == MM_SET && quietFailure(vm) ? GET_MISSING : GET_ERROR;
 }
 
 // Calls `_get` (key) on self, if self has it.
@@ -183,11 +191,13 @@ int SQVM::get(const Value &self, const Value &key, Value &out, bool meta, bool d
     break;
   }
   case OT_CLASS:
+    // The class's own methods (instance, rawin, ...) can be called but not
+    // read as values: only a call looks for them (getForCall).
     if (self._unVal.pClass->getMember(key, out)) {
       out = deref(out);
       return GET_OK;
     }
-    break;
+    return GET_MISSING;
   case OT_ARRAY:
     if (key._type & SQOBJECT_NUMERIC) {
       SQInteger i = key._type == OT_INTEGER ? key._unVal.nInteger : floatToInt(key._unVal.fFloat);
@@ -297,6 +307,7 @@ bool SQVM::deleteSlot(const Value &self, const Value &key, Value &out) {
   case OT_INSTANCE: {
     Value mm;
     if (getMeta(self, MM_DELSLOT, mm)) return callWith(mm, self, &key, 1, out);
+    if (self._type == OT_INSTANCE) return fail("cannot delete a slot from instance");
     if (self._type != OT_TABLE) return fail("attempt to delete a slot from a %s", typeName(self._type));
     SQTable *t = self._unVal.pTable;
     Value *n = t->find(key);
@@ -707,8 +718,10 @@ bool SQVM::classMember(const Value &cls, const Value &key, const Value &val, con
   if (c->metamethods[MM_NEWMEMBER]._type != OT_NULL) {
     Value mm = c->metamethods[MM_NEWMEMBER];
     Value args[3] = {key, val, attrs}, ignored;
-    if (!callWith(mm, cls, args, 3, ignored)) return quietFailure(this);
-    return true;
+    // Once it returns the member is its business; if it fails, the member
+    // is declared as if there were no `_newmember`.
+    if (callWith(mm, cls, args, 3, ignored)) return true;
+    if (!quietFailure(this)) return false;
   }
   if (!newSlot(cls, key, val, isStatic)) return false;
   if (hasAttrs) {

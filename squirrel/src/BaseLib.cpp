@@ -73,18 +73,17 @@ SQInteger base_getstackinfos(HSQUIRRELVM v) {
   return ret(v, tv);
 }
 SQInteger base_getroottable(HSQUIRRELVM v) { return ret(v, v->roottable); }
+// Both setters answer null, not the table they replaced, as in 2.2.4.
 SQInteger base_setroottable(HSQUIRRELVM v) {
-  Value old = v->roottable;
   sq_push(v, 2);
   if (SQ_FAILED(sq_setroottable(v))) return SQ_ERROR;
-  return ret(v, old);
+  return 0;
 }
 SQInteger base_getconsttable(HSQUIRRELVM v) { return ret(v, v->ss->constTable); }
 SQInteger base_setconsttable(HSQUIRRELVM v) {
-  Value old = v->ss->constTable;
   sq_push(v, 2);
   if (SQ_FAILED(sq_setconsttable(v))) return SQ_ERROR;
-  return ret(v, old);
+  return 0;
 }
 SQInteger base_assert(HSQUIRRELVM v) {
   if (!truthy(arg(v, 2))) return sq_throwerror(v, "assertion failed");
@@ -323,27 +322,43 @@ SQInteger arr_reverse(HSQUIRRELVM v) {
   std::reverse(items(v).begin(), items(v).end());
   return 0;
 }
-// Sorting runs script comparisons, which may fail, on a copy: the array is
-// only replaced once the whole sort succeeded. The sort is a quicksort whose
-// scans stop at the ends of their range; a comparison function that
-// contradicts itself (always "greater", say) runs a scan off its range, which
-// is reported as the language reports it.
+// Sorting runs script comparisons on a copy, which replaces the array's
+// items when the sort ends, also when a comparison failed part way: the
+// array is then left as far as the sort got, as 2.2.4 leaves it. (A
+// comparison that changes the array itself loses that change.)
+//
+// The sort is 2.2.4's quicksort, whose order for equal elements scripts can
+// see: the first element of a range is the pivot; from the left, elements
+// that compare less than or equal to it are passed over, from the right those
+// that compare greater; the two found are swapped until the scans meet, then
+// the pivot goes between the two parts, the left part is sorted, then the
+// right. The right scan is not bounded by the pivot's own slot: a comparison
+// function that contradicts itself (always "greater", say) runs it off the
+// range, which is reported as the language reports it.
 bool sortCompare(HSQUIRRELVM v, const Value &cmp, const Value &a, const Value &b, int &r) {
   if (cmp.isNull()) return v->compare(a, b, r);
   Value args[2] = {a, b}, out;
   if (!v->callWith(cmp, v->roottable, args, 2, out)) return false;
-  // An integer is the answer; a float or a bool counts by its sign; anything else reads as "greater".
+  // An integer is the answer and a float counts as its integer part (0.5 is
+  // "equal"); a bool counts as 1 or 0, null as 0, anything else as "greater".
   switch (out._type) {
-  case OT_INTEGER: r = out._unVal.nInteger; break;
-  case OT_FLOAT: r = out._unVal.fFloat < 0 ? -1 : out._unVal.fFloat > 0 ? 1 : 0; break;
+  case OT_INTEGER: r = out._unVal.nInteger < 0 ? -1 : out._unVal.nInteger > 0 ? 1 : 0; break;
+  case OT_FLOAT: r = out._unVal.fFloat <= -1 ? -1 : out._unVal.fFloat >= 1 ? 1 : 0; break;
   case OT_BOOL: r = out._unVal.nInteger ? 1 : 0; break;
   case OT_NULL: r = 0; break;
   default: r = 1; break;
   }
   return true;
 }
-bool quickSort(HSQUIRRELVM v, const Value &cmp, std::vector<Value> &a, long lo, long hi) {
-  while (lo < hi) {
+bool quickSort(HSQUIRRELVM v, const Value &cmp, std::vector<Value> &a) {
+  // The ranges still to sort, the next one last: the left part is sorted
+  // before the right as the recursive form would, without native recursion.
+  std::vector<std::pair<long, long>> todo;
+  todo.emplace_back(0, (long)a.size() - 1);
+  while (!todo.empty()) {
+    auto [lo, hi] = todo.back();
+    todo.pop_back();
+    if (lo >= hi) continue;
     Value pivot = a[(size_t)lo];
     long i = lo, j = hi + 1;
     for (;;) {
@@ -351,7 +366,7 @@ bool quickSort(HSQUIRRELVM v, const Value &cmp, std::vector<Value> &a, long lo, 
       do {
         if (++i > hi) break;
         if (!sortCompare(v, cmp, a[(size_t)i], pivot, r)) return false;
-      } while (r < 0);
+      } while (r <= 0);
       do {
         if (--j < lo) return v->fail("Invalid qsort, probably compare function defect");
         if (!sortCompare(v, cmp, a[(size_t)j], pivot, r)) return false;
@@ -360,23 +375,17 @@ bool quickSort(HSQUIRRELVM v, const Value &cmp, std::vector<Value> &a, long lo, 
       std::swap(a[(size_t)i], a[(size_t)j]);
     }
     std::swap(a[(size_t)lo], a[(size_t)j]);
-    // The smaller side recursively, the larger one in this loop: the depth stays logarithmic.
-    if (j - lo < hi - j) {
-      if (!quickSort(v, cmp, a, lo, j - 1)) return false;
-      lo = j + 1;
-    } else {
-      if (!quickSort(v, cmp, a, j + 1, hi)) return false;
-      hi = j - 1;
-    }
+    todo.emplace_back(j + 1, hi);
+    todo.emplace_back(lo, j - 1);
   }
   return true;
 }
 SQInteger arr_sort(HSQUIRRELVM v) {
   Value arr = arg(v, 1), cmp = sq_gettop(v) > 1 ? arg(v, 2) : Value();
   std::vector<Value> copy = arr._unVal.pArray->items;
-  if (!quickSort(v, cmp, copy, 0, (long)copy.size() - 1)) return SQ_ERROR;
+  bool ok = quickSort(v, cmp, copy);
   arr._unVal.pArray->items.swap(copy);
-  return 0;
+  return ok ? 0 : SQ_ERROR;
 }
 SQInteger arr_slice(HSQUIRRELVM v) {
   auto &a = items(v);
@@ -399,11 +408,17 @@ const Reg arrayDelegate[] = {
 
 // call and acall report an error to the error handler where it happens, inside
 // the call, as a host's sq_call does; pcall and pacall ("protected") do not.
+// An error leaving a call or acall is reported again by the script that made
+// the call unless it catches it there: once for every call level it leaves.
+SQInteger callFailed(HSQUIRRELVM v, bool raise) {
+  if (raise) v->errorHandled = false;
+  return SQ_ERROR;
+}
 SQInteger callWithHandler(HSQUIRRELVM v, bool raise) {
   int n = sq_gettop(v) - 1;
   Value fn = arg(v, 1), out;
   int base = v->apiBase() + 1;
-  if (!v->callValue(fn, n, base, out, raise)) return SQ_ERROR;
+  if (!v->callValue(fn, n, base, out, raise)) return callFailed(v, raise);
   return ret(v, out);
 }
 SQInteger fn_call(HSQUIRRELVM v) { return callWithHandler(v, true); }
@@ -416,7 +431,7 @@ SQInteger arrayCall(HSQUIRRELVM v, bool raise) {
   for (auto &x : a) v->push(x);
   bool ok = v->callValue(fn, (int)a.size(), base, out, raise);
   v->popTo(base);
-  if (!ok) return SQ_ERROR;
+  if (!ok) return callFailed(v, raise);
   return ret(v, out);
 }
 SQInteger fn_acall(HSQUIRRELVM v) { return arrayCall(v, true); }
@@ -483,6 +498,10 @@ SQInteger thread_call(HSQUIRRELVM v) {
   t->push(v->roottable);
   for (int i = 2; i <= sq_gettop(v); i++) t->push(arg(v, i));
   t->state = SQ_VMSTATE_RUNNING;
+  // What the thread's function raises is its caller's to report, but a call
+  // that cannot even start (the wrong number of arguments) is reported by
+  // the thread itself, before any frame of its own: even when it is caught.
+  const bool fits = fn._type != OT_CLOSURE || fn._unVal.pClosure->proto->acceptsArgs(sq_gettop(v));
   bool ok;
   try {
     ok = t->callValue(fn, sq_gettop(v), base, out, false);
@@ -495,7 +514,10 @@ SQInteger thread_call(HSQUIRRELVM v) {
   if (t->state == SQ_VMSTATE_SUSPENDED) return ret(v, out);
   t->state = SQ_VMSTATE_IDLE;
   t->popTo(1);
-  if (!ok) return threadFailed(v, t);
+  if (!ok) {
+    if (!fits) t->callErrorHandler();
+    return threadFailed(v, t);
+  }
   return ret(v, out);
 }
 SQInteger thread_wakeup(HSQUIRRELVM v) {

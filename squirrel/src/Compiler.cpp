@@ -55,9 +55,12 @@ public:
     main.proto->name = ss_->str("main");
     declareParam(main, ss_->str("this"));
     next();
+    // At the top level only a '}' spares a statement its end: an empty
+    // statement (a ';' after a '}' or a second ';') needs one too, so
+    // `local t = {}; t.x <- 1` on one line does not compile, as in 2.2.4.
     while (lex_.tok != TK_EOF) {
       statement();
-      if (prevTok_ != '}' && prevTok_ != ';') optionalSemicolon();
+      if (prevTok_ != '}') optionalSemicolon();
     }
     fs_->emit(OP_RETURN, 0, 0);
     main.finish();
@@ -81,7 +84,7 @@ private:
     ~Depth() { --c.depth_; }
   };
 
-  [[noreturn]] void error(const std::string &m) { throw CompileError{m, lex_.repLine, lex_.repCol}; }
+  [[noreturn]] void error(const std::string &m) { throw CompileError{m, lex_.curLine, lex_.curCol}; }
   void next() {
     if (fs_) fs_->curLine = lex_.line;
     prevTok_ = lex_.tok;
@@ -740,7 +743,9 @@ private:
     if (o >= 0) return Expr{E_OUTER, 0, o};
     Value c;
     if (consts_ && consts_->get(name, c)) {
-      if (c._type == OT_TABLE && lex_.tok == '.') {
+      if (c._type == OT_TABLE) {
+        // An enum is no value of its own: only its members are.
+        if (lex_.tok != '.') error("expected '.'");
         next();
         Value entry = identifier();
         Value v;
@@ -916,6 +921,7 @@ private:
     int nvals = 0, ndefaults = 0;
     while (lex_.tok != ')') {
       if (lex_.tok == TK_VARPARAMS) {
+        if (ndefaults > 0) error("function with default parameters cannot have variable number of parameters");
         next();
         child->proto->varargs = true;
         if (lex_.tok != ')') error("expected ')'");

@@ -1,9 +1,18 @@
 // The lexer of the 2.2.4 language.
 //
-// Keywords are the 2.2.4 set; `#` is not a comment in this version, `1e6` needs
-// a dot (`1.e6`), a leading zero makes an octal literal, and an integer above
+// Keywords are the 2.2.4 set; `#` is not a comment in this version. A decimal
+// literal that has a dot goes on through every digit, dot and exponent that
+// follows and is worth its longest well-formed prefix (`1.2.3` is 1.2); an
+// exponent needs that dot (`1.e6`). A leading zero followed by an octal digit
+// makes an octal literal, `0x` with no digits is 0, and an integer above
 // 0x7FFFFFFF wraps to 32 bits. Verbatim strings @"..." take no escapes and
 // double a quote to write one.
+//
+// Positions: an error is reported at the character the lexer is looking at,
+// the one after the last it took (a line end counts like any other). Columns
+// on the first line start at 0 and on the others at 1, and a line end inside
+// a block comment or a verbatim string moves to the next line without
+// restarting the column: error handlers and editors show 2.2.4's positions.
 #include "squirrel/src/Lexer.h"
 #include <cstdlib>
 #include <cstring>
@@ -56,7 +65,7 @@ int Lexer::get() {
   pos_++;
   if (c == '\n') {
     curLine++;
-    curCol = 1;
+    curCol = insideToken_ ? curCol + 1 : 1;
   } else {
     curCol++;
   }
@@ -65,16 +74,7 @@ int Lexer::get() {
 
 int Lexer::next() {
   newlineBefore = false;
-  int t = lex();
-  if (t < 256 && t != TK_EOF && !strchr("{}()[];,?^~=!<>&|+-*/%:.", t)) {
-    // A character that starts no token: the parser refuses it where it stands.
-    repLine = line;
-    repCol = col;
-  } else {
-    repLine = curLine;
-    repCol = peek() == '\n' ? curCol - 1 : curCol;
-  }
-  return t;
+  return lex();
 }
 
 int Lexer::lex() {
@@ -82,7 +82,6 @@ int Lexer::lex() {
     int c = peek();
     if (atEnd()) {
       line = curLine;
-      col = curCol;
       return tok = TK_EOF;
     }
     if (c == '\n') {
@@ -101,6 +100,7 @@ int Lexer::lex() {
     if (c == '/' && peek(1) == '*') {
       get();
       get();
+      insideToken_ = true;
       for (;;) {
         if (atEnd()) error("missing \"*/\" in comment");
         if (peek() == '*' && peek(1) == '/') {
@@ -110,13 +110,15 @@ int Lexer::lex() {
         }
         if (get() == '\n') newlineBefore = true;
       }
+      insideToken_ = false;
       continue;
     }
     break;
   }
   line = curLine;
-  col = curCol;
   int c = peek();
+  // A control character is refused before it is taken (a zero byte ends the source).
+  if (c > 0 && c < ' ') error("unexpected character(control)");
   if (isalpha(c) || c == '_') {
     text.clear();
     while (isalnum(peek()) || peek() == '_') text += (char)get();
@@ -131,12 +133,12 @@ int Lexer::lex() {
   switch (c) {
   case '"': readString('"', false); return tok = TK_STRING;
   case '@':
-    if (peek() == '"') {
-      get();
-      readString('"', true);
-      return tok = TK_STRING;
-    }
-    return tok = '@';
+    if (peek() != '"') error("string expected");
+    get();
+    insideToken_ = true;
+    readString('"', true);
+    insideToken_ = false;
+    return tok = TK_STRING;
   case '\'': {
     readString('\'', false);
     if (text.empty()) error("empty constant");
@@ -212,7 +214,8 @@ void Lexer::readString(int delim, bool verbatim) {
       return;
     }
     if (c == '\\' && !verbatim) {
-      int e = get();
+      // The escape is judged before it is taken, so a bad one is reported on itself.
+      int e = peek();
       switch (e) {
       case 't': text += '\t'; break;
       case 'a': text += '\a'; break;
@@ -226,14 +229,16 @@ void Lexer::readString(int delim, bool verbatim) {
       case '"': text += '"'; break;
       case '\'': text += '\''; break;
       case 'x': {
+        get();
         if (hexval(peek()) < 0) error("hexadecimal number expected");
         int v = 0;
         for (int i = 0; i < 4 && hexval(peek()) >= 0; i++) v = v * 16 + hexval(get());
         text += (char)v;
-        break;
+        continue;
       }
       default: error("unrecognised escaper char");
       }
+      get();
       continue;
     }
     text += (char)c;
@@ -241,46 +246,45 @@ void Lexer::readString(int delim, bool verbatim) {
 }
 
 void Lexer::readNumber() {
-  std::string digits;
   if (peek() == '0' && (peek(1) == 'x' || peek(1) == 'X')) {
     get();
     get();
     uint32_t v = 0;
-    if (hexval(peek()) < 0) error("expected hex number");
     while (hexval(peek()) >= 0) v = v * 16 + (uint32_t)hexval(get());
     ival = (SQInteger)v;
     tok = TK_INTEGER;
     return;
   }
-  if (peek() == '0' && isdigit(peek(1))) {
+  if (peek() == '0' && peek(1) >= '0' && peek(1) <= '7') {
     get();
     uint32_t v = 0;
     while (isdigit(peek())) {
-      int d = get() - '0';
-      if (d > 7) error("invalid octal number");
-      v = v * 8 + (uint32_t)d;
+      if (peek() > '7') error("invalid octal number");
+      v = v * 8 + (uint32_t)(get() - '0');
     }
     ival = (SQInteger)v;
     tok = TK_INTEGER;
     return;
   }
-  while (isdigit(peek())) digits += (char)get();
+  std::string digits;
   bool isFloat = false;
-  if (peek() == '.') {
-    isFloat = true;
-    digits += (char)get();
-    while (isdigit(peek())) digits += (char)get();
-    if (peek() == 'e' || peek() == 'E') {
+  for (;;) {
+    int c = peek();
+    if (c == '.') {
+      isFloat = true;
+    } else if (c == 'e' || c == 'E') {
+      if (!isFloat) error("invalid numeric format");
       digits += (char)get();
       if (peek() == '+' || peek() == '-') digits += (char)get();
       if (!isdigit(peek())) error("exponent expected");
-      while (isdigit(peek())) digits += (char)get();
+      continue;
+    } else if (!isdigit(c)) {
+      break;
     }
-  } else if (peek() == 'e' || peek() == 'E') {
-    error("invalid numeric format");
+    digits += (char)get();
   }
-  if (isalpha(peek()) || peek() == '_') error("invalid numeric format");
   if (isFloat) {
+    // The run may hold more dots and exponents than a number has: its value is the longest prefix that is one.
     fval = (SQFloat)strtod(digits.c_str(), nullptr);
     tok = TK_FLOAT;
   } else {

@@ -36,15 +36,11 @@ public:
   std::string text;  // identifier or string contents
   SQInteger ival = 0;
   SQFloat fval = 0;
-  int line = 1, col = 1;          // where the current token starts
-  int curLine = 1, curCol = 1;    // reading position
-  // Where an error at the current token is reported: the column of the last
-  // character read, the one after the token (a line end does not count),
-  // or for a character that starts no token, that character itself.
-  int repLine = 1, repCol = 1;
-  [[noreturn]] void error(const std::string &m) const {
-    throw CompileError{m, curLine, peek() == '\n' ? curCol - 1 : curCol};
-  }
+  int line = 1;  // where the current token starts
+  // The reading position, where every compile error is reported: the
+  // character after the current token. The first line counts from 0.
+  int curLine = 1, curCol = 0;
+  [[noreturn]] void error(const std::string &m) const { throw CompileError{m, curLine, curCol}; }
   static const char *tokenText(int t);
 
 private:
@@ -56,6 +52,7 @@ private:
   void readNumber();
   std::string src_;
   size_t pos_ = 0;
+  bool insideToken_ = false;  // in a block comment or verbatim string: a line end keeps the column
 };
 
 }  // namespace sq

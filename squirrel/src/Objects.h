@@ -20,46 +20,69 @@ struct SQString : SQRefCounted {
   static SQString *create(sq::SharedState *ss, const char *s, SQInteger len);
 };
 
-// Hash table with open addressing. A slot whose key's type word is zero is
-// empty, so zeroed memory is an empty table; a removed slot becomes a
-// tombstone (a null key, which no live slot has) so probe chains stay intact.
-// Iteration walks slots in index order, and the iterator of sq_next/foreach
-// is the next slot index.
+// Hash table: a power-of-two array of nodes where every key has a main
+// position and the keys sharing one are chained through `next`, as 2.2.4's
+// table does, so that foreach visits keys where 2.2.4 visits them. A key whose
+// main position is taken goes to a free node, found by walking `lastFree`
+// down from the top; if the key already there is a guest from another chain
+// it moves out to the free node instead, so a chain starts at its own main
+// position. With no free node left the array is built anew, twice the size
+// when full, the keys placed in node order. A removed key leaves a dead node
+// (a null key holding its main position) that stays in its chain until a key
+// of that chain takes it or the array is built anew: nothing moves when a key
+// goes, so removing keys during a walk skips none. A zeroed node is empty.
+// Iteration walks nodes in index order, and the iterator of sq_next/foreach
+// is the next node index.
 //
-// While every key is an integer below the capacity, key i can only be in
-// slot i (an integer is its own hash, and no two such keys share a home), so
-// such a table keeps its slots as values alone, `vals`: the dense layout.
-// It is the same table in half the memory, found by one index; the first key
-// of another kind turns it into the slots of keys and values, `nodes`,
-// exactly as they would have been. Every operation gives the same slots,
-// counts and capacity in either layout.
+// An integer below the capacity has itself as main position (0..n-1 keep
+// their order); other keys hash, integers by their bits mixed so that keys
+// sharing their low bits, such as (x << 16) | y, spread. So while every key is
+// an integer below the capacity, key i can only be in node i and no chain
+// exists: such a table keeps its nodes as values alone, `vals`, the dense
+// layout. It is the same table in half the memory, found by one index; the
+// first key of another kind turns it into nodes exactly as they would have
+// been. Every operation gives the same nodes, counts and capacity in either
+// layout.
 struct SQTable : SQRefCounted {
   struct Node {
     sq::Value key;
     sq::Value val;
+    uint32_t next;  // 1 + the index of the next node of this chain, 0 at its end
   };
-  Node *nodes = nullptr;      // the slots of keys and values; null in the dense layout
+  Node *nodes = nullptr;      // null in the dense layout
   sq::Value *vals = nullptr;  // the dense layout's slots, made by its first key
-  uint32_t cap = 0, count = 0, used = 0;  // used counts live slots and tombstones
-  // Every slot at or past `hi` (of nodes) or `vhi` (of vals) is empty and may
-  // be memory not yet written: a lookup stops there without reading it, and
-  // walks over the table end there. Both are 0 for the layout not in use.
-  uint32_t hi = 0, vhi = 0;
+  uint32_t cap = 0, count = 0, used = 0;  // used counts live and dead slots of the dense layout
+  uint32_t lastFree = 0;                  // free nodes are looked for below this one
+  // The nodes' count, 0 in the dense layout: a lookup of any node there stops at once.
+  uint32_t hi = 0;
+  // Every dense slot at or past `vhi` is empty and may be memory not yet
+  // written: a lookup stops there without reading it.
+  uint32_t vhi = 0;
   SQTable *delegate = nullptr;
 
   explicit SQTable(sq::SharedState *s, uint32_t hint = 0);
   ~SQTable() override;
   bool isDense() const { return nodes == nullptr; }
   static bool isEmpty(const Node &n) { return n.key._type == (SQObjectType)0; }
+  static bool isDead(const Node &n) { return n.key._type == OT_NULL; }
   static bool isLive(const Node &n) { return n.key._type != (SQObjectType)0 && n.key._type != OT_NULL; }
   // A removed key's slot in the dense layout: a type word no value has.
   static constexpr SQObjectType DENSE_TOMBSTONE = (SQObjectType)_RT_NULL;
   static bool isLiveValue(const sq::Value &v) { return v._type != (SQObjectType)0 && v._type != DENSE_TOMBSTONE; }
-  // After the home slot, a key probes by a step made from all bits of its
-  // hash, always odd so that it reaches every slot: keys that share a home
-  // part ways at once, and a key whose home lies inside a run of dense
-  // integer keys jumps out of it instead of walking to its end.
-  static uint32_t probeStep(uint32_t h) { return ((h * 0x9E3779B1u) >> 16) | 1; }
+  static uint32_t mixInt(uint32_t u) {
+    u *= 0x9E3779B1u;
+    return u ^ (u >> 15);
+  }
+  // The main position of a key with a hash (strings carry theirs).
+  SQ_HOT uint32_t mainPosition(const SQObject &key) const {
+    if (key._type == OT_STRING) return key._unVal.pString->hash & (cap - 1);
+    if (key._type == OT_INTEGER) {
+      uint32_t u = (uint32_t)key._unVal.nInteger;
+      return u < cap ? u : mixInt(u) & (cap - 1);
+    }
+    return otherHash(key) & (cap - 1);
+  }
+  static uint32_t otherHash(const SQObject &key);
   // The value of a key, or null. Kept inline for the VM's paths.
   SQ_HOT sq::Value *find(const SQObject &key) const {
     if (key._type == OT_INTEGER) {
@@ -69,32 +92,20 @@ struct SQTable : SQRefCounted {
     Node *n = findNode(key);
     return n ? &n->val : nullptr;
   }
-  // Names are interned strings, so a lookup by one compares pointers. In the
-  // dense layout hi is 0 and every probe stops at once.
+  // Names are interned strings, so a lookup by one compares pointers.
   SQ_HOT Node *findNode(const SQObject &key) const {
-    if (key._type != OT_STRING) {
-      // An integer in its home slot, the usual case for a dense key.
-      if (key._type == OT_INTEGER) {
-        uint32_t i = (uint32_t)key._unVal.nInteger & (cap - 1);
-        if (i < hi) {
-          Node &n = nodes[i];
-          if (n.key._type == OT_INTEGER && n.key._unVal.nInteger == key._unVal.nInteger) return &n;
-        }
-      }
-      return findOther(key);
-    }
-    uint32_t h = key._unVal.pString->hash, mask = cap - 1, i = h & mask, step = 0;
+    if (key._type != OT_STRING) return findOther(key);
+    uint32_t i = key._unVal.pString->hash & (cap - 1);
+    if (i >= hi) return nullptr;
     for (;;) {
-      if (i >= hi) return nullptr;
       Node &n = nodes[i];
       if (n.key._unVal.pRefCounted == key._unVal.pRefCounted && n.key._type == OT_STRING) return &n;
-      if (isEmpty(n)) return nullptr;
-      if (!step) step = probeStep(h);
-      i = (i + step) & mask;
+      if (!n.next) return nullptr;
+      i = n.next - 1;
     }
   }
   Node *findOther(const SQObject &key) const;
-  // findNode for a string key, trying slot `hint` first and updating it.
+  // findNode for a string key, trying node `hint` first and updating it.
   SQ_HOT Node *findNamed(const SQObject &key, uint32_t &hint) const {
     uint32_t i = hint;
     if (i < hi && nodes[i].key._unVal.pRefCounted == key._unVal.pRefCounted && nodes[i].key._type == OT_STRING)
@@ -123,9 +134,11 @@ struct SQTable : SQRefCounted {
 private:
   void rehash(uint32_t newCap);
   void growDense(uint32_t newCap);
-  // Moves the dense layout's keys into nodes of `newCap` slots: with `fresh`,
-  // as rehash() would place them (tombstones dropped), else slot for slot.
-  void toNodes(uint32_t newCap, bool fresh);
+  // Moves the dense layout's keys into nodes of the same capacity.
+  void toNodes();
+  // Places a key that is not in the table; both are moved from.
+  void insertNode(sq::Value &key, sq::Value &val);
+  uint32_t freeNode();
 };
 
 struct SQArray : SQRefCounted {
@@ -166,6 +179,9 @@ struct SQFunctionProto : SQRefCounted {
   bool varargs = false;
   bool generator = false;
   explicit SQFunctionProto(sq::SharedState *s) : SQRefCounted(s, OT_FUNCPROTO) { collectable = true; }
+  // Whether a call with nargs values (`this` included) can start: missing
+  // ones need defaults, extra ones varargs.
+  bool acceptsArgs(int nargs) const { return nargs > nparams ? varargs : nparams - nargs <= ndefaults; }
   void clearRefs() override;
   void traverse(void (*fn)(SQRefCounted *, void *), void *ctx) override;
 };
@@ -296,8 +312,9 @@ namespace sq {
 enum DelegateKind { DD_NUMBER, DD_STRING, DD_TABLE, DD_ARRAY, DD_CLOSURE, DD_GENERATOR, DD_THREAD, DD_CLASS,
                     DD_INSTANCE, DD_WEAKREF, DD_COUNT };
 
-// Native calls and calls out of native code nest on the native stack.
-constexpr int MAX_NATIVE_NESTING = 180;
+// Native calls and calls out of native code nest on the native stack: 100
+// levels in all, as in 2.2.4, the outermost call included.
+constexpr int MAX_NATIVE_NESTING = 100;
 
 struct SharedState {
   SQRefCounted *objects = nullptr;  // every live heap object

@@ -8,15 +8,16 @@
 
 namespace sq {
 
-// Every byte of a short string counts; a long one is sampled at about 32
-// evenly spaced bytes (and its length), so concatenating long strings does not
-// pay a full pass for the hash. Strings that share the samples only share a
-// bucket: the lookup compares the bytes.
+// 2.2.4's string hash, which places string keys in tables and so decides the
+// order foreach visits them in: from the length, each byte in turn folded in
+// by h ^ ((h << 5) + (h >> 2) + byte). Every byte of a short string counts; a
+// long one is sampled at about 32 evenly spaced bytes, so concatenating long
+// strings does not pay a full pass for the hash. Strings that share the
+// samples only share a bucket: the lookup compares the bytes.
 static SQHash hashBytes(const char *s, SQInteger len) {
-  uint32_t h = 2166136261u ^ (uint32_t)len;
+  uint32_t h = (uint32_t)len;
   SQInteger step = (len >> 5) + 1;
-  for (SQInteger i = 0; i < len; i += step) h = (h ^ (unsigned char)s[i]) * 16777619u;
-  if (step > 1) h = (h ^ (unsigned char)s[len - 1]) * 16777619u;
+  for (SQInteger i = 0; i < len; i += step) h ^= (h << 5) + (h >> 2) + (unsigned char)s[i];
   return h;
 }
 

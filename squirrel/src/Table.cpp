@@ -1,43 +1,37 @@
-// The hash table of the language.
-//
-// Open addressing over a power-of-two slot array; a key that finds its home
-// slot taken probes on by a step of its own (see SQTable::probeStep). A slot is
-// empty when its key's type word is zero, a tombstone when its key is null,
-// live otherwise. The array grows when live slots and tombstones pass three
-// quarters of it, so a probe always ends at an empty slot. Keys hash by their
-// payload word; strings are interned and carry their hash. A growth places the
-// live keys one by one, in slot order, into an empty array of the new size.
+// The hash table of the language (see SQTable in Objects.h for its layout).
 //
 // A growing table's cost is mostly the first touch of its new memory, not the
-// moving of keys. So the slots are never written before a key lands in them
-// or next to them: a large array of nodes comes zeroed from calloc, whose
-// fresh pages stay untouched until then, and the dense layout grows its
-// values with realloc, which moves a large block's pages rather than its
-// bytes, and keeps only the slots below vhi written.
+// moving of keys. So a large array of nodes comes zeroed from calloc, whose
+// fresh pages stay untouched until a key lands in them, and the dense layout
+// grows its values with realloc, which moves a large block's pages rather
+// than its bytes, and keeps only the slots below vhi written.
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include "squirrel/src/Objects.h"
 
-namespace {
-// An integer is its own hash: small keys then sit in their own slots, in
-// order, so a table filled with 0..n-1 iterates them in that order and a
-// loop over them walks memory in sequence. Keys that share their low bits,
-// such as (x << 16) | y, part ways by their probe steps.
-inline uint32_t hashOf(const SQObject &k) {
-  if (k._type == OT_STRING) return k._unVal.pString->hash;
-  if (k._type == OT_INTEGER) return (uint32_t)k._unVal.nInteger;
+uint32_t SQTable::otherHash(const SQObject &k) {
   uint64_t w = (uint64_t)(uintptr_t)k._unVal.pRefCounted;
   w ^= w >> 29;
   w *= 0x9E3779B97F4A7C15ull;
   return (uint32_t)(w >> 32) ^ (uint32_t)k._type;
 }
+
+namespace {
 inline bool sameKey(const SQObject &a, const SQObject &b) {
   return a._type == b._type && a._unVal.pRefCounted == b._unVal.pRefCounted;
 }
 
 using Node = SQTable::Node;
 using sq::Value;
+
+constexpr uint32_t MIN_NODES = 4;
+// The capacity that holds n keys.
+uint32_t capacityFor(uint32_t n) {
+  uint32_t c = MIN_NODES;
+  while (c < n) c <<= 1;
+  return c;
+}
 
 // An array of at most this many slots comes from operator new, as every
 // other object does, so a failed allocation is met on the same path; a
@@ -69,9 +63,9 @@ void drop(Value &v) {
   if (ISREFCOUNTED(v._type)) sq::releaseRef(v._unVal.pRefCounted);
 }
 
-// Drops the references held below hi and vhi, then frees both arrays.
-void freeAll(Node *nodes, Value *vals, uint32_t cap, uint32_t hi, uint32_t vhi) {
-  for (uint32_t i = 0; i < hi; i++)
+// Drops the references held by the nodes and below vhi, then frees both arrays.
+void freeAll(Node *nodes, Value *vals, uint32_t cap, uint32_t vhi) {
+  for (uint32_t i = 0; nodes && i < cap; i++)
     if (SQTable::isLive(nodes[i])) {
       drop(nodes[i].key);
       drop(nodes[i].val);
@@ -90,51 +84,94 @@ void moveBytes(void *to, void *from, size_t n) {
 SQTable::SQTable(sq::SharedState *s, uint32_t hint) : SQRefCounted(s, OT_TABLE) {
   collectable = true;
   // Only the capacity: the slots are made by the first key, in its layout.
-  if (hint) {
-    uint32_t c = 4;
-    while (c * 3 < hint * 4 + 4) c <<= 1;
-    cap = c;
+  if (hint) cap = capacityFor(hint);
+}
+
+SQTable::~SQTable() { freeAll(nodes, vals, cap, vhi); }
+
+SQTable::Node *SQTable::findOther(const SQObject &key) const {
+  // A null key would match a dead node.
+  if (key._type == OT_NULL || !hi) return nullptr;
+  uint32_t i = mainPosition(key);
+  for (;;) {
+    Node &n = nodes[i];
+    if (sameKey(n.key, key)) return &n;
+    if (!n.next) return nullptr;
+    i = n.next - 1;
   }
 }
 
-SQTable::~SQTable() { freeAll(nodes, vals, cap, hi, vhi); }
+uint32_t SQTable::freeNode() {
+  while (lastFree > 0)
+    if (isEmpty(nodes[--lastFree])) return lastFree;
+  return UINT32_MAX;
+}
 
-SQTable::Node *SQTable::findOther(const SQObject &key) const {
-  // A null key would match a tombstone.
-  if (key._type == OT_NULL) return nullptr;
-  uint32_t h = hashOf(key), mask = cap - 1, i = h & mask, step = 0;
+void SQTable::insertNode(Value &key, Value &val) {
   for (;;) {
-    if (i >= hi) return nullptr;
-    Node &n = nodes[i];
-    if (isEmpty(n)) return nullptr;
-    if (sameKey(n.key, key)) return &n;
-    if (!step) step = probeStep(h);
-    i = (i + step) & mask;
+    uint32_t mp = mainPosition(key);
+    Node *m = &nodes[mp];
+    if (isDead(*m)) {
+      uint32_t deadMp = (uint32_t)m->key._unVal.nInteger;
+      if (deadMp != mp) {
+        // A dead guest of another chain: it leaves that chain and the node is this key's.
+        uint32_t p = deadMp;
+        while (nodes[p].next - 1 != mp) p = nodes[p].next - 1;
+        nodes[p].next = m->next;
+        m->next = 0;
+      }
+      // A dead node at the head of this key's own chain is taken as it stands.
+      m->key._type = (SQObjectType)0;
+    }
+    if (!isEmpty(*m)) {
+      uint32_t f = freeNode();
+      if (f == UINT32_MAX) {
+        rehash(capacityFor(count + 1));
+        continue;
+      }
+      uint32_t otherMp = mainPosition(m->key);
+      if (otherMp != mp) {
+        // The key here is a guest: it moves to the free node, and this one starts its own chain.
+        uint32_t p = otherMp;
+        while (nodes[p].next - 1 != mp) p = nodes[p].next - 1;
+        nodes[p].next = f + 1;
+        memcpy(static_cast<void *>(&nodes[f]), static_cast<void *>(m), sizeof(Node));
+        memset(static_cast<void *>(m), 0, sizeof(Node));
+      } else {
+        nodes[f].next = m->next;
+        m->next = f + 1;
+        m = &nodes[f];
+      }
+    }
+    // An empty node holds no reference.
+    m->key.initFromNull(std::move(key));
+    m->val.initFromNull(std::move(val));
+    count++;
+    return;
   }
 }
 
 void SQTable::rehash(uint32_t newCap) {
   Node *old = nodes;
-  uint32_t oldCap = cap, oldHi = hi;
+  uint32_t oldCap = cap;
   nodes = static_cast<Node *>(zeroedSlots(newCap, sizeof(Node)));
-  cap = newCap;
-  used = count = hi = 0;
-  for (uint32_t i = 0; i < oldHi; i++) {
+  cap = hi = newCap;
+  lastFree = newCap;
+  count = 0;
+  for (uint32_t i = 0; i < oldCap; i++) {
     Node &n = old[i];
     if (isLive(n)) {
-      uint32_t h = hashOf(n.key), mask = cap - 1, j = h & mask, step = probeStep(h);
-      while (!isEmpty(nodes[j])) j = (j + step) & mask;
-      moveBytes(&nodes[j], &n, sizeof(Node));
-      if (j >= hi) hi = j + 1;
-      count++;
-      used++;
+      Value k, v;
+      moveBytes(&k, &n.key, sizeof(Value));
+      moveBytes(&v, &n.val, sizeof(Value));
+      insertNode(k, v);
     }
   }
   // Every reference moved out; the old slots hold none.
   freeSlots(old, oldCap);
 }
 
-// The dense layout's rehash: every key stays in its slot, tombstones go.
+// The dense layout's rebuilding: every key stays in its slot, tombstones go.
 void SQTable::growDense(uint32_t newCap) {
   if (vals) {
     void *p;
@@ -156,27 +193,25 @@ void SQTable::growDense(uint32_t newCap) {
   used = count;
 }
 
-void SQTable::toNodes(uint32_t newCap, bool fresh) {
-  Node *n = static_cast<Node *>(zeroedSlots(newCap, sizeof(Node)));
-  uint32_t top = 0;
+void SQTable::toNodes() {
+  Node *n = static_cast<Node *>(zeroedSlots(cap, sizeof(Node)));
   for (uint32_t i = 0; i < vhi; i++) {
     Value &v = vals[i];
     if (isLiveValue(v)) {
       n[i].key.initFromNull(Value((SQInteger)i));
       moveBytes(&n[i].val, &v, sizeof(Value));
-      top = i + 1;
-    } else if (v._type == DENSE_TOMBSTONE && !fresh) {
+    } else if (v._type == DENSE_TOMBSTONE) {
+      // A removed key's node, dead at the head of its own chain.
       n[i].key._type = OT_NULL;
-      top = i + 1;
+      n[i].key._unVal.nInteger = (SQInteger)i;
     }
   }
   freeSlots(vals, cap);
   vals = nullptr;
   vhi = 0;
+  used = 0;
   nodes = n;
-  hi = top;
-  cap = newCap;
-  if (fresh) used = count;
+  hi = lastFree = cap;
 }
 
 void SQTable::set(const SQObject &key, const Value &val) {
@@ -186,17 +221,14 @@ void SQTable::set(const SQObject &key, const Value &val) {
   }
   // Copies first: key or value may live in this table's own slots.
   Value kc(key), vc(val);
-  uint32_t newCap = cap;
-  bool grow = (used + 1) * 4 > cap * 3;
-  if (grow) {
-    uint32_t c = cap ? cap : 4;
-    while ((count + 1) * 2 > c) c <<= 1;  // after rehash at most half full
-    newCap = c < 4 ? 4 : c;
-  }
   if (isDense()) {
+    if (!cap) cap = MIN_NODES;
     uint32_t i = (uint32_t)key._unVal.nInteger;
-    if (key._type == OT_INTEGER && i < newCap) {
-      if (grow) growDense(newCap);
+    if (key._type == OT_INTEGER && i >= cap && used == cap && i < capacityFor(count + 1)) {
+      // No node is free, so the table is built anew, and the key fits the new one.
+      growDense(capacityFor(count + 1));
+    }
+    if (key._type == OT_INTEGER && i < cap) {
       if (!vals) {
         vals = static_cast<Value *>(isSmall(cap) ? ::operator new(sizeof(Value) * cap) : malloc(sizeof(Value) * cap));
         if (!vals) throw std::bad_alloc();
@@ -211,18 +243,9 @@ void SQTable::set(const SQObject &key, const Value &val) {
       count++;
       return;
     }
-    toNodes(newCap, grow);
-  } else if (grow) {
-    rehash(newCap);
+    toNodes();
   }
-  uint32_t h = hashOf(key), mask = cap - 1, i = h & mask, step = probeStep(h);
-  while (isLive(nodes[i])) i = (i + step) & mask;
-  if (isEmpty(nodes[i])) used++;
-  // Neither an empty slot nor a tombstone holds a reference.
-  nodes[i].key.initFromNull(std::move(kc));
-  nodes[i].val.initFromNull(std::move(vc));
-  if (i >= hi) hi = i + 1;
-  count++;
+  insertNode(kc, vc);
 }
 
 bool SQTable::remove(const SQObject &key) {
@@ -236,8 +259,10 @@ bool SQTable::remove(const SQObject &key) {
   }
   Node *n = findNode(key);
   if (!n) return false;
-  // Moving the key out leaves it null: the slot is a tombstone.
+  // The node stays in its chain, dead, with its key's main position.
+  uint32_t mp = mainPosition(n->key);
   Value k = std::move(n->key), v = std::move(n->val);
+  n->key._unVal.nInteger = (SQInteger)mp;
   count--;
   return true;
 }
@@ -245,12 +270,12 @@ bool SQTable::remove(const SQObject &key) {
 void SQTable::clear() {
   Node *oldNodes = nodes;
   Value *oldVals = vals;
-  uint32_t oldCap = cap, oldHi = hi, oldVhi = vhi;
+  uint32_t oldCap = cap, oldVhi = vhi;
   nodes = nullptr;
   vals = nullptr;
-  cap = count = used = hi = vhi = 0;
+  cap = count = used = lastFree = hi = vhi = 0;
   // Values die after the table is consistent again.
-  freeAll(oldNodes, oldVals, oldCap, oldHi, oldVhi);
+  freeAll(oldNodes, oldVals, oldCap, oldVhi);
 }
 
 int SQTable::next(int from, Value &key, Value &val) const {
@@ -278,10 +303,38 @@ void SQTable::setDelegate(SQTable *d) {
   if (old) sq::releaseRef(old);
 }
 
+// A clone has the same nodes, so it iterates in the same order.
 SQTable *SQTable::clone() const {
-  SQTable *t = new SQTable(ss, count);
-  Value k, v;
-  for (int i = 0; (i = next(i, k, v)) >= 0;) t->set(k, v);
+  SQTable *t = new SQTable(ss);
+  t->cap = cap;
+  if (vals) {
+    t->vals = static_cast<Value *>(isSmall(cap) ? ::operator new(sizeof(Value) * cap) : malloc(sizeof(Value) * cap));
+    if (!t->vals) throw std::bad_alloc();
+    memset(static_cast<void *>(t->vals), 0, sizeof(Value) * vhi);
+    t->vhi = vhi;
+    for (uint32_t i = 0; i < vhi; i++) {
+      if (isLiveValue(vals[i])) t->vals[i].initFromNull(Value(vals[i]));
+      else t->vals[i]._type = vals[i]._type;
+    }
+  } else if (nodes) {
+    t->nodes = static_cast<Node *>(zeroedSlots(cap, sizeof(Node)));
+    for (uint32_t i = 0; i < cap; i++) {
+      const Node &n = nodes[i];
+      Node &c = t->nodes[i];
+      if (isLive(n)) {
+        c.key.initFromNull(Value(n.key));
+        c.val.initFromNull(Value(n.val));
+      } else if (isDead(n)) {
+        c.key._type = OT_NULL;
+        c.key._unVal.nInteger = n.key._unVal.nInteger;
+      }
+      c.next = n.next;
+    }
+  }
+  t->count = count;
+  t->used = used;
+  t->lastFree = lastFree;
+  t->hi = t->nodes ? cap : 0;
   t->setDelegate(delegate);
   return t;
 }

@@ -132,18 +132,15 @@ bool SQVM::pushScriptFrame(Value fn, int base, int nargs, int target, bool root,
   if ((int)frames.size() >= MAX_FRAMES) return fail("stack overflow");
   int np = p->nparams, vargsBase = 0, vargc = 0;
   if (nargs != np) {
+    if (!p->acceptsArgs(nargs)) return fail("wrong number of parameters");
     if (nargs < np) {
-      int missing = np - nargs;
-      if (missing > p->ndefaults) return fail("wrong number of parameters");
       ensureStack(base + np);
       for (int k = nargs; k < np; k++) stack[(size_t)(base + k)] = cl->defaults[(size_t)(k - (np - p->ndefaults))];
-    } else if (p->varargs) {
+    } else {
       vargc = nargs - np;
       vargsBase = base;
       std::rotate(stack.begin() + base, stack.begin() + base + np, stack.begin() + base + nargs);
       base += vargc;
-    } else {
-      return fail("wrong number of parameters");
     }
   }
   ensureStack(base + p->stackSize + 8);
@@ -157,7 +154,7 @@ bool SQVM::makeGenerator(const Value &fn, int base, int nargs, Value &out) {
   SQClosure *cl = fn._unVal.pClosure;
   SQFunctionProto *p = cl->proto;
   int np = p->nparams;
-  if ((nargs > np && !p->varargs) || np - nargs > p->ndefaults) return fail("wrong number of parameters");
+  if (!p->acceptsArgs(nargs)) return fail("wrong number of parameters");
   SQGenerator *g = new SQGenerator(ss, fn);
   Value gv(g);
   int vargc = nargs > np ? nargs - np : 0;
@@ -249,7 +246,7 @@ __attribute__((always_inline)) inline bool SQVM::callNativeTo(SQNativeClosure *n
   // half done because a script it needed could not run. At the limit the
   // call itself fails, a script error in the script that made it.
   SharedState *s = ss;
-  if (s->nativeNesting + (nc->host ? 3 : 1) > s->nestingLimit) return fail("stack overflow");
+  if (s->nativeNesting + (nc->host ? 3 : 1) > s->nestingLimit) return fail("Native stack overflow");
   if (nc->nparamscheck > 0 ? nargs != nc->nparamscheck : nc->nparamscheck < 0 && nargs < -nc->nparamscheck)
     return fail("wrong number of parameters");
   if (const int *masks = nc->typecheck.data()) {
@@ -313,7 +310,7 @@ __attribute__((always_inline)) inline bool SQVM::callNativeTo(SQNativeClosure *n
 
 bool SQVM::callValue(const Value &fn, int nargs, int base, Value &out, bool raiseError) {
   if (ss->nativeNesting >= ss->nestingLimit) {
-    fail("stack overflow");
+    fail("Native stack overflow");
     if (raiseError) callErrorHandler();
     return false;
   }
@@ -737,46 +734,38 @@ int SQVM::runLoop(Value &out, bool raiseError, int entry, bool &inError) {
       // A function found in the table itself or in the instance's class:
       // `this` is the object. A literal name tries first the slot where it
       // was last found.
+      const Value &key = in.op == OP_PREPCALL ? R[in.c] : K[in.arg];
+      const bool literal = in.op == OP_PREPCALLK;
+      uint32_t &hint = proto->hints[(size_t)(ip - 1 - code)];
       const Value *n = nullptr;
       if (R[in.b]._type == OT_TABLE) {
-        const Value &key = in.op == OP_PREPCALL ? R[in.c] : K[in.arg];
-        n = tableSlot(R[in.b]._unVal.pTable, key, in.op == OP_PREPCALLK, proto->hints[(size_t)(ip - 1 - code)]);
+        n = tableSlot(R[in.b]._unVal.pTable, key, literal, hint);
       } else if (R[in.b]._type == OT_INSTANCE) {
-        const Value &key = in.op == OP_PREPCALL ? R[in.c] : K[in.arg];
         SQInstance *inst = R[in.b]._unVal.pInstance;
-        if (const Value *m = tableSlot(inst->cls->members, key, in.op == OP_PREPCALLK, proto->hints[(size_t)(ip - 1 - code)])) {
+        if (const Value *m = tableSlot(inst->cls->members, key, literal, hint)) {
           SQInteger x = m->_unVal.nInteger;
           n = (x & 1) ? &inst->fields[(size_t)(x >> 1)] : &inst->cls->methods[(size_t)(x >> 1)];
         }
       }
-      {
-        if (n && n->_type != OT_WEAKREF) {
-          // The function is held before any register's old value goes (a
-          // release hook could change the table), and `this` is stored
-          // first: the function's register may be the table's own.
-          {
-            Value fnv = *n;
-            R[in.a + 1] = R[in.b];
-            R[in.a] = std::move(fnv);
-          }
-          NEXT();
+      if (n && n->_type != OT_WEAKREF) {
+        // The function is held before any register's old value goes (a
+        // release hook could change the table), and `this` is stored
+        // first: the function's register may be the table's own.
+        {
+          Value fnv = *n;
+          R[in.a + 1] = R[in.b];
+          R[in.a] = std::move(fnv);
         }
+        NEXT();
       }
+      // Everything else (delegates, _get, classes, weak references, the
+      // default methods) takes the general lookup.
       Value o = R[in.b];
-      const Value &key = in.op == OP_PREPCALL ? R[in.c] : K[in.arg];
       Value v;
       int r;
-      if (o._type == OT_INSTANCE) {
-        SQInstance *inst = o._unVal.pInstance;
-        if (inst->get(key, v) && v._type != OT_WEAKREF) {
-          R[in.a] = std::move(v);
-          R[in.a + 1] = std::move(o);
-          continue;
-        }
-      }
       Value k = key;
       f->ip = ip;
-      r = get(o, k, v);
+      r = getForCall(o, k, v);
       if (r == GET_MISSING) missingIndex(k);
       CHECKED(r == GET_OK);
       REFRESH();

@@ -179,6 +179,9 @@ struct SQVM : SQRefCounted {
 
   // object access
   int get(const sq::Value &self, const sq::Value &key, sq::Value &out, bool meta = true, bool defaults = true);
+  // get() for a call: a class's own methods (instance, rawin, ...) are found
+  // only by a call, never read as values.
+  int getForCall(const sq::Value &self, const sq::Value &key, sq::Value &out);
   int set(const sq::Value &self, const sq::Value &key, const sq::Value &val, bool meta = true);
   bool newSlot(const sq::Value &self, const sq::Value &key, const sq::Value &val, bool isStatic);
   bool deleteSlot(const sq::Value &self, const sq::Value &key, sq::Value &out);

@@ -4,6 +4,7 @@
 // reaching the Stream behind `this`.
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "squirrel/include/squirrel.h"
 #include "squirrel/stdlib/Stream.h"
@@ -62,6 +63,9 @@ void declareStreamClass(HSQUIRRELVM v);
 // on failure pushes nothing and sets the last error. What sqstd_loadfile does
 // with a file that carries the compiled tag.
 SQRESULT loadCompiledScript(HSQUIRRELVM v, std::span<const uint8_t> file);
+// What sqstd_loadfile does with the bytes of a script file once it has read
+// them (source or compiled); `filename` names the source in its errors.
+SQRESULT loadScriptBytes(HSQUIRRELVM v, std::vector<uint8_t> bytes, const SQChar* filename, SQBool printerror);
 
 // The blob class (in the registry only): `readblob` needs it even where only
 // the io library is registered.

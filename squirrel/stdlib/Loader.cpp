@@ -16,20 +16,6 @@ using namespace sqstd;
 
 namespace {
 
-bool readWholeFile(const char* path, std::vector<uint8_t>& out) {
-  FILE* f = static_cast<FILE*>(sqstd_fopen(path, "rb"));
-  if (!f) return false;
-  uint8_t chunk[1 << 14];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
-    out.insert(out.end(), chunk, chunk + n);
-    if (out.size() > kCompiledMaxSize && hasCompiledTag(out)) break;  // refused below
-  }
-  bool ok = !std::ferror(f);
-  std::fclose(f);
-  return ok;
-}
-
 SQInteger readBounded(SQUserPointer reader, SQUserPointer buffer, SQInteger size) {
   return static_cast<SQInteger>(static_cast<BoundedReader*>(reader)->read(buffer, size));
 }
@@ -66,11 +52,7 @@ SQRESULT sqstd::loadCompiledScript(HSQUIRRELVM v, std::span<const uint8_t> file)
   return SQ_OK;
 }
 
-extern "C" {
-
-SQRESULT sqstd_loadfile(HSQUIRRELVM v, const SQChar* filename, SQBool printerror) {
-  std::vector<uint8_t> bytes;
-  if (!readWholeFile(filename, bytes)) return sq_throwerror(v, "cannot open the file");
+SQRESULT sqstd::loadScriptBytes(HSQUIRRELVM v, std::vector<uint8_t> bytes, const SQChar* filename, SQBool printerror) {
   if (hasCompiledTag(bytes)) return loadCompiledScript(v, bytes);
   size_t skip = 0;
   if (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) skip = 3;
@@ -80,6 +62,15 @@ SQRESULT sqstd_loadfile(HSQUIRRELVM v, const SQChar* filename, SQBool printerror
   bytes.push_back(0);  // not part of the source; a terminator for readers that want one
   const char* text = reinterpret_cast<const char*>(bytes.data()) + skip;
   return sq_compilebuffer(v, text, length, filename, printerror);
+}
+
+extern "C" {
+
+SQRESULT sqstd_loadfile(HSQUIRRELVM v, const SQChar* filename, SQBool printerror) {
+  std::vector<uint8_t> bytes;
+  if (!Thornwick::os::readWholeFile(filename, bytes, Thornwick::os::limits::kScript).empty())
+    return sq_throwerror(v, "cannot open the file");
+  return loadScriptBytes(v, std::move(bytes), filename, printerror);
 }
 
 SQRESULT sqstd_dofile(HSQUIRRELVM v, const SQChar* filename, SQBool retval, SQBool printerror) {

@@ -58,7 +58,7 @@ class Regex::Parser {
       return false;
     }
     if (pos_ < p_.size()) {  // only a stray ')' stops the top level early
-      error = "unexpected ')'";
+      error = "unexpected character";
       return false;
     }
     rex_.root_ = root;
@@ -86,11 +86,15 @@ class Regex::Parser {
   bool atEnd() const { return pos_ >= p_.size(); }
 
   // Alternatives separated by '|' into the group `g`, up to ')' or the end.
+  // As in 2.2.4, a branch's first element is read whatever it is: a ')'
+  // there is a plain character (")" and "a|)" match a ')'), and the end of
+  // the pattern there is an error, except for a whole pattern that is empty.
   bool branches(int g, int nesting) {
     if (nesting > kMaxNesting) return fail("the pattern is nested too deeply");
-    for (;;) {
+    for (bool firstBranch = true;; firstBranch = false) {
       std::vector<int> seq;
-      while (!atEnd() && p_[pos_] != '|' && p_[pos_] != ')') {
+      if (atEnd() && (nesting > 0 || !firstBranch)) return fail("letter expected");
+      while (!atEnd() && p_[pos_] != '|' && (p_[pos_] != ')' || seq.empty())) {
         int atom = -1;
         if (!this->atom(atom, nesting)) return false;
         if (!quantifier(atom)) return false;
@@ -118,11 +122,15 @@ class Regex::Parser {
       case '[': return set(out);
       case '(': {
         Node g(Kind::Group);
-        if (p_.substr(pos_, 2) == "?:") pos_ += 2;
-        else g.capture = (*captures_)++;
+        if (!atEnd() && p_[pos_] == '?') {
+          if (p_.substr(pos_, 2) != "?:") return fail("expected paren");
+          pos_ += 2;
+        } else {
+          g.capture = (*captures_)++;
+        }
         out = add(std::move(g));
         if (!branches(out, nesting + 1)) return false;
-        if (atEnd()) return fail("expected ')'");
+        if (atEnd()) return fail("expected paren");
         ++pos_;
         return true;
       }
@@ -144,8 +152,11 @@ class Regex::Parser {
         return true;
       }
       default: {
+        // A control character other than white space is refused as a literal.
+        unsigned char u = static_cast<unsigned char>(c);
+        if (u < ' ' && !std::isspace(u)) return fail("letter expected");
         Node lit(Kind::Char);
-        lit.ch = static_cast<unsigned char>(c);
+        lit.ch = u;
         out = add(std::move(lit));
         return true;
       }
@@ -162,12 +173,16 @@ class Regex::Parser {
     while (!atEnd() && p_[pos_] != ']') {
       unsigned char first;
       if (!setMember(n.set, first)) return false;
-      // A range: 'a-z'; a '-' first, last or after a class escape is a plain '-'.
-      if (rangeStart_ && pos_ + 1 < p_.size() && p_[pos_] == '-' && p_[pos_ + 1] != ']') {
+      // A range: 'a-z'. A '-' after a member always starts one, as in 2.2.4:
+      // its end may be a ']' ("[a-]" leaves the class open), and only a '-'
+      // that comes first, or right after a range, is a plain '-'.
+      if (!atEnd() && p_[pos_] == '-') {
+        if (!rangeStart_) return fail("cannot use character classes in ranges");
         ++pos_;
+        if (atEnd()) return fail("invalid range");
         unsigned char last;
         if (!setMember(n.set, last)) return false;
-        if (!rangeStart_) return fail("a range cannot end in a class escape");
+        if (!rangeStart_) return fail("cannot use character classes in ranges");
         // Both ends were added as members; a backwards range adds nothing between them.
         if (last < first) {
           n.set.reset(first);
@@ -177,7 +192,7 @@ class Regex::Parser {
       }
       empty = false;
     }
-    if (atEnd()) return fail("expected ']'");
+    if (atEnd()) return fail("letter expected");
     ++pos_;
     if (empty) return fail("empty class");
     if (negate) n.set.flip();
@@ -188,11 +203,11 @@ class Regex::Parser {
   // One member of a class: adds it to `s`; `rangeStart_` tells whether it was
   // a single byte (returned in `b`) that may begin a range.
   bool setMember(std::bitset<256>& s, unsigned char& b) {
-    if (atEnd()) return fail("expected ']'");
+    if (atEnd()) return fail("letter expected");
     char c = p_[pos_++];
     rangeStart_ = true;
     if (c == '\\') {
-      if (atEnd()) return fail("expected ']'");
+      if (atEnd()) return fail("letter expected");
       char e = p_[pos_++];
       std::bitset<256> cls;
       if (classEscape(e, cls)) {
@@ -209,12 +224,11 @@ class Regex::Parser {
   }
 
   bool number(int& n) {
-    if (atEnd() || !std::isdigit(static_cast<unsigned char>(p_[pos_])))
-      return fail("expected a number in the repeat count");
+    if (atEnd() || !std::isdigit(static_cast<unsigned char>(p_[pos_]))) return fail("number expected");
     long v = 0;
     while (!atEnd() && std::isdigit(static_cast<unsigned char>(p_[pos_]))) {
       v = v * 10 + (p_[pos_++] - '0');
-      if (v > kMaxRepeat) return fail("the repeat count is too large");
+      if (v > kMaxRepeat) return fail("overflow in numeric constant");
     }
     n = static_cast<int>(v);
     return true;
@@ -234,9 +248,11 @@ class Regex::Parser {
         if (!atEnd() && p_[pos_] == ',') {
           ++pos_;
           max = INT_MAX;
-          if (!atEnd() && p_[pos_] != '}' && !number(max)) return false;
+          if (!atEnd() && std::isdigit(static_cast<unsigned char>(p_[pos_])) && !number(max)) return false;
+          if (atEnd() || p_[pos_] != '}') return fail("expected paren");
+        } else if (atEnd() || p_[pos_] != '}') {
+          return fail(", or } expected");
         }
-        if (atEnd() || p_[pos_] != '}') return fail("expected '}'");
         ++pos_;
         break;
       default: return true;

@@ -13,9 +13,12 @@
 // script binding turns that into an error instead of hanging the game.
 //
 // Patterns are read leniently where the language always did: a quantifier
-// with nothing before it stands for itself, a trailing '\' is a backslash,
-// a backwards range ("[z-a]") adds nothing and a count whose maximum is below
-// its minimum never matches.
+// with nothing before it stands for itself, so does a ')' that begins an
+// alternative (")" matches a ')'), a trailing '\' is a backslash, a
+// backwards range ("[z-a]") adds nothing and a count whose maximum is below
+// its minimum never matches. What 2.2.4 refuses is refused with its texts:
+// "(?" other than "(?:", a class left open by a range ending in ']', a class
+// escape in a range, a control character standing for itself.
 #include <bitset>
 #include <memory>
 #include <string>

@@ -3,11 +3,14 @@
 // voices, the voice limit, distance and 2D, states and switches that lead
 // the loops of a playing post, and a clean start after term.
 #include <gtest/gtest.h>
+#include <ogg/ogg.h>
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 
 #include "BankFolder.h"
+#include "platform/os/Files.h"
 #include "support/FakeClock.h"
 
 namespace Thornwick::testing {
@@ -67,6 +70,87 @@ TEST_F(SoundEngineTest, OggMediaAreProbedAtLoadAndDecodedWholeOrInPieces) {
   }
 }
 
+// A download padded with zeros, or any tail that holds no page, once cost
+// the probe the square of the tail's length; now a probe goes through each
+// byte at most twice (the library's reads of the headers, one pass over the
+// pages up to the stream's end), whatever the tail.
+TEST_F(SoundEngineTest, OggProbeWorkGrowsWithTheFileNotWithTheSquareOfItsTail) {
+  const std::string tone = audio::encodeToneOgg(0.25, 440.0, 22050);
+  // The same file without the end-of-stream mark on its last page (a file
+  // cut short has none): the pass then goes on to the end.
+  std::string unended = tone;
+  const size_t lastPage = unended.rfind("OggS");
+  ASSERT_NE(lastPage, std::string::npos);
+  unended[lastPage + 5] &= ~0x04;
+  ogg_page page;
+  page.header = reinterpret_cast<unsigned char*>(&unended[lastPage]);
+  page.header_len = 27 + static_cast<unsigned char>(unended[lastPage + 26]);
+  page.body = page.header + page.header_len;
+  page.body_len = long(unended.size() - lastPage) - page.header_len;
+  ogg_page_checksum_set(&page);
+
+  audio::Media plain;
+  std::string error;
+  ASSERT_TRUE(audio::probeOgg(tone, plain, error)) << error;
+  std::string noise(16 << 20, '\0');
+  uint32_t seed = 1;
+  for (char& c : noise) c = char((seed = seed * 1103515245u + 12345u) >> 24);
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"1 MB of zeros", tone + std::string(1 << 20, '\0')},
+      {"16 MB of zeros", tone + std::string(16 << 20, '\0')},
+      {"no end mark, 16 MB of zeros", unended + std::string(16 << 20, '\0')},
+      {"no end mark, 16 MB of noise", unended + noise},
+  };
+  for (const Case& c : cases) {
+    audio::Media media;
+    size_t read = 0;
+    ASSERT_TRUE(audio::probeOgg(c.bytes, media, error, &read)) << c.name << ": " << error;
+    EXPECT_EQ(media.frames, plain.frames) << c.name;
+    EXPECT_LE(read, 2 * c.bytes.size()) << c.name;
+  }
+}
+
+// A chained file (Ogg files written one after the other) is its first link,
+// whose channels and rate the media has: the links after it are not played,
+// whole or damaged. The library's seekable open leaked what it had read of a
+// damaged second link.
+TEST_F(SoundEngineTest, AChainedOggIsItsFirstLinkAndADamagedSecondLeaksNothing) {
+  const std::string first = audio::encodeToneOgg(0.25, 440.0, 22050);
+  const std::string second = audio::encodeToneOgg(0.5, 220.0, 22050, 2);
+  std::vector<std::int16_t> firstSamples, samples;
+  std::string error;
+  ASSERT_TRUE(audio::decodeOgg(first, firstSamples, error)) << error;
+  const std::pair<const char*, std::string> cases[] = {
+      {"a whole second link", first + second},
+      {"the second cut in its first page", first + second.substr(0, 20)},
+      {"the second cut in its headers", first + second.substr(0, 200)},
+      {"the second cut in its sound", first + second.substr(0, second.size() / 2)},
+      {"the second damaged in its headers", first + second.substr(0, 100) + std::string(300, 'x') + second.substr(400)},
+  };
+  for (const auto& [name, bytes] : cases) {
+    audio::Media media;
+    ASSERT_TRUE(audio::probeOgg(bytes, media, error)) << name << ": " << error;
+    EXPECT_EQ(media.channels, 1) << name;
+    EXPECT_EQ(size_t(media.frames), firstSamples.size()) << name;
+    ASSERT_TRUE(audio::decodeOgg(bytes, samples, error)) << name << ": " << error;
+    EXPECT_EQ(samples, firstSamples) << name;
+    audio::OggReader reader(bytes);
+    ASSERT_TRUE(reader.isOpen()) << name;
+    for (int pass = 0; pass < 2; ++pass) {
+      std::vector<std::int16_t> piece(firstSamples.size() + 4096);
+      long got = 0;
+      for (long n; (n = reader.read(piece.data() + got, 1000)) > 0;) got += n;
+      EXPECT_EQ(size_t(got), firstSamples.size()) << name << ", pass " << pass;
+      EXPECT_TRUE(std::equal(firstSamples.begin(), firstSamples.end(), piece.begin())) << name;
+      ASSERT_TRUE(reader.rewind()) << name;
+    }
+  }
+}
+
 TEST_F(SoundEngineTest, InitBankFirstThenOthersFromTheLanguageFolderOrTheBase) {
   start();
   write(root_ / "assets" / "sound" / "Init.bnk", kInit);
@@ -102,8 +186,6 @@ TEST_F(SoundEngineTest, MalformedBanksAreRefusedWholeWithTheirLine) {
       {"OSTBANK 2\nmedia a beep.ogg far=-3\n", "line 2: \"far=-3\" is not a distance in units"},
       {"OSTBANK 2\nmedia a beep.ogg near=600 far=500\n", "line 2: media \"a\" needs 0 < near < far"},
       {"OSTBANK 2\nmedia a beep.ogg near=0\n", "line 2: media \"a\" needs 0 < near < far"},
-      {"OSTBANK 1\nmedia a gone.ogg\n", "line 2: media file \"gone.ogg\" is missing"},
-      {"OSTBANK 1\nmedia a Init.bnk\n", "line 2: media file \"Init.bnk\": not an Ogg Vorbis file"},
       {"OSTBANK 1\nmedia a beep.ogg\nmedia a hum.ogg\n", "line 3: media \"a\" is declared twice"},
       {"OSTBANK 1\nevent e play:nope\n", "line 2: media \"nope\" is not declared"},
       {"OSTBANK 1\nmedia a beep.ogg\nevent e jump:a\n", "line 3: action \"jump:a\" is not play:, loop:, stop: or stopall"},
@@ -123,6 +205,43 @@ TEST_F(SoundEngineTest, MalformedBanksAreRefusedWholeWithTheirLine) {
     EXPECT_NE(engine.lastError().find(c.error), std::string::npos) << engine.lastError();
     EXPECT_TRUE(engine.loadedBanks().empty());
     EXPECT_TRUE(engine.mediaNames().empty());
+    engine.term();
+  }
+}
+
+// A media file that cannot be taken costs its own sound only: the bank
+// loads without it, says why in one warning naming the bank, its line and
+// the file, and the events that would play it play nothing.
+TEST_F(SoundEngineTest, AMediaFileThatCannotBeTakenLeavesOnlyItsOwnSoundOut) {
+  struct Case {
+    std::string file;  // as the bank names it
+    const char* why;
+  } cases[] = {
+      {"gone.ogg", "it is missing"},
+      {"Init.bnk", "not an Ogg Vorbis file"},
+      {".", "it is a folder, not a file"},
+      {"folder", "it is a folder, not a file"},
+      {std::string("be\0ep.ogg", 8), "it is not a file (its name holds a NUL byte)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    start();
+    std::filesystem::create_directories(root_ / "assets" / "sound" / "folder");
+    write(root_ / "assets" / "sound" / "Init.bnk",
+          "OSTBANK 2\nmedia good beep.ogg\nmedia bad " + c.file + " 2d\nevent both play:good play:bad\nevent one play:bad\n");
+    ASSERT_EQ(engine.loadBank("Init.bnk"), Result::Success) << engine.lastError();
+    EXPECT_EQ(engine.lastWarnings(), std::vector<std::string>{"bank \"assets\\sound\\Init.bnk\" line 3: media file " +
+                                                              os::quoted(c.file) + ": " + c.why +
+                                                              "; what plays media \"bad\" stays silent"});
+    EXPECT_EQ(engine.mediaNames(), std::vector<std::string>{"good"});
+    EXPECT_NE(engine.postEvent("both", audio::kNoObject), audio::kInvalidPlayingId);
+    EXPECT_EQ(engine.voiceCount(), 1u) << "the good media plays";
+    EXPECT_NE(engine.postEvent("one", audio::kNoObject), audio::kInvalidPlayingId) << "an event left with nothing to play is no fault";
+    EXPECT_EQ(engine.voiceCount(), 1u);
+    // The next load starts with no warning.
+    write(root_ / "assets" / "sound" / "Other.bnk", "OSTBANK 2\nevent quiet stopall\n");
+    EXPECT_EQ(engine.loadBank("Other.bnk"), Result::Success);
+    EXPECT_TRUE(engine.lastWarnings().empty());
     engine.term();
   }
 }

@@ -135,7 +135,8 @@ TEST_F(BindTest, BadCallsAreReportedAndChangeNothing) {
       {"Widget()", "the class 'Widget' has no script constructor"},
       {"Vec().nothing", "the index 'nothing' does not exist"},
       {"Vec().nothing = 1", "the index 'nothing' does not exist"},
-      {"Vec().x = \"far\"", "parameter 2 has an invalid type 'string' ; expected: 'float'"},
+      // Whatever a property's setter refuses reads as a missing slot, as any failing _set does.
+      {"Vec().x = \"far\"", "the index 'x' does not exist"},
       {"2.0 * Vec()", "arith op * on between 'float' and 'instance'"},
       // A script subclass that never ran the bound constructor holds nothing.
       {"class Hollow extends Vec { constructor() {} } Hollow().Dot(Vec())", "the object is not a class instance"},
@@ -241,7 +242,7 @@ TEST_F(BindTest, ALeaseEndsWithItsScope) {
 }
 
 TEST_F(BindTest, FunctionsCalledFromCpp) {
-  ASSERT_TRUE(run("t <- { n = 5 };"
+  ASSERT_TRUE(run("t <- { n = 5 }\n"
                   "function t::add(a, b) { return n + a + b }"
                   "function t::half() { return n / 2.0 }"
                   "function t::word() { return \"seven\" }"

@@ -39,6 +39,9 @@ TEST(CfgFile, ReadsTheLinesOfAFile) {
        {"bind INPUT_KB_F1 con_toggle", "event startupComplete"}},
       {"a 0xFF byte splits a line", "max_fps 30\xFFwireframe 1\r\n", {"max_fps 30", "wireframe 1"}},
       {"a 0xFF byte after blanks ends the line at the blanks", "fov 0.9 \t\xFF\n", {"fov 0.9"}},
+      // Found by the configuration fuzz target: each was stored as an empty line.
+      {"a line starting with a 0xFF byte", "\xFF""fov 0.9\n\xFF\n", {"fov 0.9"}},
+      {"0xFF bytes after blanks", "  \xFF \xFF\xFFmax_fps 30", {"max_fps 30"}},
       {"blanks inside a line stay", "con_lines  30\n", {"con_lines  30"}},
       {"an empty file", "", {}},
       {"blanks only", " \t\n\r\n  \n", {}},
@@ -57,27 +60,62 @@ TEST(CfgFile, OpensBackslashPaths) {
   EXPECT_EQ(CfgFile(path).getLines(), std::vector<std::string>{"fov 1.0"});
 }
 
-TEST(CfgFile, AMissingFileGivesNoLinesAndSaysSoOnce) {
+// A file that cannot be read gives no lines and says nothing itself: its
+// reason goes into the one line that says the game cannot start (below).
+TEST(CfgFile, AFileThatCannotBeReadGivesNoLinesAndKeepsWhy) {
   testing::TempDir dir;
-  const std::string path = (dir.path / "assets").string() + "\\userconfig.cfg";
-  ::testing::internal::CaptureStderr();
-  CfgFile file(path);
-  const std::string said = ::testing::internal::GetCapturedStderr();
-  EXPECT_TRUE(file.getLines().empty());
-  EXPECT_EQ(said, "Configuration file not found or unreadable: " + path + "\n");
+  std::filesystem::create_directories(dir.path / "folder" / "userconfig.cfg");
+  std::filesystem::resize_file(dir.write("huge/userconfig.cfg", ""), (1u << 20) + 1);
+  const struct {
+    const char* folder;
+    const char* why;
+  } cases[] = {
+      {"missing", "it is missing"},
+      {"folder", "it is a folder, not a file"},  // never thrown out of the reader
+      {"huge", "it is too large (1048577 bytes; a file of its kind holds at most 1 MB)"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = (dir.path / c.folder).string() + "\\userconfig.cfg";
+    ::testing::internal::CaptureStderr();
+    std::vector<std::string> lines{"unset"};
+    std::string why;
+    EXPECT_NO_THROW({
+      CfgFile file(path);
+      lines = file.getLines();
+      why = file.readError();
+    });
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(lines.empty()) << c.folder;
+    EXPECT_EQ(why, c.why);
+  }
 }
 
-// A folder where the file should be cannot be read: it is reported like a
-// missing file, never thrown out of the reader.
-TEST(CfgFile, AFolderInPlaceOfTheFileIsUnreadableNotAFault) {
+// Without its line "event startupComplete" the game would wait for ever; the
+// file says so in one line that names it.
+TEST(CfgFile, SaysWhenItCannotStartTheGame) {
   testing::TempDir dir;
-  std::filesystem::create_directories(dir.path / "assets" / "userconfig.cfg");
-  const std::string path = (dir.path / "assets").string() + "\\userconfig.cfg";
-  ::testing::internal::CaptureStderr();
-  std::vector<std::string> lines{"unset"};
-  EXPECT_NO_THROW(lines = CfgFile(path).getLines());
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Configuration file not found or unreadable: " + path + "\n");
-  EXPECT_TRUE(lines.empty());
+  const std::string name = (dir.path / "cfg").string();
+  const struct {
+    std::string bytes;  // null: no file
+    std::string problem;
+  } cases[] = {
+      {"bind INPUT_KB_Q exit_game\r\nevent startupComplete\r\n", ""},
+      {"event startupComplete now", ""},  // the command takes the second word
+      {"", ": no line says \"event startupComplete\", and without it the game cannot start"},
+      {"bind INPUT_KB_Q exit_game\r\nevent create\r\n",
+       ": no line says \"event startupComplete\", and without it the game cannot start"},
+      {"event  startupComplete\n", ": no line says \"event startupComplete\", and without it the game cannot start"},
+      {"event startupcomplete\n", ": no line says \"event startupComplete\", and without it the game cannot start"},
+      {"#event startupComplete\n", ": no line says \"event startupComplete\", and without it the game cannot start"},
+  };
+  for (const auto& c : cases) {
+    dir.write("cfg", c.bytes);
+    const std::string expected = c.problem.empty() ? "" : "Configuration file \"" + name + "\"" + c.problem;
+    EXPECT_EQ(CfgFile(name).startupProblem(), expected) << c.bytes;
+  }
+  EXPECT_EQ(CfgFile(name + ".missing").startupProblem(),
+            "Configuration file \"" + name + ".missing\": it is missing; without its line \"event startupComplete\" "
+            "the game cannot start");
 }
 
 TEST(CfgFile, AnEmptyNameThrowsBeforeOpeningAnything) {

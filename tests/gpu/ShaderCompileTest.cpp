@@ -83,7 +83,13 @@ TEST(ShaderCompile, RefusalsNameTheirReason) {
   } cases[] = {
       {fixture("position.vs"), "vs_3_0", "write the position as SV_Position"},
       {fixture("colour.ps"), "ps_2_0", "unsupported profile 'ps_2_0'"},
-      {fixture("missing.ps"), "ps_3_0", "missing.ps: cannot open the shader source"},
+      {fixture("missing.ps"), "ps_3_0", "tests/gpu/fixtures/missing.ps: it is missing"},
+      {"tests/gpu/fixtures", "ps_3_0", "tests/gpu/fixtures: it is a folder, not a file"},
+      // A shader that does nothing is no shader: the file is named at once,
+      // not a warning at every draw.
+      {fixture("empty.vs"), "vs_3_0", "tests/gpu/fixtures/empty.vs: it has no function main, the shader's entry point"},
+      {fixture("noentry.vs"), "vs_3_0", "tests/gpu/fixtures/noentry.vs: it has no function main, the shader's entry point"},
+      {fixture("noposition.vs"), "vs_3_0", "tests/gpu/fixtures/noposition.vs: the vertex shader writes no position"},
       {fixture("ints.vs"), "vs_3_0", "integer constants are for pixel shaders only"},
   };
   for (const Case& c : cases) {

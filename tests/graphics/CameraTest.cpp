@@ -166,7 +166,7 @@ class CameraScriptTest : public Thornwick::testing::ScratchFolder {
     bind::RootTable(vm).Func("liveCamera", &liveCamera);
     live = camera.get();
     // The vector classes take no constructor arguments.
-    run("::camera <- {}; ::v3 <- function(x, y, z) { local v = ScriptVec3(); v.x = x; v.y = y; v.z = z; return v; };");
+    run("::camera <- {}\n::v3 <- function(x, y, z) { local v = ScriptVec3(); v.x = x; v.y = y; v.z = z; return v; };");
     notes().clear();
   }
   void TearDown() override {
@@ -280,7 +280,7 @@ TEST_F(CameraScriptTest, TheListenerTakesTheOldFacingAndTheNewPositionOnSetPosit
   camera->moveX(1);
   camera->shake(1, 1);
   camera->updateManual();
-  run("::camera <- {}; local c = liveCamera(); c.setDistance(20); c.setPosition(v3(7, 8, 9));");
+  run("::camera <- {}\nlocal c = liveCamera(); c.setDistance(20); c.setPosition(v3(7, 8, 9));");
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[0].front, facing);
   EXPECT_EQ(calls[0].top, top);
@@ -290,7 +290,7 @@ TEST_F(CameraScriptTest, TheListenerTakesTheOldFacingAndTheNewPositionOnSetPosit
 }
 
 TEST_F(CameraScriptTest, ChainedCallsChangeTheCopyTheyAreGiven) {
-  run("::camera <- {}; local c = liveCamera();"
+  run("::camera <- {}\nlocal c = liveCamera();"
       "local copy = c.setTarget(v3(1, 2, 3));"
       "copy.setTarget(v3(7, 7, 7)).setDistance(40);"
       "c.addDistance(-1000).setDistance(99);"

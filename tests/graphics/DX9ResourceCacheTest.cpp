@@ -94,7 +94,7 @@ TEST_F(CacheTest, AShaderThatCannotBeMadeNamesItsFile) {
     std::string name;
     std::vector<std::string> parts;  // what the message must hold
   } cases[] = {
-      {"no_such_shader.vs", {"./assets/shader/no_such_shader.vs", "cannot open"}},
+      {"no_such_shader.vs", {"./assets/shader/no_such_shader.vs", "it is missing"}},
       {"../../tests/graphics/fixtures/broken.ps", {"./assets/shader/../../tests/graphics/fixtures/broken.ps", "error"}},
   };
   for (const Case& c : cases) {

@@ -60,12 +60,14 @@ TEST(FontTest, TheFixtureReadsExactly) {
   EXPECT_EQ(font.kerning.size(), 65536u);
 }
 
-TEST(FontTest, AMissingFileLeavesTheFontZeroAndSaysNothing) {
+TEST(FontTest, AMissingFileLeavesTheFontZeroAndSaysSoInOneLine) {
   Font font;
   font.loadText("common lineHeight=5 scaleW=8 scaleH=8\nchar id=65 width=3\n", "earlier");
   ::testing::internal::CaptureStderr();
   EXPECT_FALSE(font.load("tests/graphics/fixtures/no_such_font.fnt"));
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "Font file \"tests/graphics/fixtures/no_such_font.fnt\": it is missing; text in that font is not drawn\n");
+  EXPECT_EQ(font.error, "it is missing");
   EXPECT_EQ(font.lineHeight, 0.0f);
   EXPECT_EQ(font.scaleW, 0.0f);
   EXPECT_EQ(font.glyphs['A'].width, 0.0f);

@@ -115,6 +115,11 @@ TEST(MeshFile, DamagedFilesAreRefusedWithTheirReason) {
       {"bone name past the end", patch(skinned({-1}), bonesAt + 100, 1000), "the name of bone 0"},
       {"parent past the bones", skinned({-1, 2}), "bone 1 names parent 2 of 2 bones"},
       {"parent below -1", skinned({-1, -2}), "bone 1 names parent -2"},
+      // No root leads to them: no animation could move them.
+      {"two bones each other's parent", skinned({1, 0}),
+       "bone 0 is its own ancestor: its parents (bone 1 and on) go round in a loop"},
+      {"a bone its own parent", skinned({-1, 1}), "bone 1 is its own ancestor"},
+      {"a longer loop below a root", skinned({-1, 3, 1, 2}), "bone 1 is its own ancestor"},
       {"no animation count", cut(skinned({-1}), 4 + 6 + 12 + 4 + 64), "the animation count"},
       {"no animation", [] {
          Bytes b = quad(1);

@@ -68,11 +68,22 @@ TEST_F(MeshDeviceTest, EachVertexTypeLoadsIntoDeviceBuffers) {
   EXPECT_EQ(manager->meshes.size(), 3u);
 }
 
-TEST_F(MeshDeviceTest, MissingFilesAreSilentAndDamagedOnesSayWhy) {
+TEST_F(MeshDeviceTest, MissingFilesAndDamagedOnesSayWhyOnce) {
+  // Asked for again (by every model of an archetype), a missing file is
+  // said once.
   testing::internal::CaptureStderr();
   EXPECT_EQ(manager->loadMesh("nothing_here.bin", false), nullptr);
+  EXPECT_EQ(manager->loadMesh("nothing_here.bin", false), nullptr);
   EXPECT_EQ(manager->loadMeshList("nothing_here.txt"), nullptr);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  std::filesystem::create_directories(dir / "assets" / "mesh" / "folder_1.bin");
+  EXPECT_EQ(manager->loadMesh("folder_1.bin", false), nullptr);
+  write("empty.txt", Bytes{}.text(" \r\n\t"));
+  EXPECT_EQ(manager->loadMeshList("empty.txt"), nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Mesh \"./assets/mesh/nothing_here.bin\" not loaded: it is missing\n"
+            "Mesh \"./assets/mesh/nothing_here.txt\" not loaded: it is missing\n"
+            "Mesh \"./assets/mesh/folder_1.bin\" not loaded: it is a folder, not a file\n"
+            "Mesh \"./assets/mesh/empty.txt\" not loaded: the mesh list names no mesh file\n");
 
   Bytes cut = quad(0);
   cut.data.resize(cut.data.size() - 3);
@@ -80,12 +91,12 @@ TEST_F(MeshDeviceTest, MissingFilesAreSilentAndDamagedOnesSayWhy) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(manager->loadMesh("broken_1.bin", false), nullptr);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "Mesh './assets/mesh/broken_1.bin' not loaded: the file ends inside the indices (at byte 236)\n");
+            "Mesh \"./assets/mesh/broken_1.bin\" not loaded: the file ends inside the indices (at byte 236)\n");
   // A mesh of nothing never reaches the device, which takes no empty buffer.
   write("empty_1.bin", Bytes{}.u32(0).u32(0).u32(0));
   testing::internal::CaptureStderr();
   EXPECT_EQ(manager->loadMesh("empty_1.bin", false), nullptr);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Mesh './assets/mesh/empty_1.bin' not loaded: the mesh has no vertices\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Mesh \"./assets/mesh/empty_1.bin\" not loaded: the mesh has no vertices\n");
   EXPECT_TRUE(manager->meshes.empty());
 }
 
@@ -185,8 +196,8 @@ TEST_F(MeshDeviceTest, MeshListTakesTheLastAnimationOfEachFurtherFile) {
   // The files that have nothing to give are skipped, each with a line.
   EXPECT_EQ(names, (std::vector<std::string>{"hero_idle", "hero_idle", "hero_run", "hero_jump"}));
   EXPECT_EQ(lengths, (std::vector<float>{1, 2, 3, 1}));
-  EXPECT_NE(printed.find("'crate_1.bin'"), std::string::npos) << printed;
-  EXPECT_NE(printed.find("'missing_1.bin'"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("\"./assets/mesh/crate_1.bin\" not loaded: it has no animation"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("\"./assets/mesh/missing_1.bin\" not loaded: it is missing"), std::string::npos) << printed;
   EXPECT_EQ(manager->meshes.size(), 1u);
   EXPECT_EQ(manager->mergeAnimations({}), nullptr);
 }
@@ -264,12 +275,14 @@ TEST_F(MeshDeviceTest, AConverterThatCannotStartIsReported) {
   write("xwall_1.obj", model);
   testing::internal::CaptureStderr();
   EXPECT_EQ(manager->loadMesh("xwall_1.obj", false), nullptr);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "The mesh converter '" + manager->converterPath +
-                                                        "' could not be started for './assets/mesh/xwall_1.obj'\n");
-  // A model that is not there starts nothing.
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "The mesh converter '" + manager->converterPath +
+                "' could not be started for './assets/mesh/xwall_1.obj'\n"
+                "Mesh \"./assets/mesh/wall_1.bin\" not loaded: it is missing\n");
+  // A model that is not there starts nothing, and is said.
   testing::internal::CaptureStderr();
   EXPECT_EQ(manager->loadMesh("xgone_1.obj", false), nullptr);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Mesh \"./assets/mesh/xgone_1.obj\" not loaded: it is missing\n");
 }
 
 // The lights as the mesh shaders take them: lights that shine alike count

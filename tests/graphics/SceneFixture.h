@@ -72,7 +72,7 @@ class SceneFixture : public ::testing::Test {
     installGraphics();
     registerScriptBindings(vm->vm);
     bind::RootTable(vm->vm).Func("note", &note);
-    vm->runString("::on <- {}; ::camera <- {};");
+    vm->runString("::on <- {}\n::camera <- {}\n");
 
     DX9Device::windowState = DisplayWindowState{};
     graphics = std::make_unique<Graphics>();

@@ -1,10 +1,13 @@
 // The mesh converter's skinned path: the rigged fixture (its generator
 // reproduces it) converted into a mesh list and loaded by the mesh manager
 // with its bones and clips; skeletons under scaled and turned nodes, and
-// meshes that follow a bone rigidly, standing where the model shows them and
-// moving as its clips say; weights and clip names; and models the converter
-// refuses, each with its reason.
+// meshes that follow a bone rigidly or stand outside the skeleton, standing
+// where the model shows them and moving as its clips say; rotations between
+// keys far apart; rigs without animations; the clips one file leaves out;
+// weights and clip names; and models the converter refuses, each with its
+// reason.
 #include <cmath>
+#include <numbers>
 
 #include "graphics/MeshFile.h"
 #include "graphics/MeshTest.h"
@@ -32,7 +35,10 @@ std::string quote(const std::string& s) { return "'" + s + "'"; }
 // Runs the converter; its exit status, and what it printed in `printed`.
 int convert(const std::filesystem::path& model, const std::filesystem::path& output, std::string* printed = nullptr) {
   const auto log = std::filesystem::temp_directory_path() / ("ostrel_convert_" + std::to_string(getpid()) + ".log");
-  const int status = process::runShellCommand(quote(FBXCONVERTER_PATH) + " " + quote(model.string()) + " " +
+  // The sanitizers' summary of the leaks they were told to pass over (a
+  // library's) would stand among the converter's own lines.
+  const int status = process::runShellCommand("LSAN_OPTIONS=\"${LSAN_OPTIONS:-}:print_suppressions=0\" " +
+                                              quote(FBXCONVERTER_PATH) + " " + quote(model.string()) + " " +
                                               quote(output.string()) + " 2>" + quote(log.string()));
   if (printed) *printed = readFile(log);
   std::filesystem::remove(log);
@@ -154,6 +160,40 @@ gltf::Mat4 columnMajor(const aiMatrix4x4& m) {
   return out;
 }
 
+// A box skinned to the first of a chain of bones 0.1 apart, up y.
+gltf::Document chain(int bones) {
+  gltf::Document doc;
+  doc.nodes.push_back({.name = "m", .mesh = 0, .skin = 0});
+  gltf::Skin skin{.name = "s"};
+  for (int i = 0; i < bones; ++i) {
+    doc.nodes.push_back({.name = "b" + std::to_string(i), .translation = {0, i ? 0.1f : 0, 0}});
+    if (i) doc.nodes[i].children = {i + 1};
+    skin.joints.push_back(i + 1);
+    skin.inverseBind.push_back(gltf::inverseRigid({0, 0.1f * i, 0}, {0, 0, 0, 1}));
+  }
+  doc.sceneNodes = {0, 1};
+  gltf::Primitive p;
+  box(p, {0, 0, 0}, 0.5f, 0);
+  doc.meshes = {{"m", {p}}};
+  doc.skins = {skin};
+  return doc;
+}
+
+gltf::Channel channel(int node, const std::string& path, std::vector<float> times, std::vector<float> values) {
+  return {.node = node, .path = path, .times = std::move(times), .values = std::move(values)};
+}
+
+// The index of the vertex that the current pose puts at `where`.
+uint32_t vertexAt(const MeshFileData& data, const AnimationController& c, const Vec3& where) {
+  for (uint32_t v = 0; v < data.vertexCount; ++v)
+    if (near(skinned(data.vertices, v, c), where)) return v;
+  return ~0u;
+}
+
+std::string warning(const std::filesystem::path& model, const std::string& text) {
+  return "fbxconverter: warning: " + model.string() + ": " + text + "\n";
+}
+
 }  // namespace
 
 TEST(RigFixture, ItsGeneratorWritesTheCommittedFile) {
@@ -241,8 +281,9 @@ TEST_F(MeshDeviceTest, TheRigBecomesOneFilePerClipAndAListTheManagerLoads) {
   EXPECT_LT(boneAt(c, "Bone_Tip").x, early.x - 0.1f);
 }
 
-TEST_F(ConverterFolder, ABinOutputHoldsTheFirstClipAndAStillModelStaysStatic) {
-  ASSERT_EQ(convert(RIG_FIXTURE, dir / "rig_1.bin"), 0);
+TEST_F(ConverterFolder, ABinOutputHoldsTheFirstClipAndNamesTheClipsItLeavesOut) {
+  std::string printed;
+  ASSERT_EQ(convert(RIG_FIXTURE, dir / "rig_1.bin", &printed), 0);
   MeshFileData data;
   ASSERT_TRUE(parseFile(dir / "rig_1.bin", data));
   EXPECT_EQ(data.vertexType, 1u);
@@ -250,18 +291,229 @@ TEST_F(ConverterFolder, ABinOutputHoldsTheFirstClipAndAStillModelStaysStatic) {
   ASSERT_EQ(data.animations.size(), 1u);
   EXPECT_EQ(data.animations[0]->length, 1.0f);  // "wave"
 
-  // Without an animation a skeleton still plays: its rest pose.
+  // The engine converts models this way, so what a .bin file cannot hold is
+  // said; the list keeps every clip and has nothing to say.
+  const std::string tail = "; a mesh list (fbxconverter MODEL FOLDER/MESH.txt) keeps every clip";
+  auto clips = [](std::vector<std::string> names) {
+    gltf::Document doc = chain(2);
+    for (const std::string& name : names) doc.animations.push_back({name, {channel(1, "translation", {0, 1}, {0, 0, 0, 0, 1, 0})}});
+    return doc;
+  };
+  struct Case {
+    std::filesystem::path model, output;
+    std::string printed;
+  };
+  const Case cases[] = {
+      {RIG_FIXTURE, dir / "rig_1.bin", "one .bin file holds one clip: \"wave\" is kept, \"lift\" left out" + tail},
+      {RIG_FIXTURE, dir / "rig.txt", ""},
+      {writeModel("one.gltf", clips({"go"})), dir / "one_1.bin", ""},
+      {writeModel("three.gltf", clips({"go", "stop", "turn"})), dir / "three_1.bin",
+       "one .bin file holds one clip: \"go\" is kept, \"stop\", \"turn\" left out" + tail},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(convert(c.model, c.output, &printed), 0) << c.output;
+    EXPECT_EQ(printed, c.printed.empty() ? "" : warning(c.model, c.printed)) << c.output;
+  }
+}
+
+// A rig as modelling tools export one with no animation: both forms write
+// it with its rest pose as the one clip, which holds every vertex where the
+// model has it.
+TEST_F(ConverterFolder, ARigWithoutAnimationsConvertsInBothFormsToItsRestPose) {
+  const auto model = writeModel("still.gltf", chain(3));
+  struct Case {
+    const char* output;
+    const char* list;  // the list's text, for the list form
+    const char* file;
+  };
+  const Case cases[] = {{"still_1.bin", nullptr, "still_1.bin"}, {"still.txt", "still_rest_0.bin\n", "still_rest_0.bin"}};
+  for (const Case& k : cases) {
+    std::string printed;
+    ASSERT_EQ(convert(model, dir / k.output, &printed), 0) << k.output << ": " << printed;
+    EXPECT_EQ(printed, "") << k.output;
+    if (k.list) {
+      EXPECT_EQ(readFile(dir / k.output), k.list);
+    }
+    MeshFileData data;
+    ASSERT_TRUE(parseFile(dir / k.file, data));
+    EXPECT_EQ(data.boneCount, 3u) << k.output;
+    ASSERT_EQ(data.animations.size(), 1u) << k.output;
+    for (const auto& track : data.animations[0]->tracks) EXPECT_EQ(track.size(), 1u) << k.output;
+    auto c = controllerFor(data);
+    pose(*c, data.animations[0]->name, 0.5f);
+    for (uint32_t v = 0; v < data.vertexCount; ++v)
+      ASSERT_TRUE(near(skinned(data.vertices, v, *c), vertexPosition(data.vertices, v))) << k.output << " vertex " << v;
+  }
+}
+
+// A skin of six influences a vertex (two sets of four in glTF): each
+// vertex keeps its four strongest, and the converter says what it left out.
+TEST_F(ConverterFolder, AVertexOfMoreThanFourWeightsKeepsItsStrongestAndSaysSo) {
   gltf::Document doc;
-  doc.nodes = {{.name = "m", .mesh = 0, .skin = 0}, {.name = "Bone"}};
-  doc.sceneNodes = {0, 1};
+  doc.nodes = {{.name = "m", .mesh = 0, .skin = 0}};
+  gltf::Skin skin{.name = "s"};
+  for (int i = 0; i < 6; ++i) {
+    doc.nodes.push_back({.name = "b" + std::to_string(i)});
+    skin.joints.push_back(i + 1);
+    skin.inverseBind.push_back(gltf::inverseRigid({0, 0, 0}, {0, 0, 0, 1}));
+    doc.sceneNodes.push_back(i + 1);
+  }
+  doc.sceneNodes.push_back(0);
+  doc.skins = {skin};
   gltf::Primitive p;
   box(p, {0, 0, 0}, 0.5f, 0);
+  for (size_t v = 0; v < p.positions.size(); ++v) {
+    p.joints[v] = {5, 1, 2, 3};
+    p.weights[v] = {0.1f, 0.2f, 0.1f, 0.3f};
+    p.joints1.push_back({0, 4, 0, 0});
+    p.weights1.push_back({0.1f, 0.2f, 0, 0});
+  }
   doc.meshes = {{"m", {p}}};
-  doc.skins = {{.name = "s", .joints = {1}, .inverseBind = {gltf::inverseRigid({0, 0, 0}, {0, 0, 0, 1})}}};
-  ASSERT_EQ(convert(writeModel("still.gltf", doc), dir / "still_1.bin"), 0);
-  ASSERT_TRUE(parseFile(dir / "still_1.bin", data));
-  ASSERT_EQ(data.animations.size(), 1u);
-  EXPECT_EQ(data.animations[0]->tracks[0].size(), 1u);
+  const auto model = writeModel("six.gltf", doc);
+  std::string printed;
+  ASSERT_EQ(convert(model, dir / "six_1.bin", &printed), 0) << printed;
+  EXPECT_EQ(printed, warning(model, "8 vertices of mesh \"m\" have more than 4 weights; each keeps its 4 strongest, scaled "
+                                    "to sum 1 (at most 20% of a vertex's weight is left out)"));
+  MeshFileData data;
+  ASSERT_TRUE(parseFile(dir / "six_1.bin", data));
+  ASSERT_EQ(data.vertexCount, 8u);
+  for (uint32_t v = 0; v < data.vertexCount; ++v) {
+    const uint8_t* at = &data.vertices[(size_t)v * 76];
+    float weights[4];
+    std::memcpy(weights, at + 60, 16);
+    // Bones 3 and 4 at 0.3 and 0.2, bone 1 at 0.2, then bone 0 of the three
+    // at 0.1; scaled by 1 / 0.8.
+    EXPECT_EQ(std::vector<int>(at + 56, at + 60), (std::vector<int>{3, 1, 4, 0})) << v;
+    const float expected[4] = {0.375f, 0.25f, 0.25f, 0.125f};
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(weights[k], expected[k], 1e-6f) << v;
+  }
+}
+
+// Meshes without a skin, hung under nodes: a lid that its clip lifts, a knob
+// on the lid, and beside them an outer box that nothing moves (a box that
+// opens). The outer box stays put at mid-clip, following a bone that no
+// clip moves: the skeleton's own when it has one, else a root added for it.
+TEST_F(ConverterFolder, AMeshOutsideTheSkeletonStaysWhereTheSceneShowsIt) {
+  auto opening = [](bool strapped) {
+    gltf::Document doc;
+    doc.nodes = {
+        {.name = "Lid", .children = {1}, .mesh = 0},
+        {.name = "Knob", .translation = {0, 1, 0}, .mesh = 1},
+        {.name = "Outer", .translation = {3, 0, 0}, .mesh = 2},
+    };
+    doc.sceneNodes = {0, 2};
+    gltf::Primitive lid, knob, outer;
+    box(lid, {0, 0, 0}, 0.5f, 0, false);
+    box(knob, {0, 0, 0}, 0.2f, 0, false);
+    box(outer, {0, 0, 0}, 1, 0, false);
+    doc.meshes = {{"lid", {lid}}, {"knob", {knob}}, {"outer", {outer}}};
+    if (strapped) {
+      // A strap skinned to a base bone that no clip moves, above the lid.
+      doc.nodes.push_back({.name = "Base", .children = {0}});
+      doc.nodes.push_back({.name = "Strap", .mesh = 3, .skin = 0});
+      doc.sceneNodes = {3, 2, 4};
+      gltf::Primitive strap;
+      box(strap, {0, -1, 0}, 0.3f, 0);
+      doc.meshes.push_back({"strap", {strap}});
+      const gltf::Mat4 identity = gltf::inverseRigid({0, 0, 0}, {0, 0, 0, 1});
+      doc.skins = {{.name = "s", .joints = {3, 0}, .inverseBind = {identity, identity}}};
+    }
+    doc.animations = {{"open", {channel(0, "translation", {0, 1, 2}, {0, 0, 0, 0, 2, 0, 0, 0, 0})}}};
+    return doc;
+  };
+  struct Corner {
+    const char* what;
+    Vec3 rest, open;
+  };
+  const Corner corners[] = {{"the lid", {0.5f, 0.5f, 0.5f}, {0.5f, 2.5f, 0.5f}},
+                            {"the knob on the lid", {0.2f, 1.2f, 0.2f}, {0.2f, 3.2f, 0.2f}},
+                            {"the outer box", {4, 1, 1}, {4, 1, 1}},
+                            {"the strap", {0.3f, -0.7f, 0.3f}, {0.3f, -0.7f, 0.3f}}};
+  struct Case {
+    const char* what;
+    bool strapped;
+    std::vector<std::string> bones;
+  };
+  const Case cases[] = {{"no bone stands still", false, {"Lid", "ROOT"}}, {"the base stands still", true, {"Base", "Lid"}}};
+  for (const Case& k : cases) {
+    const std::string name = k.strapped ? "strapped" : "box";
+    std::string printed;
+    ASSERT_EQ(convert(writeModel(name + ".gltf", opening(k.strapped)), dir / (name + "_1.bin"), &printed), 0) << k.what;
+    EXPECT_EQ(printed, "") << k.what;  // nothing is lost
+    MeshFileData data;
+    ASSERT_TRUE(parseFile(dir / (name + "_1.bin"), data));
+    std::vector<std::string> bones;
+    for (const Bone& b : data.skeleton->bones) bones.push_back(b.name + (b.parent < 0 ? " (root)" : ""));
+    std::vector<std::string> expected = k.bones;
+    for (std::string& b : expected) b += b == "Lid" && k.strapped ? "" : " (root)";
+    EXPECT_EQ(bones, expected) << k.what;
+    auto c = controllerFor(data);
+    for (const Corner& corner : corners) {
+      if (!k.strapped && std::string(corner.what) == "the strap") continue;
+      pose(*c, name, 0);
+      const uint32_t v = vertexAt(data, *c, corner.rest);
+      ASSERT_NE(v, ~0u) << k.what << ": " << corner.what << " is not where the scene shows it";
+      pose(*c, name, 1);
+      EXPECT_TRUE(near(skinned(data.vertices, v, *c), corner.open)) << k.what << ": " << corner.what << " at mid-clip";
+    }
+  }
+
+  // A skeleton of 76 bones has no room for a bone that stands still: the
+  // outer box moves with the first bone, and the converter says so.
+  gltf::Document full = chain(76);
+  full.nodes.push_back({.name = "Outer", .translation = {3, 0, 0}, .mesh = 1});
+  full.sceneNodes.push_back((int)full.nodes.size() - 1);
+  gltf::Primitive outer;
+  box(outer, {0, 0, 0}, 1, 0, false);
+  full.meshes.push_back({"outer", {outer}});
+  full.animations = {{"open", {channel(1, "translation", {0, 1}, {0, 0, 0, 0, 2, 0})}}};
+  const auto model = writeModel("full.gltf", full);
+  std::string printed;
+  ASSERT_EQ(convert(model, dir / "full_1.bin", &printed), 0) << printed;
+  EXPECT_EQ(printed, warning(model, "mesh \"outer\" hangs under no bone, and the skeleton's 76 bones leave no room for one "
+                                    "that stands still; it follows bone \"b0\" and moves with it"));
+}
+
+// The engine blends two rotation keys linearly; a source's keys far apart
+// turn spherically. The converter adds keys where neighbours differ by more
+// than 30 degrees, and the engine's pose keeps to the source's arc.
+TEST_F(ConverterFolder, RotationsBetweenKeysFarApartKeepToTheSourcesArc) {
+  struct Case {
+    float degrees;
+    size_t keys;
+  };
+  const Case cases[] = {{20, 2}, {30, 2}, {90, 4}, {180, 7}};
+  for (const Case& k : cases) {
+    gltf::Document doc;
+    doc.nodes = {{.name = "Spin", .mesh = 0}};
+    doc.sceneNodes = {0};
+    gltf::Primitive p;
+    box(p, {1, 0, 0}, 0.1f, 0, false);
+    doc.meshes = {{"spin", {p}}};
+    const gltf::Quat turned = gltf::axisAngle(0, 0, 1, k.degrees * std::numbers::pi_v<float> / 180);
+    doc.animations = {{"turn", {channel(0, "rotation", {0, 1}, {0, 0, 0, 1, turned[0], turned[1], turned[2], turned[3]})}}};
+    const std::string name = "spin" + std::to_string((int)k.degrees);
+    ASSERT_EQ(convert(writeModel(name + ".gltf", doc), dir / (name + "_1.bin")), 0) << k.degrees;
+    MeshFileData data;
+    ASSERT_TRUE(parseFile(dir / (name + "_1.bin"), data));
+    ASSERT_EQ(data.boneCount, 1u);
+    EXPECT_EQ(data.animations[0]->tracks[0].size(), k.keys) << k.degrees;
+    auto c = controllerFor(data);
+    const float toDegrees = 180 / std::numbers::pi_v<float>;
+    for (float u : {0.125f, 0.25f, 0.5f, 0.6f}) {
+      // assimp's own evaluation of the source: the short way round, which
+      // for a half turn in floats may be either way.
+      aiQuaternion source;
+      aiQuaternion::Interpolate(source, aiQuaternion(), aiQuaternion(turned[3], turned[0], turned[1], turned[2]), u);
+      const aiVector3D x = source.Rotate(aiVector3D(1, 0, 0));
+      const float expected = std::atan2(x.y, x.x) * toDegrees;
+      ASSERT_NEAR(std::fabs(expected), k.degrees * u, 0.01f) << k.degrees << " degrees at " << u;
+      pose(*c, name, u);
+      const Matrix4& m = c->boneMatrices[0];
+      const float angle = std::atan2(m(0, 1), m(0, 0)) * toDegrees;  // where the x axis turned to
+      EXPECT_NEAR(angle, expected, 0.05f) << k.degrees << " degrees at " << u;
+    }
+  }
 }
 
 // A skeleton under a node that moves, turns and halves it (a tool's armature
@@ -336,19 +588,22 @@ TEST(MeshConvert, AVertexKeepsItsFourStrongestWeightsScaledToOne) {
     const char* what;
     std::vector<Influence> in;
     std::vector<Influence> out;
+    float dropped;  // the share of the weight left out
   };
   const Case cases[] = {
-      {"one", {{3, 0.5f}}, {{3, 1}}},
-      {"sorted, scaled", {{1, 0.1f}, {2, 0.3f}}, {{2, 0.75f}, {1, 0.25f}}},
+      {"one", {{3, 0.5f}}, {{3, 1}}, 0},
+      {"sorted, scaled", {{1, 0.1f}, {2, 0.3f}}, {{2, 0.75f}, {1, 0.25f}}, 0},
       {"five, the weakest dropped", {{0, 0.1f}, {1, 0.2f}, {2, 0.3f}, {3, 0.2f}, {4, 0.2f}},
-       {{2, 0.3f / 0.9f}, {1, 0.2f / 0.9f}, {3, 0.2f / 0.9f}, {4, 0.2f / 0.9f}}},
+       {{2, 0.3f / 0.9f}, {1, 0.2f / 0.9f}, {3, 0.2f / 0.9f}, {4, 0.2f / 0.9f}}, 0.1f},
       {"ties go to the lower bone", {{9, 0.2f}, {8, 0.2f}, {7, 0.2f}, {6, 0.2f}, {5, 0.2f}},
-       {{5, 0.25f}, {6, 0.25f}, {7, 0.25f}, {8, 0.25f}}},
-      {"zero and negative dropped", {{1, 0}, {2, -1}, {3, 2}}, {{3, 1}}},
+       {{5, 0.25f}, {6, 0.25f}, {7, 0.25f}, {8, 0.25f}}, 0.2f},
+      {"zero and negative dropped", {{1, 0}, {2, -1}, {3, 2}}, {{3, 1}}, 0},
   };
   for (const Case& c : cases) {
     std::vector<Influence> v = c.in;
-    EXPECT_TRUE(fbxconverter::limitInfluences(v)) << c.what;
+    float dropped = -1;
+    EXPECT_TRUE(fbxconverter::limitInfluences(v, &dropped)) << c.what;
+    EXPECT_NEAR(dropped, c.dropped, 1e-6f) << c.what;
     ASSERT_EQ(v.size(), c.out.size()) << c.what;
     float sum = 0;
     for (size_t i = 0; i < v.size(); ++i) {
@@ -372,29 +627,35 @@ TEST(MeshConvert, ClipNamesBecomeFileNameParts) {
 }
 
 TEST_F(ConverterFolder, ModelsItCannotConvertAreRefusedWithTheirReason) {
-  auto chain = [](int bones) {
-    gltf::Document doc;
-    doc.nodes.push_back({.name = "m", .mesh = 0, .skin = 0});
-    gltf::Skin skin{.name = "s"};
-    for (int i = 0; i < bones; ++i) {
-      doc.nodes.push_back({.name = "b" + std::to_string(i), .translation = {0, i ? 0.1f : 0, 0}});
-      if (i) doc.nodes[i].children = {i + 1};
-      skin.joints.push_back(i + 1);
-      skin.inverseBind.push_back(gltf::inverseRigid({0, 0.1f * i, 0}, {0, 0, 0, 1}));
-    }
-    doc.sceneNodes = {0, 1};
-    gltf::Primitive p;
-    box(p, {0, 0, 0}, 0.5f, 0);
-    doc.meshes = {{"m", {p}}};
-    doc.skins = {skin};
-    return doc;
-  };
   gltf::Document twins = chain(2);
   twins.nodes[0].name = "b0";  // the mesh node bears a bone's name
   gltf::Document sameClips = chain(2);
   gltf::Channel still{.node = 1, .path = "translation", .times = {0}, .values = {0, 0, 0}};
   sameClips.animations = {{"go", {still}}, {"go", {still}}};
   std::ofstream(dir / "cut.gltf") << readFile(RIG_FIXTURE).substr(0, 200);
+  std::ofstream(dir / "notes.xyz") << "not a model\n";
+  std::filesystem::create_directories(dir / "folder.gltf");
+  // An animated node and nothing to draw (assimp flags the scene incomplete
+  // and gives no reason of its own).
+  gltf::Document bare;
+  bare.nodes = {{.name = "Bone"}};
+  bare.sceneNodes = {0};
+  bare.animations = {{"go", {channel(0, "translation", {0, 1}, {0, 0, 0, 0, 1, 0})}}};
+  // An early draft of glTF 2.0 named a skin's bones "jointNames".
+  std::string draft;
+  const std::string joints = "\"joints\":[1]";
+  {
+    std::string error;
+    draft = chain(1).write(error);
+    ASSERT_EQ(draft.find(joints), draft.rfind(joints));
+    ASSERT_NE(draft.find(joints), std::string::npos);
+    draft.replace(draft.find(joints), joints.size(), "\"jointNames\":[\"b0\"]");
+  }
+  std::ofstream(dir / "draft.gltf") << draft;
+  // Inverse bind matrices are optional in glTF; assimp's reader crashes
+  // without them.
+  gltf::Document unbound = chain(1);
+  unbound.skins[0].inverseBind.clear();
 
   struct Case {
     const char* what;
@@ -407,11 +668,21 @@ TEST_F(ConverterFolder, ModelsItCannotConvertAreRefusedWithTheirReason) {
       {"two bones of one name", writeModel("twins.gltf", twins), dir / "twins_1.bin", "\"b0\" is borne by 2 nodes"},
       {"two clips of one name", writeModel("same.gltf", sameClips), dir / "same.txt", "two animations are both named \"go\""},
       {"a list of a still model", std::filesystem::path(OSTREL_ROOT_DIR) / "tools/fbxconverter/cube.obj", dir / "cube.txt",
-       "no skeleton or animation to list"},
-      {"a list without clips", writeModel("still.gltf", chain(1)), dir / "still.txt", "no animation to list"},
+       "no skeleton or animation to list; convert it to one .bin file (fbxconverter MODEL OUT.bin)"},
       {"a list name with _", RIG_FIXTURE, dir / "my_rig.txt", "cannot be empty or hold \"_\""},
-      {"a cut file", dir / "cut.gltf", dir / "cut_1.bin", "fbxconverter: "},
-      {"no file", dir / "none.gltf", dir / "none_1.bin", "fbxconverter: "},
+      {"an animation with no mesh", writeModel("bare.gltf", bare), dir / "bare_1.bin",
+       "bare.gltf: the model has no mesh, only nodes and animations: nothing to draw"},
+      {"an early-draft skin", dir / "draft.gltf", dir / "draft_1.bin",
+       "draft.gltf: a mesh's skin names no bones (an early-draft glTF 2.0 skin, or an empty one)"},
+      {"a skin without inverse bind matrices", writeModel("unbound.gltf", unbound), dir / "unbound_1.bin",
+       "unbound.gltf: assimp's reader crashed on it"},
+      {"a cut file", dir / "cut.gltf", dir / "cut_1.bin",
+       "cut.gltf: assimp's .gltf reader does not take it: it is damaged, cut short, or of a version that reader does not know"},
+      {"no model format", dir / "notes.xyz", dir / "notes_1.bin",
+       "notes.xyz: it is in no format assimp reads (glTF, FBX, COLLADA, OBJ and others)"},
+      {"a folder", dir / "folder.gltf", dir / "folder_1.bin", "folder.gltf: it is a folder, not a model file"},
+      {"no file", dir / "none.gltf", dir / "none_1.bin", "none.gltf: there is no such file"},
+      {"no output folder", RIG_FIXTURE, dir / "nowhere/rig_1.bin", "nowhere/rig_1.bin could not be written (No such file or directory)"},
   };
   for (const Case& c : cases) {
     std::string printed;
@@ -423,12 +694,14 @@ TEST_F(ConverterFolder, ModelsItCannotConvertAreRefusedWithTheirReason) {
     }
     EXPECT_EQ(status, 1) << c.what;
     EXPECT_NE(printed.find(c.reason), std::string::npos) << c.what << ": " << printed;
+    EXPECT_EQ(printed.rfind("fbxconverter: ", 0), 0u) << c.what << ": " << printed;
     EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << c.what << ": " << printed;
     EXPECT_FALSE(std::filesystem::exists(c.output)) << c.what;
   }
   // Nothing but the models and the one file that converted.
   int left = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) left += entry.path().extension() != ".gltf";
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    left += entry.path().extension() != ".gltf" && entry.path().extension() != ".xyz";
   EXPECT_EQ(left, 1);  // fits_1.bin
 }
 

@@ -14,6 +14,7 @@
 #include "core/Window.h"
 #include "InputFixture.h"
 #include "platform/window/sdl_window.h"
+#include "support/KeepGlDriver.h"
 #include "support/VirtualDisplay.h"
 
 extern "C" const char* __lsan_default_options() {
@@ -24,6 +25,7 @@ namespace Thornwick {
 namespace {
 
 using testing::stateOf;
+using testing::keepGlDriverLoaded;
 using testing::VirtualDisplay;
 
 int xdotool(const std::string& display, const std::string& arguments) {
@@ -56,6 +58,7 @@ class RealWindowKeys : public ::testing::Test {
     // The video system lets go of its X connection before the server goes
     // (the window layer loaded OpenGL when it started video; that is undone
     // first, or its record would outlive the shut-down).
+    keepGlDriverLoaded();
     SDL_GL_UnloadLibrary();
     SDL_Quit();
     delete xserver;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -16,6 +17,7 @@
 #include "FactoryFixture.h"
 #include "core/RawStore.h"
 #include "objects/Level.h"
+#include "platform/os/Files.h"
 #include "physics/Body.h"
 #include "physics/BoundingVolume.h"
 #include "physics/PhysicsInstall.h"
@@ -180,7 +182,14 @@ TEST_F(FactoryLevelTest, NodesThatCannotMakeAWholeObjectAreSkippedWithOneLine) {
     const char* placed;    // the placed objects' names, blank-separated
   };
   const std::string at = "Level file \"./assets/levels/a\": ";
+  // A damaged file's node name can be the whole file: only its start is
+  // quoted, so the line stays short.
+  const std::string junk(200000, 'j');
+  const std::string junkReport = "node 1 (\"" + std::string(120, 'j') +
+                                 "...\") lacks an instance name (Text), a position (first vec3), a scale (second "
+                                 "vec3), an orientation (Quat); it is not placed\n";
   const Case cases[] = {
+      {"a node name of 200000 bytes", junk.c_str(), junkReport.c_str(), ""},
       {"complete", "crate\n{\n  Text:i=ok\n  vec3:p=1,1,1\n  vec3:s=2,2,2\n  Quat:q=1,0,0,0\n}\n", "", "ok"},
       {"unknown archetype", "nowhere\n{\n  Text:i=x\n  vec3:p=1,1,1\n  vec3:s=2,2,2\n  Quat:q=1,0,0,0\n}\n",
        "node 1 (\"nowhere\") names an archetype that cannot be read; it is not placed\n", ""},
@@ -233,6 +242,122 @@ TEST_F(FactoryLevelTest, NodesThatCannotMakeAWholeObjectAreSkippedWithOneLine) {
     // Nothing of a skipped node was made, so no hook of it ran.
     for (const std::string& n : notes) EXPECT_EQ(n.find("broken"), std::string::npos) << n;
   }
+}
+
+// A level file that cannot be read places nothing and is said once, however
+// often the level loads; a file of blanks is no fault.
+TEST_F(FactoryLevelTest, ALevelFileThatCannotBeReadIsSaidOnce) {
+  writeLevelFile("_levels", "gone\nfolder\nhuge\nblank\n");
+  for (const char* name : {"gone", "folder", "huge", "blank"}) writeNotingLevelScript(name);
+  std::filesystem::create_directories(dir / "assets" / "levels" / "folder");
+  writeLevelFile("huge", "");
+  std::filesystem::resize_file(dir / "assets" / "levels" / "huge", (16u << 20) + 1);
+  writeLevelFile("blank", " \r\n\t\r\n");
+  ::testing::internal::CaptureStderr();
+  eventsReady();
+  for (int twice = 0; twice < 2; ++twice)
+    for (const char* name : {"gone", "folder", "huge", "blank"}) factory->switchLevel(name);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "Level file \"./assets/levels/gone\": it is missing; no object is placed\n"
+            "Level file \"./assets/levels/folder\": it is a folder, not a file; no object is placed\n"
+            "Level file \"./assets/levels/huge\": it is too large (16777217 bytes; a file of its kind holds at most 16 "
+            "MB); no object is placed\n");
+  EXPECT_EQ(factory->currentLevel, 3) << "each counts as loaded all the same";
+}
+
+// The levels the engine loads by itself must give something to load;
+// when they cannot, the factory says why in one line and keeps it as the
+// reason the game cannot go on (the game layer then ends the program).
+TEST_F(FactoryLevelTest, ALevelListThatGivesNothingToLoadIsTheReasonTheGameCannotGoOn) {
+  const std::string list = "Level list \"./assets/levels/_levels\": ";
+  const struct {
+    const char* what;
+    const char* levels;  // null: no list; "/": a folder
+    const char* script;  // the first level's ("a"), null for none
+    std::string reason;
+  } cases[] = {
+      {"a good list", "a\n", "level.load <- function() {};\n", ""},
+      {"no list", nullptr, nullptr, list + "it is missing; there is no level to load"},
+      {"a folder", "/", nullptr, list + "it is a folder, not a file; there is no level to load"},
+      {"an empty list", "", nullptr, list + "it names no level; there is no level to load"},
+      {"blanks only", " \r\n\t\r\n", nullptr, list + "it names no level; there is no level to load"},
+      {"a first level without a script", "a\n", nullptr,
+       list + "its first level \"a\" has no function level.load (its script \"./assets/levels/a.nut\" did not run or "
+              "define one), so nothing can start the game"},
+      {"a script without level.load", "a\n", "level.unload <- function() {};\n",
+       list + "its first level \"a\" has no function level.load (its script \"./assets/levels/a.nut\" did not run or "
+              "define one), so nothing can start the game"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    factory->haltReason.clear();
+    std::error_code ec;
+    std::filesystem::remove_all(dir / "assets" / "levels", ec);
+    std::filesystem::create_directories(dir / "assets" / "levels");
+    if (c.levels && std::string(c.levels) == "/")
+      std::filesystem::create_directories(dir / "assets" / "levels" / "_levels");
+    else if (c.levels)
+      writeLevelFile("_levels", c.levels);
+    if (c.script) writeLevelFile("a.nut", c.script);
+    ::testing::internal::CaptureStderr();
+    eventsReady();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(factory->haltReason, c.reason);
+    if (!c.reason.empty()) EXPECT_NE(said.find(c.reason + "\n"), std::string::npos) << said;
+    factory->unloadLevel();
+  }
+}
+
+TEST_F(FactoryLevelTest, AnIntroThatIsNotThereOrLoadsNothingIsTheReasonTheGameCannotGoOn) {
+  writeLevelFile("_levels", "a\r\n");
+  writeNotingLevelScript("a");
+  eventsReady();
+  ::testing::internal::CaptureStderr();
+  factory->loadObjectLibrary();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "Level list \"./assets/levels/_levels\": it does not name \"intro\", the level behind the main menu, so "
+            "the game cannot go on\n");
+  EXPECT_EQ(factory->haltReason, "Level list \"./assets/levels/_levels\": it does not name \"intro\", the level "
+                                 "behind the main menu, so the game cannot go on");
+
+  factory->haltReason.clear();
+  writeLevelFile("_levels", "a\r\nintro\r\n");
+  writeLevelFile("intro.nut", "level.unload <- function() {};\n");
+  eventsReady();
+  factory->loadObjectLibrary();
+  EXPECT_EQ(factory->haltReason, "Level \"intro\": it has no function level.load (its script "
+                                 "\"./assets/levels/intro.nut\" did not run or define one), and without it no main "
+                                 "menu opens");
+  factory->haltReason.clear();
+  writeNotingLevelScript("intro");
+  eventsReady();
+  notes.clear();
+  factory->loadObjectLibrary();
+  EXPECT_EQ(factory->haltReason, "");
+  EXPECT_EQ(notes.back(), "intro load");
+}
+
+// Two level scripts that switch to each other from their load functions: the
+// switch back to a level still loading is refused with one line, instead of
+// the stack overflowing; the level switched to last stays.
+TEST_F(FactoryLevelTest, LevelsThatSwitchToEachOtherEndInOneRefusedSwitch) {
+  writeLevelFile("_levels", "ping\npong\n");
+  writeLevelFile("ping.nut", "level.load <- function() { note(\"ping load\"); gFactory.switchLevel(\"pong\"); }\n");
+  writeLevelFile("pong.nut", "level.load <- function() { note(\"pong load\"); gFactory.switchLevel(\"ping\"); }\n");
+  ::testing::internal::CaptureStderr();
+  eventsReady();
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(notes, (Notes{"ping load", "pong load"}));
+  EXPECT_NE(said.find("Level \"ping\" is asked for while it is still loading (\"ping\" -> \"pong\" -> \"ping\"); the "
+                      "request is refused, and the level loaded last stays\n"),
+            std::string::npos)
+      << said;
+  // Asked again later, from outside a load, the switch goes through.
+  notes.clear();
+  ::testing::internal::CaptureStderr();
+  factory->switchLevel("ping");
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(notes, (Notes{"ping load", "pong load"}));
 }
 
 TEST_F(FactoryLevelTest, MissingAndBrokenPartsLoadWhatThereIs) {
@@ -406,16 +531,120 @@ TEST_F(FactoryLevelTest, SavingWritesTheLevelItsScriptAndItsListEntry) {
   box.handleMessage("jump", RawStore(), 0, 0);
   EXPECT_EQ(notes, (Notes{"box jump", "box lamp jump"}));
 
-  // Saved again under its name: the name maps to the newest record, a
-  // missing template gives an empty script, and the text is the same.
+  // Saved again under its name: the name maps to the newest record, the
+  // text is the same, the level keeps its script (a template never
+  // replaces one) and the list names it once.
   const std::string saved = readFile("level3");
+  const std::string script = readFile("level3.nut");
   std::filesystem::remove(dir / "assets" / "levels" / "_lsBase");
   factory->saveLevelAs("level3");
   EXPECT_EQ(factory->levels.size(), 5u);
   EXPECT_EQ(factory->levelIndex.at("level3"), 4);
-  EXPECT_EQ(readFile("level3.nut"), "");
+  EXPECT_EQ(readFile("level3.nut"), script);
   EXPECT_EQ(readFile("level3"), saved);
-  EXPECT_EQ(readFile("_levels"), "a\nb\r\nc\r\nlevel3\r\nlevel3\r\n");
+  EXPECT_EQ(readFile("_levels"), "a\nb\r\nc\r\nlevel3\r\n");
+
+  // A new level without a template gets an empty script.
+  factory->saveLevelAs("bare");
+  EXPECT_EQ(readFile("bare.nut"), "");
+  EXPECT_EQ(readFile("_levels"), "a\nb\r\nc\r\nlevel3\r\nbare\r\n");
+}
+
+// The level that is running saves itself from its own script, as the arena
+// would: its file is written again, its script stays as it is, the list
+// names it once, and the next reading of the list loads it as before.
+TEST_F(FactoryLevelTest, ALevelSavedFromItsOwnScriptKeepsItsScriptAndItsOneLine) {
+  writeLevelFile("_levels", "arena\r\n");
+  writeLevelFile("_lsBase", "// a template that must not replace the arena's script\r\n");
+  const std::string script =
+      "level.load <- function() { note(\"arena load\"); if (!(\"saved\" in getroottable())) {"
+      " ::saved <- true; gFactory.saveLevelAs(\"arena\"); } }\n";
+  writeLevelFile("arena.nut", script);
+  writeLevelFile("arena", crateNode("box", "1,2,3"));
+  eventsReady();
+  EXPECT_EQ(notes.back(), "arena load");
+  EXPECT_EQ(readFile("arena.nut"), script);
+  EXPECT_EQ(readFile("_levels"), "arena\r\n");
+  EXPECT_NE(readFile("arena").find("Text:instance=box"), std::string::npos);
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(dir / "assets" / "levels"))
+    left.push_back(entry.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"_levels", "_lsBase", "arena", "arena.nut"})) << "nothing is left beside";
+
+  // Read again (as the next start reads it): one level, the same objects.
+  factory->unloadLevel();
+  const size_t records = factory->levels.size();
+  notes.clear();
+  eventsReady();
+  EXPECT_EQ(factory->levels.size(), records + 1) << "one name, one record";
+  EXPECT_EQ(factory->levelIndex.size(), 1u);
+  EXPECT_EQ(instanceNames(), (std::vector<std::string>{"box"}));
+  EXPECT_EQ(notes.back(), "arena load") << "the fight's script still runs";
+}
+
+// A save that fails anywhere (the disk full at once, or after the level
+// file, in the middle of the script, while the list is written; a folder
+// that cannot be written) leaves every old file as it was, lists nothing,
+// makes no record, leaves nothing beside the files and says why once.
+TEST_F(FactoryLevelTest, ASaveThatFailsHalfWayLeavesTheOldFiles) {
+  writeLevelFile("_levels", "a\r\nold\r\n");
+  writeLevelFile("_lsBase", std::string(3000, '#') + "\r\n");
+  writeNotingLevelScript("a");
+  writeLevelFile("old", crateNode("before", "0,0,0"));
+  eventsReady();
+  Object* object = factory->createFromArchetype("crate");
+  ASSERT_NE(object, nullptr);
+  object->getComponent<Body>()->current.orientation = Quaternion(1, 0, 0, 0);
+  const std::string level = levelFileText(*factory, "./assets/levels/old");
+  ASSERT_GT(level.size(), 100u);
+
+  const std::map<std::string, std::string> before = {
+      {"_levels", readFile("_levels")}, {"old", readFile("old")}, {"_lsBase", readFile("_lsBase")}};
+  const struct {
+    const char* what;
+    const char* name;  // the level saved
+    std::int64_t after;
+    int error;
+    const char* said;
+  } cases[] = {
+      {"a full disk", "old", 0, ENOSPC,
+       "Level file \"./assets/levels/old\": it cannot be written (No space left on device); the level is not saved\n"},
+      {"a disk full half-way through the level file", "old", 60, ENOSPC,
+       "Level file \"./assets/levels/old\": it cannot be written (No space left on device); the level is not saved\n"},
+      {"a disk full in the new level's script", "fresh", static_cast<std::int64_t>(level.size()) + 1000, ENOSPC,
+       "Level script \"./assets/levels/fresh.nut\": it cannot be written (No space left on device); the level is not "
+       "saved\n"},
+      {"a disk full while the list is written", "fresh", static_cast<std::int64_t>(level.size()) + 3002 + 5, ENOSPC,
+       "Level list \"./assets/levels/_levels\": it cannot be written (No space left on device); the level is not "
+       "saved\n"},
+      {"a folder that cannot be written", "old", 0, EACCES,
+       "Level file \"./assets/levels/old\": it cannot be written (Permission denied); the level is not saved\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const size_t records = factory->levels.size();
+    os::failWritesAfter(c.after, c.error);
+    ::testing::internal::CaptureStderr();
+    factory->saveLevelAs(c.name);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    os::failWritesAfter(-1, 0);
+    EXPECT_EQ(said, c.said);
+    for (const auto& [file, text] : before) EXPECT_EQ(readFile(file), text) << file;
+    EXPECT_FALSE(std::filesystem::exists(dir / "assets" / "levels" / "fresh"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "assets" / "levels" / "fresh.nut"));
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "assets" / "levels")) {
+      (void)entry;
+      ++files;
+    }
+    EXPECT_EQ(files, 4u) << "_levels, _lsBase, a.nut, old: nothing beside them";
+    EXPECT_EQ(factory->levels.size(), records);
+  }
+  // And with the disk back, the same save goes through.
+  factory->saveLevelAs("fresh");
+  EXPECT_EQ(readFile("_levels"), "a\r\nold\r\nfresh\r\n");
+  EXPECT_EQ(readFile("fresh.nut"), std::string(3000, '#') + "\r\n\r\n");
 }
 
 // What the reader would refuse or read back otherwise is not written: each
@@ -453,8 +682,8 @@ TEST_F(FactoryLevelTest, ASaveLeavesOutWhatItsReaderCannotReadBack) {
     body.current.orientation = Quaternion(1, 0, 0, 0);
     c.spoil(*object, body);
     if (*c.why)
-      expected += "Level file \"./assets/levels/b\": object " + std::to_string(object->id) + " (\"" +
-                  printableText(c.instance) + "\") is not saved: " + c.why + "\n";
+      expected += "Level file \"./assets/levels/b\": object " + std::to_string(object->id) + " (" +
+                  os::quoted(c.instance) + ") is not saved: " + c.why + "\n";
     else
       kept.push_back(c.instance);
   }
@@ -518,11 +747,11 @@ TEST_F(FactoryLevelTest, ALevelNameIsAFileNameOfTheLevelFolder) {
       {"_lsBase", "it is the name of the level list or its template"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(printableText(c.name));
+    SCOPED_TRACE(os::quoted(c.name));
     ::testing::internal::CaptureStderr();
     factory->saveLevelAs(c.name);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "Level name \"" + printableText(c.name) + "\" is refused: " + c.why + "; nothing is saved\n");
+              "Level name " + os::quoted(c.name) + " is refused: " + c.why + "; nothing is saved\n");
     EXPECT_EQ(factory->levels.size(), 1u);
     EXPECT_EQ(factory->levelIndex.size(), 1u);
   }
@@ -546,7 +775,8 @@ TEST_F(FactoryLevelTest, ALevelThatCannotBeWrittenIsNotListed) {
   ::testing::internal::CaptureStderr();
   factory->saveLevelAs("taken");
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "Level file \"./assets/levels/taken\": cannot be written; the level is not saved\n");
+            "Level file \"./assets/levels/taken\": it is a folder, not a file; the level is not saved\n");
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "assets" / "levels" / "taken"));
   EXPECT_EQ(readFile("_levels"), "a\n");
   EXPECT_EQ(factory->levels.size(), 1u);
 }

@@ -116,8 +116,8 @@ TEST_F(FactoryScriptTest, RecursionThroughEngineCallsEndsInOneReportAndLosesNoth
       for (size_t at = report.find(text); at != std::string::npos; at = report.find(text, at + 1)) n++;
       return n;
     };
-    EXPECT_GE(count("AN ERROR HAS OCCURED [stack overflow]\n\nCALLSTACK\n"), 1);
-    EXPECT_EQ(count("AN ERROR HAS OCCURED [stack overflow]"), count("AN ERROR HAS OCCURED")) << report.substr(0, 2000);
+    EXPECT_GE(count("AN ERROR HAS OCCURED [Native stack overflow]\n\nCALLSTACK\n"), 1);
+    EXPECT_EQ(count("AN ERROR HAS OCCURED [Native stack overflow]"), count("AN ERROR HAS OCCURED")) << report.substr(0, 2000);
     if (c.trigger[0] == 0) {
       EXPECT_EQ(count("AN ERROR HAS OCCURED"), 1) << "one object, one chain";
     }

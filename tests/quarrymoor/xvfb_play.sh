@@ -104,13 +104,20 @@ hold_until w '$4 == "running" && $3 < z0 - 30' "$2" "$3" "W was held"
 
 # The HUD's bar in the top-left corner: the green of its fill's right part
 # (the player is still well), found nowhere else up there (sky, walls).
-set -- $(colours_at 0.2,0.035 0.24,0.035)
-hud_ok=""
-for colour in "$@"; do
-  IFS=, read -r r g b <<<"$colour"
-  [ "$g" -gt $(( r + 20 )) ] && [ "$g" -gt $(( b + 50 )) ] && hud_ok=1
-done
-[ -n "$hud_ok" ] || fail "no HUD bar in the top-left corner (colours there: $*)"
+# Waited for: the fight's letterbox covers the top of the screen for its
+# first frames, and on a busy machine W may have moved the player 30 units
+# in fewer frames than that.
+hud_shows() {
+  local seen colour r g b
+  seen=$(colours_at 0.2,0.035 0.24,0.035)
+  xvfb_game_seen="colours there: $seen"
+  for colour in $seen; do
+    IFS=, read -r r g b <<<"$colour"
+    [ "$g" -gt $(( r + 20 )) ] && [ "$g" -gt $(( b + 50 )) ] && return 0
+  done
+  return 1
+}
+xvfb_game_wait "no HUD bar in the top-left corner" hud_shows
 
 # Escape pauses: holding W then moves nothing.
 hold_until Escape '$4 == "paused"' 0 0 "Escape was held to pause"

@@ -98,7 +98,7 @@ TEST_F(BehaviorTest, AFileThatDoesNotCompileGivesAnEmptyBehaviour) {
 
   capture();
   Behavior missing("nowhere");
-  EXPECT_EQ("", captured());
+  EXPECT_EQ("Script file \"./assets/script/nowhere.nut\": it is missing\n", captured());
   EXPECT_EQ(nullptr, missing.script);
   EXPECT_TRUE(missing.messageHandlers.empty());
 }

@@ -27,15 +27,18 @@ TEST_F(ScriptVMTest, RunFileResolvesNamesInTheScriptFolder) {
     bool compiled;
     std::string printed;
   };
+  // A file that is not there is said in one line naming it.
+  const auto missing = [](const std::string& file) { return "Script file \"" + file + "\": it is missing\n"; };
+  const std::string folder = (root_ / "assets" / "script").string();
   const Case cases[] = {
       {"foo", true, "foo.nut"},
       {"foo.txt", true, "foo.txt"},              // an extension: nothing added
       {"sub/foo.nut", true, "foo.nut"},          // the folder part is dropped
       {"sub\\foo.nut", true, "foo.nut"},
-      {"../elsewhere/dropped.nut", false, ""},   // only the file name counts
-      {absolute, true, "dropped"},               // opened unchanged
-      {absoluteNoExtension, false, ""},          // ... but ".nut" is still added
-      {"missing", false, ""},                    // nothing printed for a missing file
+      {"../elsewhere/dropped.nut", false, missing(folder + "/dropped.nut")},  // only the file name counts
+      {absolute, true, "dropped"},                                             // opened unchanged
+      {absoluteNoExtension, false, missing(absoluteNoExtension + ".nut")},     // ... but ".nut" is still added
+      {"missing", false, missing(folder + "/missing.nut")},
   };
   for (const Case& c : cases) {
     capture();
@@ -122,7 +125,8 @@ TEST_F(ScriptVMTest, WithoutASetupScriptTheMachineStillWorks) {
     EXPECT_TRUE(host.setupFunction.IsNull());
     EXPECT_TRUE(host.runString("print(1 + 1)"));
   }
-  EXPECT_EQ("2", captured());
+  EXPECT_EQ("Script file \"" + (root_ / "assets" / "script" / "_SQVMSetup.nut").string() + "\": it is missing\n2",
+            captured());
   EXPECT_EQ(nullptr, ScriptVM::getInstance());
 }
 

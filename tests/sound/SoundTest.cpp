@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -66,6 +67,7 @@ class SoundTest : public ::testing::Test {
     std::ofstream(dir / "assets" / "sound" / "beep.ogg", std::ios::binary) << audio::encodeToneOgg(0.25, 880.0);
     std::ofstream(dir / "assets" / "sound" / "Init.bnk") << kInitBank;
     std::ofstream(dir / "assets" / "objects" / "radio.gof") << kRadio;
+    std::ofstream(dir / "assets" / "script" / "_SQVMSetup.nut") << "// nothing to set up\n";
     std::filesystem::current_path(dir);
     said.clear();
 
@@ -141,26 +143,79 @@ TEST_F(SoundTest, StartUpLoadsInitBankAndRegistersGlobalSoundThenShutDownStopsTh
   EXPECT_FALSE(soundEngine().isInitialised());
 }
 
+// Without "Init.bnk" (missing, or a folder in its place) the box says it is
+// missing; a damaged one stops the game too, and its box says it is damaged.
 TEST_F(SoundTest, WithoutInitBankTheFatalBoxEndsTheProcess) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");  // the script machine has started threads
-  std::filesystem::remove(dir / "assets" / "sound" / "Init.bnk");
-  EXPECT_EXIT(
-      {
-        Sound lonely;
-        lonely.init();
-      },
-      ::testing::ExitedWithCode(255),
-      "Sound: bank \"Init.bnk\" is not in \"assets\\\\sound\\\\\"\n"
-      "Full Stop Error\n"
-      "Missing Sound Bank Initialization file, can not proceed loading audio engine!\n");
-  // A damaged bank stops the game the same way.
-  std::ofstream(dir / "assets" / "sound" / "Init.bnk") << "OSTBANK 1\nevent e play:nothing\n";
-  EXPECT_EXIT(
-      {
-        Sound lonely;
-        lonely.init();
-      },
-      ::testing::ExitedWithCode(255), "line 2: media \"nothing\" is not declared");
+  const auto bank = dir / "assets" / "sound" / "Init.bnk";
+  const char* const missing = "Full Stop Error\nMissing Sound Bank Initialization file, can not proceed loading audio "
+                              "engine!\n";
+  const struct {
+    const char* what;
+    std::function<void()> damage;
+    std::string said;  // a regular expression
+  } cases[] = {
+      {"missing", [&] { std::filesystem::remove(bank); },
+       std::string("Sound: bank \"Init.bnk\" is not in \"assets\\\\sound\\\\\"\n") + missing},
+      {"a folder", [&] { std::filesystem::create_directory(bank); },
+       std::string("Sound: bank \"assets\\\\sound\\\\Init.bnk\": it is a folder, not a file\n") + missing},
+      {"damaged", [&] { std::ofstream(bank) << "OSTBANK 1\nevent e play:nothing\n"; },
+       "line 2: media \"nothing\" is not declared\nFull Stop Error\nDamaged Sound Bank Initialization file "
+       "assets\\\\sound\\\\Init.bnk, can not proceed loading audio engine!\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(bank);
+    c.damage();
+    EXPECT_EXIT(
+        {
+          Sound lonely;
+          lonely.init();
+        },
+        ::testing::ExitedWithCode(255), c.said);
+  }
+}
+
+// A damaged or missing medium is one line, and the game plays on without
+// that sound: only a missing or unreadable "Init.bnk" stops it.
+TEST_F(SoundTest, ADamagedMediumOfTheInitBankCostsOnlyItsSound) {
+  for (const char* damage : {"empty", "cut", "missing"}) {
+    SCOPED_TRACE(damage);
+    const auto medium = dir / "assets" / "sound" / "beep.ogg";
+    const std::string tone = audio::encodeToneOgg(0.25, 880.0);
+    std::filesystem::remove(medium);
+    if (std::string(damage) != "missing")
+      std::ofstream(medium, std::ios::binary) << (std::string(damage) == "cut" ? tone.substr(0, tone.size() / 2) : "");
+    ::testing::internal::CaptureStderr();
+    seen = 0;
+    startSound();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(soundEngine().loadedBanks(), (std::vector<std::string>{"Init.bnk"}));
+    EXPECT_NE(said.find("Sound: bank \"assets\\sound\\Init.bnk\" line 2: media file \"beep.ogg\": "),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(said.find("Full Stop Error"), std::string::npos) << said;
+    run("note(gSound.PostGlobalEvent(\"play_menu_active\", 0) != 0);");
+    EXPECT_EQ(plays(), "") << "nothing plays it";
+    sound->shutdown();
+    sound.reset();
+  }
+}
+
+// The bank a script loads says why it did not load, as "Init.bnk" does, and
+// an event no loaded bank has is said once when it is posted.
+TEST_F(SoundTest, AScriptsBankSaysWhyItDidNotLoad) {
+  startSound();
+  std::ofstream(dir / "assets" / "sound" / "Half.bnk") << "OSTBANK 2\nevent half play:gon";
+  ::testing::internal::CaptureStderr();
+  run("note(gSound.LoadBank(\"Half.bnk\"));");
+  run("note(gSound.LoadBank(\"Gone.bnk\"));");
+  run("gSound.PostGlobalEvent(\"half\", 0); gSound.PostGlobalEvent(\"half\", 0); gSound.PostEvent(\"half\", 0, 0);");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "Sound: bank \"assets\\sound\\Half.bnk\" line 2: media \"gon\" is not declared\n"
+            "Sound: bank \"Gone.bnk\" is not in \"assets\\sound\\\"\n"
+            "Sound: event \"half\" is in no loaded bank; posting it plays nothing\n");
+  EXPECT_EQ(said, "false\nfalse\n");
 }
 
 TEST_F(SoundTest, SpeakersOnObjectsFiveAndSixUseGameObjectsSevenAndEightAndMoveEveryFrame) {

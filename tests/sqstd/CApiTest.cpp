@@ -83,7 +83,7 @@ TEST(BlobApi, CreateGetAndRefuseOtherValues) {
 TEST(StringApi, RegexAndFormatForCCallers) {
   const SQChar* error = nullptr;
   EXPECT_EQ(sqstd_rex_compile("(a", &error), nullptr);
-  EXPECT_STREQ(error, "expected ')'");
+  EXPECT_STREQ(error, "expected paren");
   SQRex* rex = sqstd_rex_compile("(\\d+)x(y)?", &error);
   ASSERT_NE(rex, nullptr);
   const char* text = "ab12xz";

@@ -79,10 +79,11 @@ TEST(ErrorHandlers, NonStringErrorsAndValueKinds) {
 TEST(ErrorHandlers, CompileErrorLine) {
   ScriptRunner r;
   EXPECT_FALSE(r.runString("local x = 1;\nlocal y = ;\n", "bad.nut"));
-  EXPECT_EQ(r.take(), "bad.nut line = (2) column = (11) : error expression expected\n");
-  // The host's runString compiles under the empty name: the line starts with a blank.
+  EXPECT_EQ(r.take(), "bad.nut line = (2) column = (12) : error expression expected\n");
+  // The host's runString compiles under the empty name: the line starts with a
+  // blank. Columns on the first line count from 0.
   EXPECT_FALSE(r.runString("local = 3;"));
-  EXPECT_EQ(r.take(), " line = (1) column = (8) : error expected 'IDENTIFIER'\n");
+  EXPECT_EQ(r.take(), " line = (1) column = (7) : error expected 'IDENTIFIER'\n");
 }
 
 TEST(ErrorHandlers, CallstackShowsNativeFrames) {

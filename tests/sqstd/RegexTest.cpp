@@ -40,7 +40,7 @@ TEST(Regex, WholeStringMatch) {
       {"a{2}", "aaa", false},        {"a{2,}", "aaaaa", true},     {"a{2,3}", "aaaa", false},
       {"a{0,1}b", "b", true},        {"[a-c]+", "abcab", true},    {"[a-c]+", "abd", false},
       {"[^a-c]+", "xyz", true},      {"[^a-c]", "b", false},       {"[-a]+", "-a-", true},
-      {"[a-]+", "a-", true},         {"[\\d_]+", "1_2", true},     {"[\\]]", "]", true},
+      {"[a\\-]+", "a-", true},         {"[\\d_]+", "1_2", true},     {"[\\]]", "]", true},
       {"\\d+", "0123", true},        {"\\D", "5", false},          {"\\w+", "_aZ9", true},
       {"\\W", "-", true},            {"\\s\\S", " x", true},       {"\\x+", "09afAF", true},
       {"\\X", "g", true},            {"\\a+", "abZ", true},        {"\\A", "1", true},
@@ -89,15 +89,30 @@ TEST(Regex, CapturesGroupsInOrderOfTheirParentheses) {
 TEST(Regex, MalformedPatternsAreRefusedWithAReason) {
   struct Case { const char* pattern; const char* error; };
   const Case cases[] = {
-      {"(ab", "expected ')'"},
-      {"ab)", "unexpected ')'"},
-      {"[ab", "expected ']'"},
+      {"(ab", "expected paren"},
+      {"(?:a", "expected paren"},
+      {"(?x)", "expected paren"},
+      {"(", "letter expected"},
+      {"a|", "letter expected"},
+      {"()", "expected paren"},
+      {"ab)", "unexpected character"},
+      {"[ab", "letter expected"},
+      {"[\\", "letter expected"},
+      {"[a-]", "letter expected"},
+      {"[a-", "invalid range"},
+      {"[\\d-z]", "cannot use character classes in ranges"},
+      {"[a-\\d]", "cannot use character classes in ranges"},
       {"[]", "empty class"},
+      {"\x01", "letter expected"},
       {"a**", "nothing to repeat"},
       {"^*", "nothing to repeat"},
-      {"a{", "expected a number in the repeat count"},
-      {"a{2", "expected '}'"},
-      {"a{99999}", "the repeat count is too large"},
+      {"a{", "number expected"},
+      {"a{x}", "number expected"},
+      {"a{2", ", or } expected"},
+      {"a{2,3", "expected paren"},
+      {"a{2,x}", "expected paren"},
+      {"a{99999}", "overflow in numeric constant"},
+      {"a{99999999999}", "overflow in numeric constant"},
   };
   for (const Case& c : cases) {
     const char* error = "";
@@ -119,6 +134,10 @@ TEST(Regex, LenientPatternsReadAsTheLanguageAlwaysReadThem) {
       {"[z-a]", "z", false},   {"[z-ab]", "b", true},      // a backwards range adds nothing
       {"a{3,1}", "aaa", false}, {"a{3,1}", "", false},     // a count whose maximum is below its minimum
       {"(a|b)*", "abba", true}, {"(a)(b)?", "a", true},
+      {")", ")", true},        {"a|)", ")", true},         // a ')' that begins an alternative is itself
+      {"(a|))", "a", true},    {"(a|))", ")", true},
+      {"", "", true},          {"[-a]", "-", true},        // a '-' first in a class is itself
+      {"\t", "\t", true},
   };
   for (const Case& c : cases) EXPECT_EQ(wholeMatch(c.pattern, c.subject), c.matches) << c.pattern << " " << c.subject;
 }

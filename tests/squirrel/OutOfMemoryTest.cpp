@@ -60,7 +60,7 @@ struct Case {
 // classes, frames, generators, threads, and the error path itself.
 const Case cases[] = {
     {"containers",
-     "local t = {}; for (local i = 0; i < 40; i++) t[i] <- [i, \"k\" + i, {v = i}]\n"
+     "local t = {}\nfor (local i = 0; i < 40; i++) t[i] <- [i, \"k\" + i, {v = i}]\n"
      "local a = []; foreach (k, v in t) a.append(v[1]); a.sort()\nprint(a.len() + a[0] + \"\\n\")",
      "40k0\n"},
     {"classes",

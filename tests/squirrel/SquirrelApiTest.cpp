@@ -254,6 +254,57 @@ TEST(SquirrelApi, CompileErrorsGoToTheHandlerAndPushNothing) {
   EXPECT_EQ("", compileMessage);
 }
 
+// Where compile errors are reported, as 2.2.4 reports them: at the character
+// after the offending token (a line end included), columns on the first line
+// counting from 0, and a line end inside a block comment or a verbatim
+// string moving to the next line without restarting the column.
+TEST(SquirrelApi, CompileErrorPositions) {
+  struct Case {
+    const char *src, *expected;
+  };
+  const Case cases[] = {
+      {"local x = = 1", "1:11:expression expected"},
+      {"\nlocal x = = 1", "2:12:expression expected"},
+      {"class A { 5 }", "1:11:expected 'IDENTIFIER'"},
+      {"\nclass A { 5 }", "2:12:expected 'IDENTIFIER'"},
+      {"local a = 1e6", "1:11:invalid numeric format"},
+      {"\nlocal a = 1e6", "2:12:invalid numeric format"},
+      {"# comment", "1:1:expression expected"},
+      {"break", "1:5:'break' has to be in a loop block"},
+      {"local s = \"abc\n", "1:14:newline in a constant"},
+      {"function f() {\n  return 1\n", "3:1:expression expected"},
+      {"\nx = )\n", "2:6:expression expected"},
+      {"\nx = )x\n", "2:6:expression expected"},
+      {"\nlocal 5\n", "2:8:expected 'IDENTIFIER'"},
+      {"\nlocal 5 \n", "2:8:expected 'IDENTIFIER'"},
+      {"\nprint(2))\n", "2:10:end of statement expected (; or lf)"},
+      {"\n  }\n", "2:4:expression expected"},
+      {"\n/* a\nbb */ x = ;", "3:17:expression expected"},
+      {"\nx <- @\"a\nb\" + ;", "3:16:expression expected"},
+      {"\nlocal x = /* never ends\n", "3:25:missing \"*/\" in comment"},
+      {"\n/* a\nbb */\nx = ;", "4:6:expression expected"},
+      {"/* a\nb */ x = ;", "2:15:expression expected"},
+      {"\nx <- \"abc\\q\"", "2:11:unrecognised escaper char"},
+      {"\nx <- '\\q'", "2:8:unrecognised escaper char"},
+      {"\nx <- 019", "2:8:invalid octal number"},
+      {"\nx <- \"ab\ncd\"", "2:9:newline in a constant"},
+      {"\nx <- $", "2:7:expression expected"},
+      {"\nx <- 1 ` 2", "2:9:end of statement expected (; or lf)"},
+      {"\nx <- \x01", "2:6:unexpected character(control)"},
+      {"\nx <- @x", "2:7:string expected"},
+      {"\nx <- @(a) a", "2:7:string expected"},
+      {"\nx <- 1.e", "2:9:exponent expected"},
+  };
+  VM vm;
+  sq_setcompilererrorhandler(vm.v, compileHandler);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.src);
+    compileMessage.clear();
+    EXPECT_EQ(SQ_ERROR, sq_compilebuffer(vm.v, c.src, (SQInteger)strlen(c.src), "p", SQTrue));
+    EXPECT_EQ(std::string("p:") + c.expected, compileMessage);
+  }
+}
+
 TEST(SquirrelApi, GetOfAMissingSlotFailsAndPopsTheKey) {
   VM vm;
   sq_pushroottable(vm.v);

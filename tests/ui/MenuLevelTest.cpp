@@ -19,7 +19,7 @@ class MenuLevelTest : public MenuFixture {
     MenuFixture::SetUp();
     Core& core = Core::instance();
     for (const char* event : {"gamePause", "jump", "menu_next", "menu_prev"}) core.scriptEvents[event] = event;
-    vm->runString("::on <- {}; ::level <- {};");
+    vm->runString("::on <- {}\n::level <- {}\n");
     write("assets/levels/_levels", "arena\r\n");
     write("assets/levels/arena",
           "watcher\r\n{\r\n  Text:instance=watcher1\r\n  vec3:position=0,0,0\r\n  vec3:scale=1,1,1\r\n"

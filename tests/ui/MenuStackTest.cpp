@@ -280,11 +280,12 @@ TEST_F(MenuStackTest, BrokenMenusAndUnknownNamesChangeNothingAndSaySo) {
     std::string script;
     std::string line;
   };
+  const std::string unlisted = "\": no menu of that name is listed in \"./assets/script/_menus\"; nothing happens\n";
   const Case cases[] = {
-      {"gUserInterface.open(\"nope\");", "UserInterface: open \"nope\": no menu of that name is listed; nothing happens\n"},
-      {"gUserInterface.close(\"nope\");", "UserInterface: close \"nope\": no menu of that name is listed; nothing happens\n"},
-      {"gUserInterface.hide(\"nope\");", "UserInterface: hide \"nope\": no menu of that name is listed; nothing happens\n"},
-      {"gUserInterface.show(\"nope\");", "UserInterface: show \"nope\": no menu of that name is listed; nothing happens\n"},
+      {"gUserInterface.open(\"nope\");", "UserInterface: open \"nope" + unlisted},
+      {"gUserInterface.close(\"nope\");", "UserInterface: close \"nope" + unlisted},
+      {"gUserInterface.hide(\"nope\");", "UserInterface: hide \"nope" + unlisted},
+      {"gUserInterface.show(\"nope\");", "UserInterface: show \"nope" + unlisted},
       {"gUserInterface.hideThis();", "UserInterface: hideThis with no menu open; nothing happens\n"},
       {"gUserInterface.showThis();", "UserInterface: showThis with no menu open; nothing happens\n"},
       {"gUserInterface.closeThis();", "UserInterface: closeThis with no menu open; nothing happens\n"},
@@ -308,7 +309,7 @@ TEST_F(MenuStackTest, BrokenMenusAndUnknownNamesChangeNothingAndSaySo) {
     const std::string wanted = std::string(message) == "player_win" ? "menu_win"
                                : std::string(message) == "game_over" ? "menu_lose"
                                                                      : "menu_pause";
-    EXPECT_EQ(said, "UserInterface: open \"" + wanted + "\": no menu of that name is listed; nothing happens\n");
+    EXPECT_EQ(said, "UserInterface: open \"" + wanted + unlisted);
     EXPECT_EQ(ui->currentName, "");
     EXPECT_FALSE(Core::instance().gamePaused);
     EXPECT_TRUE(pauses.pausedOnArrival.size() == 2u) << message;

@@ -9,6 +9,7 @@
 #include "platform/window/MainWindow.h"
 #include "platform/window/WindowGeometry.h"
 #include "platform/window/sdl_window.h"
+#include "support/KeepGlDriver.h"
 #include "support/VirtualDisplay.h"
 
 extern "C" const char* __lsan_default_options() {
@@ -16,6 +17,7 @@ extern "C" const char* __lsan_default_options() {
 }
 
 using namespace Thornwick::win;
+using Thornwick::testing::keepGlDriverLoaded;
 using Thornwick::testing::VirtualDisplay;
 
 namespace {
@@ -31,6 +33,7 @@ class X11Geometry : public ::testing::Test {
   }
   static void TearDownTestSuite() {
     // The video system lets go of its X connection before the server goes.
+    keepGlDriverLoaded();
     SDL_GL_UnloadLibrary();
     SDL_Quit();
     delete xserver;

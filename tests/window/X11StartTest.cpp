@@ -9,6 +9,7 @@
 
 #include "platform/window/MainWindow.h"
 #include "platform/window/sdl_window.h"
+#include "support/KeepGlDriver.h"
 #include "support/VirtualDisplay.h"
 
 extern "C" const char* __lsan_default_options() {
@@ -16,6 +17,7 @@ extern "C" const char* __lsan_default_options() {
 }
 
 using namespace Thornwick::win;
+using Thornwick::testing::keepGlDriverLoaded;
 using Thornwick::testing::VirtualDisplay;
 
 TEST(X11Start, AVideoSystemThatFailedToStartIsStartedByTheWindow) {
@@ -35,6 +37,7 @@ TEST(X11Start, AVideoSystemThatFailedToStartIsStartedByTheWindow) {
   EXPECT_EQ(major, 3);
   EXPECT_EQ(SDL_EventState(SDL_DROPFILE, SDL_QUERY), SDL_ENABLE);
   destroyWindow(window);
+  keepGlDriverLoaded();
   SDL_GL_UnloadLibrary();
   SDL_Quit();
 }

@@ -126,7 +126,8 @@ std::string Document::write(std::string& error) const {
     for (const Primitive& p : mesh.primitives) {
       const size_t n = p.positions.size();
       if ((!p.normals.empty() && p.normals.size() != n) || (!p.uvs.empty() && p.uvs.size() != n) ||
-          p.joints.size() != p.weights.size() || (!p.joints.empty() && p.joints.size() != n))
+          p.joints.size() != p.weights.size() || (!p.joints.empty() && p.joints.size() != n) ||
+          p.joints1.size() != p.weights1.size() || (!p.joints1.empty() && p.joints1.size() != n))
         w.fail("mesh " + mesh.name + ": its attributes do not all have one value per position");
       if (p.indices.empty() || p.indices.size() % 3) w.fail("mesh " + mesh.name + ": no whole triangles");
       for (uint32_t i : p.indices)
@@ -144,6 +145,12 @@ std::string Document::write(std::string& error) const {
         attributes += ",\"WEIGHTS_0\":" +
                       std::to_string(w.accessor(p.weights.data(), n * 16, n, kFloat, "VEC4", 4, false, kArrayBuffer));
       }
+      if (!p.joints1.empty()) {
+        attributes += ",\"JOINTS_1\":" +
+                      std::to_string(w.accessor(p.joints1.data(), n * 4, n, kUnsignedByte, "VEC4", 4, false, kArrayBuffer));
+        attributes += ",\"WEIGHTS_1\":" +
+                      std::to_string(w.accessor(p.weights1.data(), n * 16, n, kFloat, "VEC4", 4, false, kArrayBuffer));
+      }
       std::string text = "{\"attributes\":" + attributes + "}";
       text += ",\"indices\":" + std::to_string(w.accessor(p.indices.data(), p.indices.size() * 4, p.indices.size(),
                                                           kUnsignedInt, "SCALAR", 1, false, kElementArrayBuffer));
@@ -158,12 +165,14 @@ std::string Document::write(std::string& error) const {
 
   std::vector<std::string> skinTexts;
   for (const Skin& skin : skins) {
-    if (skin.inverseBind.size() != skin.joints.size()) w.fail("skin " + skin.name + ": one inverse bind matrix a joint");
+    if (!skin.inverseBind.empty() && skin.inverseBind.size() != skin.joints.size())
+      w.fail("skin " + skin.name + ": one inverse bind matrix a joint");
     for (int j : skin.joints)
       if (!validNode(j)) w.fail("skin " + skin.name + ": a joint that is not a node");
     std::string text = "{\"name\":" + quoted(skin.name) + ",\"joints\":" + ints(skin.joints);
-    text += ",\"inverseBindMatrices\":" + std::to_string(w.accessor(skin.inverseBind.data(), skin.inverseBind.size() * 64,
-                                                                    skin.inverseBind.size(), kFloat, "MAT4", 16, false));
+    if (!skin.inverseBind.empty())
+      text += ",\"inverseBindMatrices\":" + std::to_string(w.accessor(skin.inverseBind.data(), skin.inverseBind.size() * 64,
+                                                                      skin.inverseBind.size(), kFloat, "MAT4", 16, false));
     if (skin.skeleton >= 0) text += ",\"skeleton\":" + std::to_string(skin.skeleton);
     skinTexts.push_back(text + "}");
   }

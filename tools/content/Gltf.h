@@ -37,6 +37,8 @@ struct Primitive {
   std::vector<std::array<float, 2>> uvs{};           // empty or one per position
   std::vector<std::array<uint8_t, 4>> joints{};      // skinned: one per position
   std::vector<std::array<float, 4>> weights{};       // skinned: one per position
+  std::vector<std::array<uint8_t, 4>> joints1{};     // a second set of four influences: empty or one per position
+  std::vector<std::array<float, 4>> weights1{};
   std::vector<uint32_t> indices{};                   // triangle list
   int material = -1;
 };
@@ -49,7 +51,7 @@ struct Mesh {
 struct Skin {
   std::string name{};
   std::vector<int> joints{};          // node indices
-  std::vector<Mat4> inverseBind{};    // one per joint
+  std::vector<Mat4> inverseBind{};    // one per joint, or none: identities, left out of the file
   int skeleton = -1;                // the common root, when given
 };
 

@@ -6,9 +6,11 @@
 //
 // - OUTPUT.bin: one mesh file. A model without bones or animations is a
 //   static mesh; a rigged or animated one is a skinned mesh holding its
-//   first clip (its rest pose when it has none).
+//   first clip (its rest pose when it has none). The engine converts models
+//   this way, so a warning names the clips left out.
 // - MESH.txt: a mesh list for a rigged or animated model, as models with
-//   several animations are loaded: one skinned file per clip, named
+//   several animations are loaded: one skinned file per clip (a rig without
+//   animations has one, its rest pose "rest"), named
 //   MESH_<clip>_0.bin (so the engine names the mesh MESH and the animation
 //   MESH_<clip>), beside the list, which names them in the model's order.
 //   MESH is the mesh's name and so holds no "_". The engine draws the mesh
@@ -26,20 +28,24 @@
 // Every file is written under a temporary name and then renamed, so that a
 // game reading one while the conversion runs finds the old file or the new
 // one, never half of one; the list is written last.
-// Exit status 0 on success; 1 with a line on stderr otherwise. Warnings (what
-// the engine's format cannot keep) go to stderr too.
+// Exit status 0 on success; 1 with a line on stderr otherwise, naming the
+// file and why. Warnings (what the engine's format cannot keep) go to stderr
+// too; a conversion that loses nothing prints nothing.
 #include <assimp/config.h>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
 #include <assimp/Importer.hpp>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "tools/fbxconverter/MeshConvert.h"
+#include "tools/fbxconverter/ModelReader.h"
 
 using namespace fbxconverter;
 
@@ -58,23 +64,28 @@ bool writeWhole(const std::filesystem::path& path, const std::vector<uint8_t>& b
   const std::filesystem::path partial = path.string() + ".part";
   {
     std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+    const int opened = errno;
     out.write(reinterpret_cast<const char*>(bytes.data()), (std::streamsize)bytes.size());
     if (!out.flush()) {
+      const int why = out.is_open() ? errno : opened;
       std::error_code ignored;
       std::filesystem::remove(partial, ignored);
-      error = partial.string() + " could not be written";
+      error = path.string() + " could not be written (" + std::strerror(why) + ")";
       return false;
     }
   }
   std::error_code failure;
   std::filesystem::rename(partial, path, failure);
   if (failure) {
-    std::filesystem::remove(partial, failure);
-    error = path.string() + " could not be written";
+    std::error_code ignored;
+    std::filesystem::remove(partial, ignored);
+    error = path.string() + " could not be written (" + failure.message() + ")";
     return false;
   }
   return true;
 }
+
+std::string inQuotes(const std::string& name) { return "\"" + name + "\""; }
 
 }  // namespace
 
@@ -91,14 +102,16 @@ int main(int argc, char** argv) {
   // FBX pivots fold into their nodes' transforms, or every pivot would
   // stand as a helper node of its own between two bones.
   importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_PRESERVE_PIVOTS, false);
-  const aiScene* scene = importer.ReadFile(input, kCommonSteps);
-  if (!scene || !scene->mRootNode || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE))
-    return fail(input + ": " + importer.GetErrorString());
+  std::string reason;
+  const aiScene* scene = readModel(importer, input, kCommonSteps, reason);
+  if (!scene) return fail(input + ": " + reason);
   if (!needsSkeleton(*scene)) {
-    if (list) return fail(input + ": the model has no skeleton or animation to list");
+    if (list)
+      return fail(input + ": the model has no skeleton or animation to list; convert it to one .bin file "
+                          "(fbxconverter MODEL OUT.bin)");
     // Pre-transforming bakes every node's transform into its meshes.
-    scene = importer.ReadFile(input, kCommonSteps | aiProcess_PreTransformVertices);
-    if (!scene || !scene->mRootNode) return fail(input + ": " + importer.GetErrorString());
+    scene = readModel(importer, input, kCommonSteps | aiProcess_PreTransformVertices, reason);
+    if (!scene) return fail(input + ": " + reason);
   }
 
   Model model;
@@ -108,16 +121,22 @@ int main(int argc, char** argv) {
 
   std::string error;
   if (!list) {
-    const std::vector<uint8_t> bytes = !model.skinned      ? staticFile(model)
-                                       : model.clips.empty() ? skinnedFile(model, restPose(model))
-                                                             : skinnedFile(model, model.clips.front());
-    return writeWhole(output, bytes, error) ? 0 : fail(error);
+    if (!writeWhole(output, model.skinned ? skinnedFile(model, model.clips.front()) : staticFile(model), error))
+      return fail(error);
+    if (model.clips.size() > 1) {
+      std::string left;
+      for (size_t c = 1; c < model.clips.size(); ++c) left += (c > 1 ? ", " : "") + inQuotes(model.clips[c].name);
+      std::fprintf(stderr,
+                   "fbxconverter: warning: %s: one .bin file holds one clip: %s is kept, %s left out; a mesh list "
+                   "(fbxconverter MODEL FOLDER/MESH.txt) keeps every clip\n",
+                   input.c_str(), inQuotes(model.clips.front().name).c_str(), left.c_str());
+    }
+    return 0;
   }
 
   const std::string mesh = output.stem().string();
   if (mesh.empty() || mesh.find('_') != std::string::npos)
     return fail(output.string() + ": the list's name is the mesh's name, which cannot be empty or hold \"_\"");
-  if (model.clips.empty()) return fail(input + ": the model has no animation to list");
   // The engine takes the mesh from a list's first file and only the clip
   // from the others, so those carry the skeleton over a single point.
   Model clipOnly = model;

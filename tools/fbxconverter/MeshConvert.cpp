@@ -4,13 +4,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
+#include <numbers>
 #include <set>
 
 namespace fbxconverter {
 
 namespace {
+
+const char* const kNoTriangles = "the model has no triangles (only points or lines)";
 
 // assimp's matrices are for column vectors (translation in a4, b4, c4).
 using Matrix = aiMatrix4x4;
@@ -93,6 +97,7 @@ void storeKey(Key& key, float time, const Rigid& r) {
 // What the skeleton keeps of each bone node.
 struct BoneNode {
   const aiNode* node = nullptr;
+  std::string name;
   int32_t parent = -1;
   // For a root: the rigid part of the transform of the nodes above it, and
   // their uniform scale, which applies to its whole tree.
@@ -119,13 +124,16 @@ class SkinnedBuilder {
         b.offset.Inverse();
         b.hasOffset = true;
       }
-    emitVertices(scene.mRootNode);
-    if (out.indices.empty()) return "the model has no triangles";
+    // The clips come first: a mesh that no bone is above needs a bone that
+    // no clip moves.
     if (std::string e = buildClips(); !e.empty()) return e;
+    if (out.clips.empty()) out.clips.push_back(restClip());
+    emitVertices(scene.mRootNode);
+    if (out.indices.empty()) return kNoTriangles;
     out.bones.resize(bones.size());
     for (size_t i = 0; i < bones.size(); ++i) {
       Bone& o = out.bones[i];
-      o.name = bones[i].node->mName.C_Str();
+      o.name = bones[i].name;
       o.parent = bones[i].parent;
       Key k;
       storeKey(k, 0, bones[i].rest);
@@ -200,6 +208,7 @@ class SkinnedBuilder {
             b.parent = it->second;
             break;
           }
+        b.name = node->mName.C_Str();
         index[node] = (int32_t)bones.size();
         bones.push_back(b);
       }
@@ -297,10 +306,89 @@ class SkinnedBuilder {
     return {};
   }
 
-  int32_t boneFollowed(const aiNode* node) const {
+  // The bone a mesh hung under `node` follows rigidly: the nearest bone at
+  // or above the node; for a mesh outside the skeleton, a bone that stands
+  // still, so that it stays where the scene shows it.
+  int32_t boneFollowed(const aiNode* node, const aiMesh& mesh) {
     for (const aiNode* up = node; up; up = up->mParent)
       if (auto it = boneIndex.find(up); it != boneIndex.end()) return it->second;
+    if (const int32_t still = stillBone(); still >= 0) return still;
+    warn("mesh \"" + std::string(mesh.mName.C_Str()) + "\" hangs under no bone, and the skeleton's " +
+         std::to_string(kMaxBones) + " bones leave no room for one that stands still; it follows bone \"" + bones[0].name +
+         "\" and moves with it");
     return 0;
+  }
+
+  static bool sameKey(const Key& a, const Key& b) {
+    for (int i = 0; i < 3; ++i)
+      if (std::fabs(a.translation[i] - b.translation[i]) > 1e-5f * std::max(1.0f, std::fabs(b.translation[i]))) return false;
+    float minus = 0, plus = 0;  // q and -q are one rotation
+    for (int i = 0; i < 4; ++i) {
+      minus = std::max(minus, std::fabs(a.rotation[i] - b.rotation[i]));
+      plus = std::max(plus, std::fabs(a.rotation[i] + b.rotation[i]));
+    }
+    return std::min(minus, plus) <= 1e-5f;
+  }
+
+  // Whether bone `b` and every bone above it hold their rest poses in every
+  // clip.
+  bool standsStill(int32_t b) const {
+    for (; b >= 0; b = bones[b].parent) {
+      Key rest;
+      storeKey(rest, 0, bones[b].rest);
+      for (const Clip& clip : out.clips)
+        for (const Key& key : clip.tracks[b])
+          if (!sameKey(key, rest)) return false;
+    }
+    return true;
+  }
+
+  // A bone that no clip moves: the first such bone of the skeleton, or else
+  // a new root standing where the scene's root node does (the root node is
+  // no bone here, or every mesh would hang under one). -1 when the skeleton
+  // has neither such a bone nor room for one.
+  int32_t stillBone() {
+    if (still >= 0) return still;
+    for (int32_t b = 0; b < (int32_t)bones.size(); ++b)
+      if (standsStill(b)) return still = b;
+    if (bones.size() >= kMaxBones) return -1;
+    BoneNode b;
+    b.node = scene.mRootNode;
+    b.name = scene.mRootNode->mName.length ? scene.mRootNode->mName.C_Str() : "Root";
+    auto taken = [&](const std::string& name) {
+      return std::any_of(bones.begin(), bones.end(), [&](const BoneNode& o) { return o.name == name; });
+    };
+    while (taken(b.name)) b.name += "_still";
+    aiVector3D scale, position;
+    aiQuaternion rotation;
+    // Its scale stays in the vertices of the meshes that follow it.
+    scene.mRootNode->mTransformation.Decompose(scale, rotation, position);
+    b.rest = {position, rotation.Normalize()};
+    b.restGlobal = toMatrix(b.rest);
+    b.offset = b.restGlobal;
+    b.offset.Inverse();
+    b.hasOffset = true;
+    still = (int32_t)bones.size();
+    boneIndex[scene.mRootNode] = still;
+    bones.push_back(b);
+    for (Clip& clip : out.clips) {
+      std::vector<Key> keys(clip.length > 0 ? 2 : 1);
+      storeKey(keys.front(), 0, b.rest);
+      storeKey(keys.back(), clip.length, b.rest);
+      clip.tracks.push_back(keys);
+    }
+    return still;
+  }
+
+  Clip restClip() const {
+    Clip clip;
+    clip.name = "rest";
+    for (const BoneNode& b : bones) {
+      Key key;
+      storeKey(key, 0, b.rest);
+      clip.tracks.push_back({key});
+    }
+    return clip;
   }
 
   void emitVertices(const aiNode* node) {
@@ -312,7 +400,7 @@ class SkinnedBuilder {
         if (!emittedSkins.insert(m).second) continue;  // a skin is drawn once, wherever it is placed
         emitMesh(*mesh, meshSpace.at(m), -1, node);
       } else {
-        const int32_t b = boneFollowed(node);
+        const int32_t b = boneFollowed(node, *mesh);
         // Undoes where the bone's rest pose and offset would put the vertex.
         Matrix toBone = bones[b].restGlobal * bones[b].offset;
         toBone.Inverse();
@@ -338,22 +426,29 @@ class SkinnedBuilder {
           if (bone->mWeights[w].mVertexId < mesh.mNumVertices)
             influences[bone->mWeights[w].mVertexId].push_back({index, bone->mWeights[w].mWeight});
       }
-    unsigned unweighted = 0;
+    unsigned unweighted = 0, crowded = 0;
+    float mostDropped = 0;
+    int32_t unweightedBone = -1;
     for (unsigned v = 0; v < mesh.mNumVertices; ++v) {
       Vertex out{};
       aiVector3D p = transformPoint(place, mesh.mVertices[v]);
       std::vector<Influence>& mine = influences[v];
+      float dropped = 0;
       if (rigid >= 0) {
         mine = {{(uint32_t)rigid, 1.0f}};
-      } else if (!limitInfluences(mine)) {
-        // A skinned vertex that no bone moves: it follows the bone above the
-        // mesh's node (or the first bone), from where the mesh shows it.
+      } else if (!limitInfluences(mine, &dropped)) {
+        // A skinned vertex that no bone moves: it follows the bone the mesh
+        // hangs under, from where the mesh shows it.
         ++unweighted;
-        const int32_t b = boneFollowed(node);
+        const int32_t b = unweightedBone = boneFollowed(node, mesh);
         Matrix toBone = bones[b].restGlobal * bones[b].offset;
         toBone.Inverse();
         p = toBone * p;
         mine = {{(uint32_t)b, 1.0f}};
+      }
+      if (dropped > 0) {
+        ++crowded;
+        mostDropped = std::max(mostDropped, dropped);
       }
       out.position[0] = p.x, out.position[1] = p.y, out.position[2] = p.z;
       if (mesh.HasNormals()) {
@@ -378,7 +473,14 @@ class SkinnedBuilder {
     }
     if (unweighted)
       warn(std::to_string(unweighted) + " vertices of mesh \"" + std::string(mesh.mName.C_Str()) +
-           "\" have no weights; they follow bone \"" + bones[boneFollowed(node)].node->mName.C_Str() + "\"");
+           "\" have no weights; they follow bone \"" + bones[unweightedBone].name + "\"");
+    if (crowded) {
+      char share[32];
+      std::snprintf(share, sizeof share, "%.2g%%", mostDropped * 100);
+      warn(std::to_string(crowded) + " vertices of mesh \"" + std::string(mesh.mName.C_Str()) + "\" have more than " +
+           std::to_string(kMaxInfluences) + " weights; each keeps its " + std::to_string(kMaxInfluences) +
+           " strongest, scaled to sum 1 (at most " + share + " of a vertex's weight is left out)");
+    }
     for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
       const aiFace& face = mesh.mFaces[f];
       if (face.mNumIndices != 3) continue;
@@ -435,18 +537,42 @@ class SkinnedBuilder {
     }
     std::sort(seconds.begin(), seconds.end());
     seconds.erase(std::unique(seconds.begin(), seconds.end()), seconds.end());
-    std::vector<Key> keys(seconds.size());
-    for (size_t k = 0; k < seconds.size(); ++k) {
-      const double at = (double)seconds[k] * ticks;
+    auto keyAt = [&](float time) {
+      const double at = (double)time * ticks;
       aiVector3D t = restPosition;
       aiQuaternion q = restRotation.Normalize();
       if (channel) {
         t = samplePosition(channel->mPositionKeys, channel->mNumPositionKeys, at, t);
         q = sampleRotation(channel->mRotationKeys, channel->mNumRotationKeys, at, q);
       }
-      storeKey(keys[k], seconds[k], engineLocal(b, t, q));
+      Key key;
+      storeKey(key, time, engineLocal(b, t, q));
+      return key;
+    };
+    std::vector<Key> keys;
+    for (size_t k = 0; k < seconds.size(); ++k) {
+      Key key = keyAt(seconds[k]);
+      // Between two of these times the source turns along one great arc at
+      // an even pace; cut into pieces of at most kMaxKeyAngle, the engine's
+      // linear blend keeps to that arc.
+      if (!keys.empty()) {
+        const Key from = keys.back();
+        const int pieces = (int)std::ceil(rotationAngle(from, key) / kMaxKeyAngle - 1e-4f);
+        for (int i = 1; i < pieces; ++i) {
+          const float time = from.time + (key.time - from.time) * (float)i / (float)pieces;
+          if (time > keys.back().time && time < key.time) keys.push_back(keyAt(time));
+        }
+      }
+      keys.push_back(key);
     }
     return keys;
+  }
+
+  // Degrees between the rotations of two keys, the short way round.
+  static float rotationAngle(const Key& a, const Key& b) {
+    double dot = 0;
+    for (int i = 0; i < 4; ++i) dot += (double)a.rotation[i] * b.rotation[i];
+    return (float)(2 * std::acos(std::min(1.0, std::fabs(dot))) * 180 / std::numbers::pi);
   }
 
   const aiScene& scene;
@@ -458,6 +584,7 @@ class SkinnedBuilder {
   std::map<const aiNode*, int32_t> boneIndex;
   std::map<unsigned, Matrix> meshSpace;
   std::set<unsigned> emittedSkins;
+  int32_t still = -1;  // the bone of the meshes outside the skeleton, once chosen
 };
 
 std::string convertStatic(const aiScene& scene, Model& out) {
@@ -491,7 +618,7 @@ std::string convertStatic(const aiScene& scene, Model& out) {
       for (int k = 0; k < 3; ++k) out.indices.push_back(base + face.mIndices[k]);
     }
   }
-  if (out.indices.empty()) return "the model has no triangles";
+  if (out.indices.empty()) return kNoTriangles;
   return {};
 }
 
@@ -542,14 +669,17 @@ std::string convertScene(const aiScene& scene, Model& out) {
   return SkinnedBuilder(scene, out).build();
 }
 
-bool limitInfluences(std::vector<Influence>& influences) {
+bool limitInfluences(std::vector<Influence>& influences, float* dropped) {
   std::erase_if(influences, [](const Influence& i) { return !(i.weight > 0); });
   std::stable_sort(influences.begin(), influences.end(), [](const Influence& a, const Influence& b) {
     return a.weight != b.weight ? a.weight > b.weight : a.bone < b.bone;
   });
-  if (influences.size() > 4) influences.resize(4);
+  float total = 0;
+  for (const Influence& i : influences) total += i.weight;
+  if (influences.size() > kMaxInfluences) influences.resize(kMaxInfluences);
   float sum = 0;
   for (const Influence& i : influences) sum += i.weight;
+  if (dropped) *dropped = total > 0 && sum < total ? (total - sum) / total : 0;
   if (!(sum > 0)) {
     influences.clear();
     return false;
@@ -565,18 +695,6 @@ std::string clipName(const std::string& animationName, size_t index) {
     if (!(std::isalnum((unsigned char)c) || c == '-' || c == '_')) c = '_';
   if (name.empty()) name = "clip" + std::to_string(index);
   return name;
-}
-
-Clip restPose(const Model& model) {
-  Clip clip;
-  clip.name = "rest";
-  for (const Bone& b : model.bones) {
-    Key key;
-    std::memcpy(key.translation, b.translation, sizeof key.translation);
-    std::memcpy(key.rotation, b.rotation, sizeof key.rotation);
-    clip.tracks.push_back({key});
-  }
-  return clip;
 }
 
 std::vector<uint8_t> staticFile(const Model& model) {

@@ -10,7 +10,7 @@
 //   moves, the nodes between two of those, and the mesh-less nodes below a
 //   bone (end points such as finger tips, which skins often leave unweighted
 //   and tools drop). They are listed parents first, in the scene's order, at
-//   most 81 (what the engine's skinning takes); names must be unique.
+//   most 76 (what the engine's skinning takes); names must be unique.
 // - The engine's bones carry no scale. A uniform scale above a skeleton (a
 //   tool's unit conversion) is kept by scaling the translations below it and
 //   putting the scale into the offset matrices; any other scale is dropped
@@ -19,15 +19,26 @@
 //   transforms of the nodes above it, so the mesh stands where the modelling
 //   tool showed it.
 // - Offset matrices are in the engine's row-vector convention (the skin's
-//   inverse bind matrices, transposed). Meshes without a skin but below a
-//   bone follow that bone rigidly; meshes outside every bone follow the
-//   first bone.
+//   inverse bind matrices, transposed).
+// - A mesh without a skin follows the node it hangs under rigidly: the
+//   nearest bone above it (or the bone it is). A mesh that no bone is above
+//   stands still: it follows a bone that no clip moves, a root of the
+//   skeleton named after the scene's root node when the skeleton has none
+//   (and room for one). Only when the skeleton is full does it follow a
+//   bone that moves, with a warning.
 // - A vertex keeps its four strongest weights (ties to the lower bone),
-//   renormalised to sum 1.
+//   renormalised to sum 1; a warning says how many vertices lost weights.
 // - A clip has one track per bone; every track starts at 0 and ends at the
 //   clip's length (the engine takes the length from the last key of the
 //   last track), with keys where the animation has them, in rising time.
-//   Times are in seconds.
+//   Times are in seconds. A model without animations has one clip, "rest",
+//   of one key per bone holding the rest pose.
+// - The engine blends rotation keys linearly (then normalises), the
+//   modelling tools spherically; the two part between keys far apart (8
+//   degrees at a quarter of a half turn). Where two neighbouring keys of a
+//   track differ by more than kMaxKeyAngle, keys are added between them,
+//   sampled from the source, so that the engine's blend stays within 0.04
+//   degrees of the source's.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -38,6 +49,11 @@ namespace fbxconverter {
 
 // The most bones the game's skinned vertex shader takes (c12 to c239).
 constexpr uint32_t kMaxBones = 76;
+constexpr uint32_t kMaxInfluences = 4;
+// The most degrees of rotation between neighbouring keys: over 30 degrees
+// the engine's linear blend of two keys strays from the spherical one by at
+// most 0.034 degrees (over 45 by 0.11, over 90 by 0.92).
+constexpr float kMaxKeyAngle = 30;
 
 struct Vertex {
   float position[3] = {0, 0, 0};
@@ -84,7 +100,7 @@ bool needsSkeleton(const aiScene& scene);
 
 // Fills `out` from a scene read for the skinned path, or from one read with
 // every node's transform baked in for the static path. Empty on success,
-// otherwise what is wrong.
+// otherwise what is wrong. A skinned model has at least one clip.
 std::string convertScene(const aiScene& scene, Model& out);
 
 struct Influence {
@@ -92,17 +108,14 @@ struct Influence {
   float weight = 0;
 };
 // Keeps the four strongest positive weights (ties to the lower bone) and
-// scales them to sum 1; false when no positive weight is left.
-bool limitInfluences(std::vector<Influence>& influences);
+// scales them to sum 1; false when no positive weight is left. `dropped`,
+// when given, receives the share of the positive weight left out.
+bool limitInfluences(std::vector<Influence>& influences, float* dropped = nullptr);
 
 // A clip's name as a file name part: the text after a tool's "Armature|"
 // style prefix, with every character that is not a letter, digit, '-' or
 // '_' made '_'; "clip<index>" when that leaves nothing.
 std::string clipName(const std::string& animationName, size_t index);
-
-// A clip of one key per bone holding the rest pose, for a skeleton that
-// comes without animations.
-Clip restPose(const Model& model);
 
 // The bytes of a static file, or of a skinned file holding one clip.
 std::vector<uint8_t> staticFile(const Model& model);

@@ -38,9 +38,13 @@ int check(const std::string& folder, int count, char** banks) {
   engine.init(settings, std::make_unique<audio::RecordingOutput>());
   int failures = 0;
   auto load = [&](const std::string& bank) {
-    if (engine.loadBank(bank) == audio::Result::Success) {
+    // A bank the game would load without some of its media is no good bank.
+    const bool loaded = engine.loadBank(bank) == audio::Result::Success;
+    for (const std::string& warning : engine.lastWarnings()) std::printf("error %s\n", warning.c_str());
+    failures += int(engine.lastWarnings().size());
+    if (loaded && engine.lastWarnings().empty()) {
       std::printf("ok %s\n", bank.c_str());
-    } else {
+    } else if (!loaded) {
       std::printf("error %s\n", engine.lastError().c_str());
       ++failures;
     }

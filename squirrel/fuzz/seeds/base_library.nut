@@ -9,10 +9,10 @@ dummy()
 local root = getroottable(), consts = getconsttable()
 local mine = { print = print, x = 1 }
 local prev = setroottable(mine)
-print(x + "\n")
-setroottable(prev)
-local c2 = setconsttable({ K = 5 })
-setconsttable(c2)
+print(x + typeof prev + "\n")
+setroottable(root)
+setconsttable({ K = 5 })
+setconsttable(consts)
 print(compilestring("return 6 * 7", "inner")() + "\n")
 print(getstackinfos(0).func + " " + getstackinfos(1).line + "\n")
 local a = array(4, "x")
@@ -27,7 +27,7 @@ print((65).tochar() + (3.7).tointeger() + (2).tofloat() + true.tointeger() + (5)
 local t = { a = 1 }
 t.rawset("b", 2); print(t.rawget("b") + " " + t.rawin("a") + " " + t.len() + "\n")
 t.rawdelete("a"); t.clear()
-function f(x, y = 2, ...) { return x + y + vargc }
+function f(x, ...) { return x + vargc }
 print(f.call(this, 1) + f.pcall(this, 1, 1) + f.acall([this, 1, 2, 3]) + f.pacall([this, 4]) + "\n")
 local info = f.getinfos(); print(info.name + info.parameters.len() + info.varargs + "\n")
 local bound = f.bindenv({}); print(bound(1) + "\n")

@@ -4,7 +4,8 @@ local gens = []
 for (local i = 0; i < 4; i++) gens.append(counter(i + 2))
 foreach (g in gens) foreach (v in g) print(v + " ")
 print("\n")
-local cycle = {}; cycle.self <- cycle; cycle.gen <- counter(3); resume cycle.gen
+local cycle = {}
+cycle.self <- cycle; cycle.gen <- counter(3); resume cycle.gen
 local th = newthread(function(list) { foreach (g in list) { suspend(g.getstatus()) } return list.len() })
 print(th.call(gens) + "\n")
 while (th.getstatus() == "suspended") print(th.wakeup() + " ")

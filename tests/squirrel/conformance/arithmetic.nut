@@ -15,7 +15,7 @@ tryIt(function() { return 1.5 & 1 })
 print((1 < 2) + " " + (2 <= 1) + " " + ("abc" < "abd") + " " + (null < 1) + " " + !0 + " " + !"" + "\n")
 print((1 == 1.0) + " " + (true == 1) + " " + ("a" == "a") + " " + ([] == []) + "\n")
 print((null && 1) + " " + (0 || "x") + " " + (1 && 2) + "\n")
-print((5).tofloat() + " " + 5.7.tointeger() + " " + (-5.7).tointeger() + " " + (65).tochar() + " " + "12".tointeger() + " " + "1.5".tofloat() + "\n")
+print((5).tofloat() + " " + (5.7).tointeger() + " " + (-5.7).tointeger() + " " + (65).tochar() + " " + "12".tointeger() + " " + "1.5".tofloat() + "\n")
 local i = 5
 i += 2; i -= 1; i *= 3; i /= 2; i %= 5
 print(i + " " + i++ + " " + i + " " + ++i + " " + --i + "\n")
@@ -24,5 +24,6 @@ tryIt(function() { return 1 < "a" })
 print(typeof 1 + " " + typeof 1.0 + " " + typeof "s" + " " + typeof null + " " + typeof true + "\n")
 print((1.e30).tointeger() + " " + (-1.e30).tointeger() + " " + (0.0 / 0.0).tointeger() + " " + (-2.5).tointeger() + "\n")
 // concatenation formats integers itself; long strings built two ways are one key
-local a = ["x" + -2147483648, 0 + "", "" + 2147483647, "" + -0, 1.5 + "s", "n" + null, "b" + true]; foreach (x in a) print(x + "|"); local t = {}; local long = ""; for (local i = 0; i < 300; i++) long += "ab"; t[long] <- 1; t[long + "c"] <- 2; t[long.slice(0, 599) + "b"] <- 3; print(t.len() + " " + t[long] + " " + t[long + "c"] + "\n")
+local a = ["x" + -2147483648, 0 + "", "" + 2147483647, "" + -0, 1.5 + "s", "n" + null, "b" + true]; foreach (x in a) print(x + "|"); local t = {}
+local long = ""; for (local i = 0; i < 300; i++) long += "ab"; t[long] <- 1; t[long + "c"] <- 2; t[long.slice(0, 599) + "b"] <- 3; print(t.len() + " " + t[long] + " " + t[long + "c"] + "\n")
 

@@ -42,3 +42,22 @@ class WithStatic { static K = 7; function get() { return K } }
 print(WithStatic().get() + " " + WithStatic.K + "\n")
 local anon = class { x = 3 }
 print(anon().x + "\n")
+// a class's own methods can be called but not read as values
+class Plain { x = 1 }
+foreach (m in ["instance", "getattributes", "rawin", "weakref", "tostring", "x"]) {
+  local r
+  try { r = typeof Plain[m] } catch (e) { r = e }
+  print(m + ": " + r + "\n")
+}
+try { local f = Plain.instance; print("read\n") } catch (e) { print(e + "\n") }
+print(typeof Plain.instance() + " " + Plain.rawin("x") + " " + typeof Plain.weakref() + " " + typeof Plain["instance"]() + "\n")
+// a _newmember that fails declares the member as if it were not there; one that returns declares nothing
+class Refuses { function _newmember(name, value, attrs) { throw "refused " + name } }
+class Refused extends Refuses { x = 1; function f() { return 2 } static s = 3 }
+class Silent { function _newmember(name, value, attrs) {} }
+class Silenced extends Silent { z = 1 }
+print(("x" in Refused) + " " + ("f" in Refused) + " " + ("s" in Refused) + " " + Refused().f() + " " + ("z" in Silenced) + "\n")
+// deleting from an instance, with or without the slot, and from a class
+local inst = Plain()
+foreach (f in [function() : (inst) { delete inst.x }, function() : (inst) { delete inst.nosuch }, function() { delete Plain.x }])
+  try { f() } catch (e) { print(e + "\n") }

@@ -52,3 +52,37 @@ foreach (how in ["call", "acall", "pcall", "pacall"]) {
     else thrower[how]([this, how])
   } catch (e) { print("caught " + e + "\n") }
 }
+// an error leaving nested call()s is reported once at each call it leaves
+function inner() { throw "deep" }
+function middle() { inner.call(this) }
+try { middle.call(this) } catch (e) { print("caught " + e + "\n") }
+// what a thread raises is its caller's to report, but a thread whose function
+// cannot start (the wrong number of arguments) reports it itself
+try { newthread(function() { throw "in thread" }).call() } catch (e) { print("caught " + e + "\n") }
+local two = newthread(function(a, b) { return a })
+try { two.call(1) } catch (e) { print("caught " + e + "\n") }
+print(two.getstatus() + " " + two.call(1, 2) + "\n")
+seterrorhandler(null)
+// script entered from native code nests 100 levels in all, this script's own included
+::depth <- 0
+local chain = delegate { _get = function(k) { ::depth++; return this[k + "x"] } } : {}
+try { chain.a } catch (e) { print(::depth + " levels of _get, then " + e + "\n") }
+::depth = 0
+function cmp(x, y) { ::depth++; [2, 1].sort(cmp); return 0 }
+try { [2, 1].sort(cmp) } catch (e) { print(::depth + " levels of sort, then " + e + "\n") }
+// the table setters answer null; a null root table fails lookups, never crashes
+local root = getroottable()
+print(typeof setroottable({}) + " " + typeof setconsttable(getconsttable()) + "\n")
+setroottable(null)
+try { ::print("unreachable\n") } catch (e) { root.print(e + "\n") }
+try { ::x <- 1 } catch (e) { root.print(e + "\n") }
+try { undefinedName } catch (e) { root.print(e + "\n") }
+setroottable(root)
+// statements and declarations 2.2.4 refuses
+enum E { a, b }
+foreach (src in ["local t = {}; t.x <- 1", "function f() {}; f()", "local a = 1;; local b = 2", "local a = 1; local b = 2",
+                 "local t = {};", "{ local t = {}; t.x <- 1 }", "function g() { local t = {}; t.x <- 1 }",
+                 "local e = E", "print(E)", "local e = E.b", "function f(a, b = 5, ...) {}", "local g = function(a = 1, ...) {}",
+                 "function h(a, ...) {}"]) {
+  try { compilestring(src); print("compiles: " + src + "\n") } catch (e) { print(e + ": " + src + "\n") }
+}

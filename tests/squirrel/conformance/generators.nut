@@ -25,9 +25,12 @@ print("\n")
 local ve = each("b", 1)
 print((resume ve) + " " + (resume ve) + " " + ve.getstatus() + "\n")
 foreach (v in each("none")) print("unexpected ")
-function dflt(a, b = 5, ...) { yield a + b; yield vargc; yield vargc > 0 ? vargv[vargc - 1] : "-" }
+function dflt(a, b = 5) { yield a + b }
+function va(a, ...) { yield vargc; yield vargc > 0 ? vargv[vargc - 1] : "-" }
 foreach (v in dflt(1)) print(v + " ")
-foreach (v in dflt(1, 2, 3, 4)) print(v + " ")
+foreach (v in va(1)) print(v + " ")
+foreach (v in dflt(1, 2)) print(v + " ")
+foreach (v in va(1, 3, 4)) print(v + " ")
 print("\n")
 try { each() } catch (e) { print(e + "\n") }
 local vc = each.call(this, "c", 7, 8)

@@ -83,3 +83,10 @@ function deepThrow(n) { if (n == 0) throw "deep"; return 1 + deepThrow(n - 1) }
 class Stubborn { function _tostring() { deepThrow(3000) } function _cmp(o) { deepThrow(3000) } }
 print(Stubborn().tostring().slice(0, 11) + "\n")
 try { Stubborn() < Stubborn() } catch (e) { print(e + "\n") }
+// whatever fails inside _set, the caller sees a missing slot
+class Guard { function _set(k, v) { throw "cannot set " + k } }
+local guard = Guard()
+local ro = delegate { _set = function(k, v) { throw "read-only" } } : {}
+foreach (f in [function() : (guard) { guard.speed = 1 }, function() : (guard) { guard[3] = 1 }, function() : (ro) { ro.hp = 5 },
+               function() { blob(2)[10] = 1 }, function() { blob(2)[-1] = 1 }])
+  try { f() } catch (e) { print(e + "\n") }

@@ -45,3 +45,18 @@ for (local x = 0; x < 64; x++) for (local y = 0; y < 64; y++) grid[(x << 16) | y
 local sum = 0
 foreach (k, v in grid) sum += v - (k >> 16) * (k & 0xFFFF)
 print(grid.len() + " " + sum + " " + grid[(63 << 16) | 63] + "\n")
+// short string keys are visited where 2.2.4's layout puts them
+function keyOrder(t) { local s = ""; foreach (k, v in t) s += k + " "; return s }
+local w = {}
+w.z <- 1
+w.y <- 2
+w.x <- 3
+print(keyOrder(w) + "| " + keyOrder({alpha = 1, beta = 2, gamma = 3, delta = 4, omega = 5}) + "| " + keyOrder(clone w) + "\n")
+local stats = {}
+foreach (k in ["hp", "mp", "xp", "gold", "name", "level", "speed"]) stats[k] <- 0
+print(keyOrder(stats) + "\n")
+// deleting while walking visits every key once
+local seen = 0
+foreach (k, v in stats) { seen++; delete stats[k] }
+stats.again <- 1
+print(seen + " " + stats.len() + " " + keyOrder(stats) + "\n")

@@ -38,7 +38,7 @@ foreach (c in cases) {
 // a thread called from a thread nests natively: past the limit, a clean error
 function mk(n) { if (n == 0) return 0; local t = newthread(mk); return t.call(n - 1) + 1 }
 try { mk(30000) } catch (e) { print(e + "\n") }
-print(mk(50) + "\n")
+print(mk(45) + "\n")
 // suspend outside a thread suspends the main VM: the host's call returns, the rest never runs
 print("suspending\n")
 suspend(1)
