@@ -19,17 +19,14 @@
 // mesh shaders as they were when the pictures were first made. Remake them
 // when the content changes what these frames show, never to make a shader
 // change pass.
-#include <stb/stb_image.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 #include "core/Random.h"
 #include "core/Timer.h"
 #include "game/BossFight.h"
+#include "platform/gpu/Image.h"
 #include "quarrymoor/GameRun.h"
 #include "script/ScriptVM.h"
 #include "squirrel/bind/Bind.h"
@@ -65,20 +62,27 @@ bool remaking() {
   return v && *v && std::string(v) != "0";
 }
 
+// A stored picture, read as the game reads a PNG texture (A8R8G8B8 in
+// memory B, G, R, A).
 bool readPicture(const std::filesystem::path& path, std::vector<uint32_t>& argb, int& w, int& h) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  int channels = 0;
-  stbi_uc* rgba = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), (int)bytes.size(), &w, &h,
-                                        &channels, 4);
-  if (!rgba) return false;
+  gpu::Image image;
+  std::string error;
+  if (!gpu::loadImageFile(path.string(), image, error) || image.data.empty()) {
+    ADD_FAILURE() << error;
+    return false;
+  }
+  if (image.format != D3DFMT_A8R8G8B8 && image.format != D3DFMT_X8R8G8B8) {
+    ADD_FAILURE() << path << ": not a 32-bit picture";
+    return false;
+  }
+  w = (int)image.width;
+  h = (int)image.height;
+  const std::vector<uint8_t>& texels = image.data[0];
   argb.resize((size_t)w * h);
   for (size_t i = 0; i < argb.size(); ++i) {
-    const stbi_uc* p = rgba + 4 * i;
-    argb[i] = (uint32_t)p[3] << 24 | (uint32_t)p[0] << 16 | (uint32_t)p[1] << 8 | p[2];
+    const uint8_t* p = texels.data() + 4 * i;
+    argb[i] = (uint32_t)p[3] << 24 | (uint32_t)p[2] << 16 | (uint32_t)p[1] << 8 | p[0];
   }
-  stbi_image_free(rgba);
   return true;
 }
 
