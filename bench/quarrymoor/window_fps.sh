@@ -23,28 +23,16 @@ size=$1
 source "$(dirname "$0")/../../tests/support/xvfb_game.sh"
 xvfb_game_require Xvfb xdotool openbox wmctrl
 
-shipped="$xvfb_game_root/assets"
-mkdir -p "$dir/assets"
-cp -rL "$shipped/levels" "$shipped/objects" "$shipped/script" "$shipped/userconfig.cfg" "$dir/assets/"
-for folder in mesh texture sound shader font; do ln -s "$shipped/$folder" "$dir/assets/$folder"; done
-cat >> "$dir/assets/script/event_a2_player.nut" <<'NUT'
-
-fpsFrames <- 0;
-fpsShipped <- on.update;
-on.update <- function(o, args) {
-  fpsShipped(o, args);
-  if (++::fpsFrames % 60 != 0) return;
-  print("fps-probe " + ::fpsFrames + " " + clock() + " " + (o.hasBehavior("event_a2_p1_input") ? "fight" : "intro") + "\n");
-}
+xvfb_game_copy_shipped
+xvfb_game_probe_player <<'NUT'
+  if (::probeFrames % 60 != 0) return;
+  print("fps-probe " + ::probeFrames + " " + clock() + " " + (o.hasBehavior("event_a2_p1_input") ? "fight" : "intro") + "\n");
 NUT
 
 xvfb_game_screen=${size}x24
 xvfb_game_start_display
 xvfb_game_start_wm
-(cd "$dir" && SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null OSTREL_NO_MODAL_BOX=1 exec "$game") \
-  >"$dir/game.log" 2>&1 &
-pid=$!
-xvfb_game_find_window
+xvfb_game_start_shipped "$game"
 xvfb_game_wait "the intro did not start" xvfb_game_said '^camera: camera_intro.nut$'
 xvfb_game_await_full_screen
 xvfb_game_focus
