@@ -40,11 +40,12 @@ namespace {
 
 constexpr UINT kWidth = 320, kHeight = 180;
 
-// Percent of full scale. What the pictures may differ by: rounding where
-// two ways of summing the same lights meet, and a changed pixel or two
-// along edges. A light lost, a map no longer read, or the sky blended
-// over the scene each move these pictures by several percent.
-constexpr double kTolerance = 1.0;
+// Percent of full scale. The cheaper shaders draw these frames within
+// 0.003% of the kept ones; drawing with Direct3D's fill rule moved them by
+// 0.13 to 0.20% (a row or column of pixels along edges), which is the size
+// of change a rasterization detail brings. A light lost moves them by 3.7
+// to 4.6%, the emissive maps left out by 0.5 to 4.2%.
+constexpr double kTolerance = 0.35;
 
 const std::filesystem::path kFixtures = std::filesystem::path(OSTREL_ROOT) / "tests/quarrymoor/fixtures/arena";
 
@@ -194,7 +195,7 @@ class ArenaPicture : public GameRun {
     ASSERT_EQ(ew, (int)w);
     ASSERT_EQ(eh, (int)h);
     const double rmse = rmsePercent(shown, expected);
-    std::printf("%s: %.3f%% RMSE against the stored picture (tolerance %.1f%%)\n", name.c_str(), rmse, kTolerance);
+    std::printf("%s: %.3f%% RMSE against the stored picture (tolerance %.2f%%)\n", name.c_str(), rmse, kTolerance);
     if (rmse > kTolerance) {
       const std::filesystem::path kept = std::filesystem::temp_directory_path() / ("arena-picture-" + name + ".png");
       writePicture(kept, shown, (int)w, (int)h);
