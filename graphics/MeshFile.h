@@ -24,9 +24,8 @@
 
 namespace Thornwick {
 
-// The most bones the skinned shaders take: registers c12 to c239, three
-// each (the vertex shaders' lights take c240 to c255).
-constexpr uint32_t kMaxMeshBones = 76;
+// The most bones the skinned shaders take: registers c12 to c254, three each.
+constexpr uint32_t kMaxMeshBones = 81;
 
 struct MeshFileData {
   uint32_t vertexType = 0;

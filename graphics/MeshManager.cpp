@@ -67,7 +67,7 @@ Shader* shaderFrom(DX9ResourceCache* cache, const std::string& name) {
 namespace {
 uint64_t lastManagerSerial = 0;
 // The bones' rows (three registers each from c12) end where the lights begin.
-static_assert(12 + 3 * kMaxMeshBones == kSkinnedVertexLightRegister);
+static_assert(12 + 3 * kMaxMeshBones <= kSkinnedVertexLightRegister);
 }  // namespace
 
 MergedLights mergeLights(const MeshScene& scene) {
@@ -393,7 +393,7 @@ void MeshManager::drawMesh(Mesh& mesh, const Matrix4& viewT, const Matrix4& view
   d3d->SetPixelShaderConstantI(0, &types[0][0], MeshScene::kLights);
   d3d->SetPixelShaderConstantI(8, count, 1);
   // The same lights merged, which is what the shaders read: the vertex
-  // shaders light at the vertices from c240-c255 (an empty slot toward +z,
+  // shaders light at the vertices from c12-c27 (skinned: c256-c271; an empty slot toward +z,
   // of no colour), the pixel shaders finish one point light from c45 and
   // take all of them per pixel, where they do, from c29-c44 and i9.
   const MergedLights merged = mergeLights(*scene);
@@ -412,7 +412,7 @@ void MeshManager::drawMesh(Mesh& mesh, const Matrix4& viewT, const Matrix4& view
     vertexLights[merged.pixelLight][3] = 2.0f;
     std::copy(merged.colours[merged.pixelLight], merged.colours[merged.pixelLight] + 3, pixelLight);
   }
-  // The counts ride in the colours' w: c248.w the directional lights, c249.w all.
+  // The counts ride in the colours' w: the first colour's w the directional lights, the second's all.
   vertexLights[MeshScene::kLights][3] = static_cast<float>(merged.directional);
   vertexLights[MeshScene::kLights + 1][3] = static_cast<float>(merged.count);
   d3d->SetVertexShaderConstantF(buffers->vertexType == VertexTypeSkinned ? kSkinnedVertexLightRegister

@@ -17,7 +17,7 @@
 //   among them), and beside them the same lights merged, which is what the
 //   shaders read (pixel-shader c29-c36 directions or positions, c37-c44
 //   colours, i9 = (directional count, count), c45; vertex-shader c12-c27,
-//   or c240-c255 for skinned meshes; see MergedLights).
+//   or c256-c271 for skinned meshes; see MergedLights).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -67,11 +67,11 @@ MergedLights mergeLights(const MeshScene& scene);
 // directions or positions (w 0 directional, 1 a point light, 2 the point
 // light finished per pixel), then eight of colours (w of the first two: how
 // many lights are directional, how many there are); from c12 for static and
-// simple meshes, from c240 (up to c255) for skinned ones, whose bones' rows
-// end below them (kMaxMeshBones). The pixel shaders take the colour of the
+// simple meshes, from c256 (up to c271, past the 256 registers Direct3D 9
+// has) for skinned ones, whose bones' rows end at c254 (kMaxMeshBones). The pixel shaders take the colour of the
 // light finished per pixel (0 without one) in c45.
 constexpr unsigned kVertexLightRegister = 12;
-constexpr unsigned kSkinnedVertexLightRegister = 240;
+constexpr unsigned kSkinnedVertexLightRegister = 256;
 constexpr unsigned kPixelLightRegister = 45;
 
 class MeshManager {

@@ -1,16 +1,17 @@
 // Skinned meshes (VertexSkinned): each vertex follows up to four bones by
 // its blend weights. Bone i's skinning matrix is three rows at c(12 + 3i)
 // to c(14 + 3i) (x, y and z of the moved point, each a dot product with the
-// point and 1), for at most 76 bones (c12 to c239); blend indices arrive as
+// point and 1), for at most 81 bones (c12 to c254); blend indices arrive as
 // the whole numbers 0 to 255. Then as dx9staticmesh.vs: c0-c3 world, c4-c7
-// view, c8-c11 view-projection, lit at the vertex, the lights in c240-c255
-// (past the bones) in place of c12-c27.
+// view, c8-c11 view-projection, lit at the vertex, the lights in c256-c271
+// (past the bones, in registers our device has beyond Direct3D 9's 256) in
+// place of c12-c27.
 float4x4 world : register(c0);
 float4x4 view : register(c4);
 float4x4 viewProjection : register(c8);
-float4 boneRows[228] : register(c12);
-float4 vertexLights[8] : register(c240);
-float4 vertexLightColours[8] : register(c248);
+float4 boneRows[243] : register(c12);
+float4 vertexLights[8] : register(c256);
+float4 vertexLightColours[8] : register(c264);
 
 struct VIn {
   float3 pos : POSITION;

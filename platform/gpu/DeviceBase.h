@@ -32,7 +32,10 @@ namespace Thornwick::gpu {
 class DeviceBase;
 struct Image;
 
-constexpr UINT kVertexFloatRegisters = 256;
+// Direct3D 9's vs_3_0 has 256 float registers; ours has sixteen more
+// (c256 to c271), where the skinned mesh shader takes its lights so that the
+// bones keep all of c12 to c254.
+constexpr UINT kVertexFloatRegisters = 272;
 constexpr UINT kPixelFloatRegisters = 224;
 constexpr UINT kPixelIntRegisters = 16;
 

@@ -38,7 +38,7 @@ namespace Thornwick::gpu {
 
 namespace {
 
-constexpr int kMaxVertexFloat = 256;
+constexpr int kMaxVertexFloat = 272;  // kVertexFloatRegisters
 constexpr int kMaxPixelFloat = 224;
 constexpr int kMaxInt = 16;
 

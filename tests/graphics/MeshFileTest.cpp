@@ -109,7 +109,7 @@ TEST(MeshFile, DamagedFilesAreRefusedWithTheirReason) {
       {"index past the vertices", patch(quad(0), 12 + 4 * 56 + 8, 4), "index 2 names vertex 4 of 4"},
       {"skinned without bone count", quad(1), "the file ends inside the bone count"},
       {"blend index without bones", patch(skinned({}), 12 + 76 + 56, 0x00010000), "vertex 1 blends bone 1 of 1"},
-      {"too many bones", Bytes(quad(1)).u32(77), "77 bones, more than the 76"},
+      {"too many bones", Bytes(quad(1)).u32(82), "82 bones, more than the 81"},
       {"blend index past the bones", patch(skinned({-1}), 12 + 56, 0x01010101), "vertex 0 blends bone 1 of 1"},
       {"bone cut", cut(skinned({-1, 0}), 80 + 2 * (4 + 8 + 4 + 64)), "the file ends inside"},
       {"bone name past the end", patch(skinned({-1}), bonesAt + 100, 1000), "the name of bone 0"},

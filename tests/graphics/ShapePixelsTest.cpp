@@ -9,6 +9,7 @@
 
 #include "graphics/DX9DebugLine.h"
 #include "graphics/DX9VertexDeclarations.h"
+#include "graphics/MeshManager.h"
 #include "graphics/GraphicsTest.h"
 #include "graphics/ShapeMeshes.h"
 
@@ -489,9 +490,9 @@ TEST_F(ShapePixelsTest, TheMeshShadersLightTheirTextureAndFollowTheirBones) {
     float shift;  // clip-space x the bones move the quad by
     UINT lightsAt;  // where the vertex shader takes the lights
   } cases[] = {
-      {"simple", "dx9simplemesh.vs", "dx9simplemesh.ps", plane.vertexBuffer->object(), 32, VertexP3N3T2, 0, 12},
-      {"static", "dx9staticmesh.vs", "dx9skinnedmesh.ps", staticBuffer->object(), 56, VertexP3N3T2TB, 0, 12},
-      {"skinned", "dx9skinnedmesh.vs", "dx9skinnedmesh.ps", skinnedBuffer->object(), 76, VertexSkinned, 0.4f, 240},
+      {"simple", "dx9simplemesh.vs", "dx9simplemesh.ps", plane.vertexBuffer->object(), 32, VertexP3N3T2, 0, kVertexLightRegister},
+      {"static", "dx9staticmesh.vs", "dx9skinnedmesh.ps", staticBuffer->object(), 56, VertexP3N3T2TB, 0, kVertexLightRegister},
+      {"skinned", "dx9skinnedmesh.vs", "dx9skinnedmesh.ps", skinnedBuffer->object(), 76, VertexSkinned, 0.4f, kSkinnedVertexLightRegister},
   };
   // Ambient 0.2, reflectance 0.5, no colour of its own, one white light
   // shining straight at the quad, the result scaled by 1.1. The light is

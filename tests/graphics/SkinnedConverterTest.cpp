@@ -458,9 +458,9 @@ TEST_F(ConverterFolder, AMeshOutsideTheSkeletonStaysWhereTheSceneShowsIt) {
     }
   }
 
-  // A skeleton of 76 bones has no room for a bone that stands still: the
+  // A skeleton of 81 bones has no room for a bone that stands still: the
   // outer box moves with the first bone, and the converter says so.
-  gltf::Document full = chain(76);
+  gltf::Document full = chain(81);
   full.nodes.push_back({.name = "Outer", .translation = {3, 0, 0}, .mesh = 1});
   full.sceneNodes.push_back((int)full.nodes.size() - 1);
   gltf::Primitive outer;
@@ -470,7 +470,7 @@ TEST_F(ConverterFolder, AMeshOutsideTheSkeletonStaysWhereTheSceneShowsIt) {
   const auto model = writeModel("full.gltf", full);
   std::string printed;
   ASSERT_EQ(convert(model, dir / "full_1.bin", &printed), 0) << printed;
-  EXPECT_EQ(printed, warning(model, "mesh \"outer\" hangs under no bone, and the skeleton's 76 bones leave no room for one "
+  EXPECT_EQ(printed, warning(model, "mesh \"outer\" hangs under no bone, and the skeleton's 81 bones leave no room for one "
                                     "that stands still; it follows bone \"b0\" and moves with it"));
 }
 
@@ -663,8 +663,8 @@ TEST_F(ConverterFolder, ModelsItCannotConvertAreRefusedWithTheirReason) {
     const char* reason;
   };
   const Case cases[] = {
-      {"76 bones fit", writeModel("fits.gltf", chain(76)), dir / "fits_1.bin", nullptr},
-      {"77 bones", writeModel("many.gltf", chain(77)), dir / "many_1.bin", "the skeleton has 77 bones, more than the 76"},
+      {"81 bones fit", writeModel("fits.gltf", chain(81)), dir / "fits_1.bin", nullptr},
+      {"82 bones", writeModel("many.gltf", chain(82)), dir / "many_1.bin", "the skeleton has 82 bones, more than the 81"},
       {"two bones of one name", writeModel("twins.gltf", twins), dir / "twins_1.bin", "\"b0\" is borne by 2 nodes"},
       {"two clips of one name", writeModel("same.gltf", sameClips), dir / "same.txt", "two animations are both named \"go\""},
       {"a list of a still model", std::filesystem::path(OSTREL_ROOT_DIR) / "tools/fbxconverter/cube.obj", dir / "cube.txt",

@@ -10,7 +10,7 @@
 //   moves, the nodes between two of those, and the mesh-less nodes below a
 //   bone (end points such as finger tips, which skins often leave unweighted
 //   and tools drop). They are listed parents first, in the scene's order, at
-//   most 76 (what the engine's skinning takes); names must be unique.
+//   most 81 (what the engine's skinning takes); names must be unique.
 // - The engine's bones carry no scale. A uniform scale above a skeleton (a
 //   tool's unit conversion) is kept by scaling the translations below it and
 //   putting the scale into the offset matrices; any other scale is dropped
@@ -47,8 +47,7 @@ struct aiScene;
 
 namespace fbxconverter {
 
-// The most bones the game's skinned vertex shader takes (c12 to c239).
-constexpr uint32_t kMaxBones = 76;
+constexpr uint32_t kMaxBones = 81;
 constexpr uint32_t kMaxInfluences = 4;
 // The most degrees of rotation between neighbouring keys: over 30 degrees
 // the engine's linear blend of two keys strays from the spherical one by at
