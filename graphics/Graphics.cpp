@@ -18,6 +18,7 @@
 #include "graphics/gfxModel.h"
 #include "graphics/gfxShape.h"
 #include "objects/Object.h"
+#include "platform/gpu/Gpu.h"
 
 namespace Thornwick {
 
@@ -201,7 +202,15 @@ uint32_t Graphics::backBufferHeight() { return device ? device->presentParams.Ba
 OverlayRenderer& Graphics::overlayRenderer() { return *overlay; }
 
 void Graphics::update() {
-  if (!device || device->checkLost()) return;
+  if (!beginFrame()) return;
+  clearTarget();
+  drawScene();
+  draw2D();
+  endFrame();
+}
+
+bool Graphics::beginFrame() {
+  if (!device || device->checkLost()) return false;
   updateMatrices();
   frameTime = averagedFrameTime();
   scene.frameTime = frameTime;
@@ -214,14 +223,19 @@ void Graphics::update() {
     particleManager->update();
     updateLights();
   }
+  return true;
+}
+
+void Graphics::clearTarget() {
   renderTarget = device->getRenderTarget();
   device->currentTarget = renderTarget;
   IDirect3DDevice9* d3d = device->device;
   d3d->SetRenderTarget(0, renderTarget->surface);
   d3d->Clear(0, nullptr, renderTarget->clearFlags, renderTarget->clearColour, renderTarget->clearDepth,
              renderTarget->clearStencil);
-  drawScene();
-  draw2D();
+}
+
+void Graphics::endFrame() {
   device->present();
   frameShapes.clear();
   debugLines->clear();
@@ -239,6 +253,7 @@ void Graphics::drawScene() {
       gEngine->eventHandler.send("LoadObjectLibrary", 0);
     }
   } else {
+    clearUnderOpaqueSprites();
     drawSkybox();
     drawOpaqueModels();
     drawTransparentModels();
@@ -249,11 +264,41 @@ void Graphics::drawScene() {
   d3d->EndScene();
 }
 
+// The 2D pass draws the sprites queued for it over the scene; where one is
+// opaque (alpha at least 1, every texel of its texture opaque: the
+// letterbox bars, a menu's backdrop), nothing of the scene shows. Depth is
+// cleared to the near plane under it, so that the depth-tested passes shade
+// nothing there; the sky, which is not depth-tested, is drawn all the same.
+// Each rectangle keeps one pixel off every edge that lies on screen, where
+// the sprite's own edge might fall a rounding either way.
+void Graphics::clearUnderOpaqueSprites() {
+  const int w = static_cast<int>(backBufferWidth()), h = static_cast<int>(backBufferHeight());
+  std::vector<D3DRECT> rects;
+  for (const OverlaySprite& s : overlay->sprites) {
+    if (!(s.alpha >= 1.0f) || !s.texture || !gpu::isOpaque(s.texture->object())) continue;
+    // Pixel centres from the first edge up to (not at) the second.
+    auto span = [](float centre, float size, int pixels, LONG& from, LONG& to) {
+      const double first = std::ceil((double(centre) - double(size) / 2) * pixels);
+      const double last = std::ceil((double(centre) + double(size) / 2) * pixels);
+      from = first <= 0 ? 0 : static_cast<LONG>(std::min<double>(first + 1, pixels));
+      to = last >= pixels ? pixels : static_cast<LONG>(std::max<double>(last - 1, 0));
+    };
+    D3DRECT r;
+    span(s.x, s.width, w, r.x1, r.x2);
+    span(s.y, s.height, h, r.y1, r.y2);
+    if (r.x2 > r.x1 && r.y2 > r.y1) rects.push_back(r);
+  }
+  if (!rects.empty())
+    device->device->Clear(static_cast<DWORD>(rects.size()), rects.data(), D3DCLEAR_ZBUFFER, 0, 0.0f, 0);
+}
+
 void Graphics::drawSkybox() {
   IDirect3DDevice9* d3d = device->device;
   d3d->SetRenderState(D3DRS_ZENABLE, FALSE);
   d3d->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
   d3d->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  // The 2D pass leaves blending on; the sky covers what the last frame left.
+  d3d->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
   if (!skyboxMesh || !skyboxPixelShader || !skyboxVertexShader) return;
   d3d->SetPixelShader(skyboxPixelShader->shader);
   d3d->SetVertexShader(skyboxVertexShader->shader);

@@ -111,11 +111,22 @@ class Graphics : public ISystem, public IListener, public DevConsoleHost {
   void createDevice(HWND window, std::function<IDirect3D9*(UINT)> createDirect3D = {},
                     DX9DeviceWindow* windowCalls = nullptr);
 
+  // update's steps, in order (benchmarks time them one by one): the frame's
+  // set-up and the updates of the camera, console, components, particles
+  // and lights (false: the device is lost, the frame is skipped); the
+  // render target and its clear; the 3D passes; the 2D pass; the present.
+  bool beginFrame();
+  void clearTarget();
+  void endFrame();
+
   void setProjection(float aspect, float fov);
   void updateMatrices();
   void updateLights();
   void addLight(const Light& light);
   void drawScene();
+  // Depth at the near plane where an opaque sprite of the coming 2D pass
+  // will cover the scene.
+  void clearUnderOpaqueSprites();
   void drawSkybox();
   void drawOpaqueModels();
   void drawTransparentModels();

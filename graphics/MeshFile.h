@@ -24,7 +24,7 @@
 
 namespace Thornwick {
 
-// The most bones the skinned shaders take: registers c12 to c255, three each.
+// The most bones the skinned shaders take: registers c12 to c254, three each.
 constexpr uint32_t kMaxMeshBones = 81;
 
 struct MeshFileData {

@@ -1,5 +1,7 @@
 #include "graphics/MeshManager.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <sstream>
 
@@ -64,7 +66,51 @@ Shader* shaderFrom(DX9ResourceCache* cache, const std::string& name) {
 
 namespace {
 uint64_t lastManagerSerial = 0;
+// The bones' rows (three registers each from c12) end where the lights begin.
+static_assert(12 + 3 * kMaxMeshBones <= kSkinnedVertexLightRegister);
 }  // namespace
+
+MergedLights mergeLights(const MeshScene& scene) {
+  MergedLights out;
+  const int n = std::min(scene.lightCount, MeshScene::kLights);
+  // Directional lights, then point lights: the shaders loop over each kind.
+  for (bool directional : {true, false}) {
+    for (int i = 0; i < n; ++i) {
+      if ((scene.lightTypes[i] == 2) != directional) continue;
+      float at[4] = {scene.lightPositions[i].x, scene.lightPositions[i].y, scene.lightPositions[i].z, 1.0f};
+      if (directional) {
+        const Vec3& d = scene.lightDirections[i];
+        const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        // Toward the light, against its direction; one without a direction
+        // lights nothing.
+        const float k = length > 0 ? -1.0f / length : 0.0f;
+        at[0] = d.x * k, at[1] = d.y * k, at[2] = d.z * k, at[3] = 0.0f;
+      }
+      int m = directional ? 0 : out.directional;
+      while (m < out.count && !std::equal(at, at + 4, out.lights[m])) ++m;
+      if (m == out.count) {
+        std::copy(at, at + 4, out.lights[m]);
+        ++out.count;
+        if (directional) ++out.directional;
+      }
+      const float* c = scene.lightColours[i];
+      for (int k = 0; k < 3; ++k) out.colours[m][k] += c[k] * c[3];
+    }
+  }
+  if (out.count > out.directional) {
+    auto brightness = [&](int m) { return out.colours[m][0] + out.colours[m][1] + out.colours[m][2]; };
+    int brightest = out.directional;
+    for (int m = out.directional + 1; m < out.count; ++m)
+      if (brightness(m) > brightness(brightest)) brightest = m;
+    // To the front of the point lights, the rest keeping their order.
+    for (int m = brightest; m > out.directional; --m) {
+      std::swap(out.lights[m], out.lights[m - 1]);
+      std::swap(out.colours[m], out.colours[m - 1]);
+    }
+    out.pixelLight = out.directional;
+  }
+  return out;
+}
 
 std::string MeshManager::converterBeside(const std::string& programFolder) {
   return programFolder + "/tools/fbxconverter/fbxconverter";
@@ -346,6 +392,33 @@ void MeshManager::drawMesh(Mesh& mesh, const Matrix4& viewT, const Matrix4& view
   const int count[4] = {scene->lightCount, 0, 0, 0};
   d3d->SetPixelShaderConstantI(0, &types[0][0], MeshScene::kLights);
   d3d->SetPixelShaderConstantI(8, count, 1);
+  // The same lights merged, which is what the shaders read: the vertex
+  // shaders light at the vertices from c12-c27 (skinned: c256-c271; an empty slot toward +z,
+  // of no colour), the pixel shaders finish one point light from c45 and
+  // take all of them per pixel, where they do, from c29-c44 and i9.
+  const MergedLights merged = mergeLights(*scene);
+  d3d->SetPixelShaderConstantF(29, &merged.lights[0][0], MeshScene::kLights);
+  d3d->SetPixelShaderConstantF(37, &merged.colours[0][0], MeshScene::kLights);
+  const int mergedCounts[4] = {merged.directional, merged.count, 0, 0};
+  d3d->SetPixelShaderConstantI(9, mergedCounts, 1);
+  float vertexLights[2 * MeshScene::kLights][4] = {};
+  for (int l = 0; l < MeshScene::kLights; ++l) {
+    if (l < merged.count) std::copy(merged.lights[l], merged.lights[l] + 4, vertexLights[l]);
+    else vertexLights[l][2] = 1.0f;
+    std::copy(merged.colours[l], merged.colours[l] + 4, vertexLights[MeshScene::kLights + l]);
+  }
+  float pixelLight[4] = {};
+  if (merged.pixelLight >= 0) {
+    vertexLights[merged.pixelLight][3] = 2.0f;
+    std::copy(merged.colours[merged.pixelLight], merged.colours[merged.pixelLight] + 3, pixelLight);
+  }
+  // The counts ride in the colours' w: the first colour's w the directional lights, the second's all.
+  vertexLights[MeshScene::kLights][3] = static_cast<float>(merged.directional);
+  vertexLights[MeshScene::kLights + 1][3] = static_cast<float>(merged.count);
+  d3d->SetVertexShaderConstantF(buffers->vertexType == VertexTypeSkinned ? kSkinnedVertexLightRegister
+                                                                         : kVertexLightRegister,
+                                 &vertexLights[0][0], 2 * MeshScene::kLights);
+  d3d->SetPixelShaderConstantF(kPixelLightRegister, pixelLight, 1);
 
   const TextureRef* maps[5] = {&mesh.diffuseMap, &mesh.emissiveMap, &mesh.normalMap, &mesh.specularMap,
                                &mesh.alphaMap};

@@ -12,7 +12,12 @@
 // - A name whose extension is not "bin" is a model for the converter, which
 //   is started and not waited for; the `.bin` it is to write is read at
 //   once, so the first load after a new conversion may still find none.
-// - Every draw sets all the states, constants, textures and buffers it uses.
+// - Every draw sets all the states, constants, textures and buffers it uses:
+//   every register of the mesh pass's layout (the eight lights as they are
+//   among them), and beside them the same lights merged, which is what the
+//   shaders read (pixel-shader c29-c36 directions or positions, c37-c44
+//   colours, i9 = (directional count, count), c45; vertex-shader c12-c27,
+//   or c256-c271 for skinned meshes; see MergedLights).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -38,6 +43,36 @@ struct MeshScene {
   int32_t lightCount = 0;
   float frameTime = 0;
 };
+
+// The scene's lights as the mesh shaders take them: lights that shine alike,
+// from one place or along one direction, light a surface as one light of
+// their colours' sum, so each such group is counted once. Directional
+// lights (type 2) come first, each as the unit vector toward it (w 0); then
+// point lights (any other type), each as its position (w 1), the brightest
+// (the greatest sum of red, green and blue) first; colours times their
+// alpha.
+//
+// The vertex shaders light at the vertices; that is exact for directional
+// lights on flat faces, not for a point light near a large face, so the
+// brightest point light, `pixelLight`, is finished per pixel instead.
+struct MergedLights {
+  float lights[MeshScene::kLights][4] = {};
+  float colours[MeshScene::kLights][4] = {};
+  int32_t directional = 0, count = 0;
+  int32_t pixelLight = -1;  // the index of the point light lit per pixel, -1 without one
+};
+MergedLights mergeLights(const MeshScene& scene);
+
+// Where the vertex shaders take the merged lights: eight registers of
+// directions or positions (w 0 directional, 1 a point light, 2 the point
+// light finished per pixel), then eight of colours (w of the first two: how
+// many lights are directional, how many there are); from c12 for static and
+// simple meshes, from c256 (up to c271, past the 256 registers Direct3D 9
+// has) for skinned ones, whose bones' rows end at c254 (kMaxMeshBones). The pixel shaders take the colour of the
+// light finished per pixel (0 without one) in c45.
+constexpr unsigned kVertexLightRegister = 12;
+constexpr unsigned kSkinnedVertexLightRegister = 256;
+constexpr unsigned kPixelLightRegister = 45;
 
 class MeshManager {
  public:

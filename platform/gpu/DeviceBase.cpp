@@ -528,11 +528,11 @@ std::string values(const T* data, UINT count) {
 
 // Passes set the same view matrices for every mesh; only a real change
 // counts, and so costs an upload.
-template <class T, size_t N>
-HRESULT storeRegisters(T (&file)[N][4], UINT start, const T* data, UINT count, uint64_t& changes) {
-  if (std::memcmp(file[start], data, count * 16) == 0) return D3D_OK;
+template <class T, size_t N, UINT M>
+HRESULT storeRegisters(T (&file)[N][4], UINT start, const T* data, UINT count, RegisterChanges<M>& changes) {
+  if (count == 0 || std::memcmp(file[start], data, count * 16) == 0) return D3D_OK;
   std::memcpy(file[start], data, count * 16);
-  ++changes;
+  changes.changed(start, count);
   return D3D_OK;
 }
 

@@ -12,6 +12,8 @@
 //   goes away unbinds itself first, so nothing dangles and no cycle keeps
 //   a device alive.
 // - A setter marks what it changed; a back end applies only marked state.
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -30,7 +32,10 @@ namespace Thornwick::gpu {
 class DeviceBase;
 struct Image;
 
-constexpr UINT kVertexFloatRegisters = 256;
+// Direct3D 9's vs_3_0 has 256 float registers; ours has sixteen more
+// (c256 to c271), where the skinned mesh shader takes its lights so that the
+// bones keep all of c12 to c254.
+constexpr UINT kVertexFloatRegisters = 272;
 constexpr UINT kPixelFloatRegisters = 224;
 constexpr UINT kPixelIntRegisters = 16;
 
@@ -89,6 +94,11 @@ struct TextureData {
   UINT width = 0, height = 0, levels = 0;
   bool cube = false;
   unsigned gl = 0;
+  // Every texel of every level the same: what sampling it gives, whatever
+  // the coordinates and filters, as 0xAABBGGRR (set by back ends that use it).
+  bool oneColour = false;
+  uint32_t colour = 0;
+  bool opaque = false;  // every texel's alpha full (set by back ends that keep texels)
 };
 
 template <class Interface>
@@ -163,6 +173,31 @@ struct DeviceState {
   void setDefaults();
 };
 
+// A register file's changes: a counter bumped on every change, and for
+// each register the count at its last change, so that a program can take
+// only the registers that changed since it last drew.
+template <UINT N>
+struct RegisterChanges {
+  uint64_t count = 1;
+  uint64_t stamp[N] = {};
+  void changed(UINT start, UINT n) {
+    ++count;
+    std::fill(stamp + start, stamp + start + n, count);
+  }
+  void all() { changed(0, N); }
+  // The registers below `size` changed after `seen`: false when none did.
+  bool since(uint64_t seen, UINT size, UINT& first, UINT& last) const {
+    if (seen == count) return false;
+    first = UINT_MAX;
+    for (UINT i = 0; i < size && i < N; ++i)
+      if (stamp[i] > seen) {
+        if (first == UINT_MAX) first = i;
+        last = i;
+      }
+    return first != UINT_MAX;
+  }
+};
+
 // What changed since the back end last applied the state.
 struct DirtyState {
   bool render = true;
@@ -170,16 +205,17 @@ struct DirtyState {
   uint32_t textures = ~0u;
   bool input = true;        // declaration, streams, frequencies, indices
   bool shaders = true;
-  uint64_t vertexFloat = 1, pixelFloat = 1, pixelInt = 1;  // bumped on every change
+  RegisterChanges<kVertexFloatRegisters> vertexFloat;
+  RegisterChanges<kPixelFloatRegisters> pixelFloat;
+  RegisterChanges<kPixelIntRegisters> pixelInt;
 
-  // Everything to apply again; the counters move on so that no program
-  // takes old registers for current ones.
+  // Everything to apply again, every register included.
   void markAll() {
     render = input = shaders = true;
     samplers = textures = ~0u;
-    ++vertexFloat;
-    ++pixelFloat;
-    ++pixelInt;
+    vertexFloat.all();
+    pixelFloat.all();
+    pixelInt.all();
   }
 };
 

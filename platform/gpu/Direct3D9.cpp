@@ -153,6 +153,11 @@ bool readWindow(IDirect3DDevice9* device, std::vector<uint32_t>& argb, UINT& wid
   return d && d->readWindow(argb, width, height);
 }
 
+bool isOpaque(IDirect3DBaseTexture9* texture) {
+  const TextureData* t = texture ? textureData(texture) : nullptr;
+  return t && t->opaque;
+}
+
 }  // namespace Thornwick::gpu
 
 IDirect3D9* Direct3DCreate9(UINT sdkVersion) {

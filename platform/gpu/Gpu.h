@@ -50,4 +50,9 @@ void setRecording(IDirect3DDevice9* device, bool on);
 bool readBackBuffer(IDirect3DDevice9* device, std::vector<uint32_t>& argb, UINT& width, UINT& height);
 bool readWindow(IDirect3DDevice9* device, std::vector<uint32_t>& argb, UINT& width, UINT& height);
 
+// Whether every texel of the texture, at every level, is fully opaque (its
+// format has no alpha, or all alpha is at its full value). False where the
+// device does not keep texels (the null device) and for a null texture.
+bool isOpaque(IDirect3DBaseTexture9* texture);
+
 }  // namespace Thornwick::gpu

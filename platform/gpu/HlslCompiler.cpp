@@ -16,9 +16,13 @@
 // - Samplers are renamed "ps_s<N>" after their register; the device sets
 //   each to its unit N after linking (no layout(binding) in GLSL 330).
 // - Direct3D's clip-space depth runs 0 to 1 (SPIRV-Cross's clip-space fix-up),
-//   its pixel centres sit on integers (a half-pixel shift, "d3d_halfpixel"),
-//   and its alpha test, which core GL lacks, runs after the pixel shader
-//   ("d3d_alphatest": enabled, reference 0-255, compare function).
+//   its pixel centres sit on integers and its fill rule favours top and left
+//   edges (the image is drawn top row first with a half-pixel shift, see
+//   kVertexWrapper), and its alpha test, which core GL lacks, runs after the
+//   pixel shader where the device asks for it ("d3d_alphatest": reference
+//   0-255, compare function).
+// - A screen-space derivative along y turns over with the image: ddy is
+//   negated back.
 #include <glslang/MachineIndependent/localintermediate.h>
 #include <glslang/Public/ResourceLimits.h>
 #include <glslang/Public/ShaderLang.h>
@@ -34,7 +38,7 @@ namespace Thornwick::gpu {
 
 namespace {
 
-constexpr int kMaxVertexFloat = 256;
+constexpr int kMaxVertexFloat = 272;  // kVertexFloatRegisters
 constexpr int kMaxPixelFloat = 224;
 constexpr int kMaxInt = 16;
 
@@ -110,29 +114,42 @@ int flattenRegisters(spirv_cross::CompilerGLSL& c, const spirv_cross::Resource& 
   return (int)((bytes + 15) / 16);
 }
 
+// The back buffer keeps Direct3D's top row first (GL's row 0): clip-space y
+// is turned over here and the device turns it back when it presents and
+// reads pixels. That way GL's fill rule, which takes the pixel centres on
+// the edges nearest row 0 and column 0, takes them on Direct3D's top and
+// left edges, as Direct3D's does. Then the half-pixel shift: Direct3D's
+// centres sit on whole coordinates, GL's half a pixel further on, so
+// everything moves half a pixel right and down ("d3d_halfpixel" is one
+// pixel in clip units, (2 / width, 2 / height) halved).
 const char kVertexWrapper[] = R"(
 uniform vec2 d3d_halfpixel;
 void main()
 {
     d3d_main();
+    gl_Position.y = -gl_Position.y;
     gl_Position.xy += d3d_halfpixel * gl_Position.w;
 }
 )";
 
+// The alpha test runs only in the program the device builds for draws with
+// it on (D3D_ALPHA_TEST defined): a shader that may discard keeps llvmpipe
+// from testing depth before it shades.
 const char kPixelWrapper[] = R"(
+#ifdef D3D_ALPHA_TEST
 uniform vec4 d3d_alphatest;
+#endif
 void main()
 {
     d3d_main();
-    if (d3d_alphatest.x != 0.0)
-    {
-        float a = floor(clamp(d3d_color0.a, 0.0, 1.0) * 255.0 + 0.5);
-        float r = d3d_alphatest.y;
-        int f = int(d3d_alphatest.z);
-        bool pass = f == 8 || (f == 2 && a < r) || (f == 3 && a == r) || (f == 4 && a <= r) ||
-                    (f == 5 && a > r) || (f == 6 && a != r) || (f == 7 && a >= r);
-        if (!pass) discard;
-    }
+#ifdef D3D_ALPHA_TEST
+    float a = floor(clamp(d3d_color0.a, 0.0, 1.0) * 255.0 + 0.5);
+    float r = d3d_alphatest.y;
+    int f = int(d3d_alphatest.z);
+    bool pass = f == 8 || (f == 2 && a < r) || (f == 3 && a == r) || (f == 4 && a <= r) ||
+                (f == 5 && a > r) || (f == 6 && a != r) || (f == 7 && a >= r);
+    if (!pass) discard;
+#endif
 }
 )";
 
@@ -254,6 +271,11 @@ bool translate(std::vector<uint32_t>&& spirv, ShaderStage stage, ShaderCode& out
   }
   glsl.replace(at, entry.size(), "void d3d_main()");
   glsl += vertex ? kVertexWrapper : (hasColour ? kPixelWrapper : kPixelWrapperNoColour);
+  if (!vertex && glsl.find("dFdy(") != std::string::npos) {
+    for (size_t d = glsl.find("dFdy("); d != std::string::npos; d = glsl.find("dFdy(", d + 8))
+      glsl.replace(d, 5, "d3d_ddy(");
+    glsl.insert(glsl.find('\n') + 1, "#define d3d_ddy(x) (-dFdy(x))\n");
+  }
   out.glsl = std::move(glsl);
   return true;
 }

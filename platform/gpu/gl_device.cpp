@@ -10,18 +10,33 @@
 //   vertex declarations and the compiled shaders meet on the same table.
 // - Programs are linked on first use of a (vertex, pixel) shader pair and
 //   kept; each keeps track of which register-file changes it has seen, so
-//   constants set before a shader switch reach the next shader too.
+//   constants set before a shader switch reach the next shader too, and it
+//   uploads only the registers that changed since it last drew.
+// - A pixel shader becomes one GL shader per way it is drawn: with the alpha
+//   test or without (a shader that may discard keeps llvmpipe from testing
+//   depth before shading), and with the 2D sampler stages that hold a
+//   texture of one colour read as that colour (the default maps the models
+//   are given: llvmpipe then drops the sampling and whatever the colour
+//   makes moot, a highlight of strength 0 say). The picture is the same.
+// - The back buffer holds Direct3D's top row as GL's row 0 (the shaders
+//   turn clip space over, see HlslCompiler.cpp), so that GL's fill rule
+//   takes the pixels Direct3D's takes; Present turns the image the right way
+//   up for a real window, and the headless window keeps it as it is.
 // Only one GL device is current at a time (the game has one).
 #include <epoxy/gl.h>
 
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 
 #include "platform/gpu/DeviceBase.h"
+#include "platform/gpu/Dxt.h"
 #include "platform/gpu/Image.h"
 #include "platform/gpu/gl_context.h"
 #include "platform/window/sdl_window.h"
@@ -101,6 +116,18 @@ struct Attribute {
   GLboolean normalized;
 };
 
+// Where an attribute location reads from, as last handed to GL.
+struct AttributeSource {
+  GLuint buffer = 0;
+  GLint size = 0;
+  GLenum type = 0;
+  GLboolean normalized = GL_FALSE;
+  GLsizei stride = -1;
+  uintptr_t offset = 0;
+  GLuint divisor = 0;
+  bool operator==(const AttributeSource&) const = default;
+};
+
 Attribute attributeOf(BYTE type) {
   switch (type) {
     case D3DDECLTYPE_FLOAT1: return {1, GL_FLOAT, GL_FALSE};
@@ -117,15 +144,137 @@ Attribute attributeOf(BYTE type) {
 // the first one's; the game has one device, and tests make them in turn.
 int liveDevices = 0;
 
+// How a pixel shader is drawn: with the alpha test or not, and per sampler
+// stage 0 (sampled) or the one colour it reads as (0xAABBGGRR, bit 32 set).
+struct PixelVariant {
+  bool alphaTest = false;
+  std::array<uint64_t, D3DMAX_SAMPLERS> folded{};
+  auto operator<=>(const PixelVariant&) const = default;
+};
+
+struct ProgramKey {
+  const void* vs = nullptr;
+  const void* ps = nullptr;
+  PixelVariant variant;
+  auto operator<=>(const ProgramKey&) const = default;
+};
+
+// A register array of a program: its elements' locations, as many as the
+// linker kept, and the register-file change it has caught up with.
+struct Registers {
+  std::vector<GLint> at;
+  uint64_t seen = 0;
+};
+
 struct Program {
   GLuint id = 0;
   bool failed = false;
-  GLint vsC = -1, psC = -1, psI = -1, vsI = -1, halfPixel = -1, alphaTest = -1;
-  GLsizei vsCSize = 0, psCSize = 0, psISize = 0;
-  uint64_t vsSeen = 0, psSeen = 0, psISeen = 0;
+  Registers vsC, psC, psI;
+  GLint halfPixel = -1, alphaTest = -1;
   float halfPixelSet[2] = {0, 0};
   float alphaTestSet[4] = {-1, 0, 0, 0};
 };
+
+// What a pixel shader's text allows: the 2D sampler stages it reads only
+// through texture(), textureLod(), textureGrad() or textureProj(), which can
+// be read as one colour instead.
+struct PixelShaderInfo {
+  uint32_t foldable = 0;
+  std::map<PixelVariant, GLuint> compiled;
+};
+
+const char* const kSamplingFunctions[] = {"texture(", "textureLod(", "textureGrad(", "textureProj("};
+
+uint32_t foldableStages(const std::string& glsl, const std::vector<int>& samplers) {
+  uint32_t stages = 0;
+  for (int unit : samplers) {
+    const std::string name = "ps_s" + std::to_string(unit);
+    const std::string declaration = "uniform sampler2D " + name + ";";
+    if (glsl.find(declaration) == std::string::npos) continue;
+    bool onlySampled = true;
+    for (size_t at = glsl.find(name); at != std::string::npos && onlySampled; at = glsl.find(name, at + 1)) {
+      const char next = at + name.size() < glsl.size() ? glsl[at + name.size()] : ' ';
+      if (std::isalnum((unsigned char)next) || next == '_') continue;  // ps_s1 in ps_s12
+      if (at >= 18 && glsl.compare(at - 18, declaration.size(), declaration) == 0) continue;
+      bool sampled = false;
+      for (const char* f : kSamplingFunctions) {
+        const size_t n = std::strlen(f);
+        if (at >= n && glsl.compare(at - n, n, f) == 0 && next == ',') sampled = true;
+      }
+      onlySampled = sampled;
+    }
+    if (onlySampled) stages |= 1u << unit;
+  }
+  return stages;
+}
+
+// The pixel shader's GLSL for one variant.
+std::string variantSource(const std::string& glsl, const PixelVariant& variant) {
+  std::string out = glsl;
+  for (int unit = 0; unit < (int)D3DMAX_SAMPLERS; ++unit) {
+    const uint64_t folded = variant.folded[unit];
+    if (!folded) continue;
+    const std::string name = "ps_s" + std::to_string(unit), call = "d3d_fold" + std::to_string(unit) + "(";
+    for (const char* f : kSamplingFunctions) {
+      const std::string use = std::string(f) + name + ",";
+      for (size_t at = out.find(use); at != std::string::npos; at = out.find(use, at + call.size()))
+        out.replace(at, use.size(), call);
+    }
+    char colour[96];
+    std::snprintf(colour, sizeof colour, "vec4(%.9g, %.9g, %.9g, %.9g)", (float)(folded & 0xFF) * (1.0f / 255.0f),
+                  (float)(folded >> 8 & 0xFF) * (1.0f / 255.0f), (float)(folded >> 16 & 0xFF) * (1.0f / 255.0f),
+                  (float)(folded >> 24 & 0xFF) * (1.0f / 255.0f));
+    std::string functions;
+    for (const char* parameters : {"vec2 c", "vec2 c, float b", "vec3 c", "vec3 c, float b", "vec4 c",
+                                   "vec4 c, float b", "vec2 c, vec2 x, vec2 y"})
+      functions += "vec4 " + call + parameters + ") { return " + colour + "; }\n";
+    const std::string declaration = "uniform sampler2D " + name + ";\n";
+    out.insert(out.find(declaration) + declaration.size(), functions);
+  }
+  if (variant.alphaTest) out.insert(out.find('\n') + 1, "#define D3D_ALPHA_TEST\n");
+  return out;
+}
+
+// Whether no texel of any level lets anything through.
+bool opaque(const Image& image) {
+  switch (image.format) {
+    case D3DFMT_X8R8G8B8:
+    case D3DFMT_R5G6B5:
+    case D3DFMT_L8: return true;
+    case D3DFMT_A8R8G8B8:
+      for (const std::vector<uint8_t>& level : image.data)
+        for (size_t at = 3; at < level.size(); at += 4)
+          if (level[at] != 0xFF) return false;
+      return true;
+    default: return false;  // A8, and the compressed formats as stored
+  }
+}
+
+// The colour a texture gives wherever it is sampled, when all its texels
+// hold the same one (uncompressed formats whose channels GL keeps as bytes).
+bool oneColour(const Image& image, uint32_t& colour) {
+  UINT size = 0;
+  switch (image.format) {
+    case D3DFMT_A8R8G8B8:
+    case D3DFMT_X8R8G8B8: size = 4; break;
+    case D3DFMT_A8:
+    case D3DFMT_L8: size = 1; break;
+    default: return false;
+  }
+  const std::vector<uint8_t>& first = image.data.empty() ? std::vector<uint8_t>() : image.data[0];
+  if (first.size() < size) return false;
+  for (const std::vector<uint8_t>& level : image.data)
+    for (size_t at = 0; at + size <= level.size(); at += size)
+      if (std::memcmp(level.data() + at, first.data(), size) != 0) return false;
+  const uint8_t* p = first.data();
+  switch (image.format) {
+    case D3DFMT_A8R8G8B8: colour = (uint32_t)p[3] << 24 | (uint32_t)p[0] << 16 | (uint32_t)p[1] << 8 | p[2]; break;
+    case D3DFMT_X8R8G8B8: colour = 0xFF000000u | (uint32_t)p[0] << 16 | (uint32_t)p[1] << 8 | p[2]; break;
+    case D3DFMT_A8: colour = (uint32_t)p[0] << 24; break;
+    default: colour = 0xFF000000u | (uint32_t)p[0] << 16 | (uint32_t)p[0] << 8 | p[0]; break;
+  }
+  return true;
+}
 
 class GlDevice final : public DeviceBase {
  public:
@@ -152,6 +301,8 @@ class GlDevice final : public DeviceBase {
 
   HRESULT init(D3DPRESENT_PARAMETERS& params) {
     s3tc_ = epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    software_ = renderer && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe"));
     glGenVertexArrays(1, &vao_);
     glBindVertexArray(vao_);
     glGenSamplers((GLsizei)D3DMAX_SAMPLERS, samplers_);
@@ -175,14 +326,14 @@ class GlDevice final : public DeviceBase {
   bool readBackBuffer(std::vector<uint32_t>& argb, UINT& width, UINT& height) override {
     width = backWidth_;
     height = backHeight_;
-    return readFramebuffer(backFbo_, width, height, argb);
+    return readFramebuffer(backFbo_, width, height, /*topRowFirst=*/true, argb);
   }
 
   bool readWindow(std::vector<uint32_t>& argb, UINT& width, UINT& height) override {
     if (!windowFbo_) return false;
     width = windowWidth_;
     height = windowHeight_;
-    return readFramebuffer(windowFbo_, width, height, argb);
+    return readFramebuffer(windowFbo_, width, height, /*topRowFirst=*/true, argb);
   }
 
  protected:
@@ -221,22 +372,38 @@ class GlDevice final : public DeviceBase {
     if (data.mapped) unmap(data);
     glDeleteBuffers(1, &data.gl);
     if (boundIndices_ == data.gl) boundIndices_ = 0;
+    // GL drops a deleted buffer from the vertex arrays, and may hand its
+    // name out again.
+    for (AttributeSource& held : attributes_)
+      if (held.buffer == data.gl) held = AttributeSource{};
     dirty_.input = true;
   }
 
-  HRESULT uploadTexture(TextureData& data, const Image& image, bool generateMips) override {
+  HRESULT uploadTexture(TextureData& data, const Image& file, bool generateMips) override {
     PixelFormat pf;
-    if (!pixelFormat(image.format, pf)) return D3DERR_WRONGTEXTUREFORMAT;
-    if (pf.compressed && !s3tc_) {
-      std::fprintf(stderr, "gpu: this GL has no S3TC texture compression\n");
-      return D3DERR_NOTAVAILABLE;
+    if (!pixelFormat(file.format, pf)) return D3DERR_WRONGTEXTUREFORMAT;
+    // Block-compressed texels go to a GL without S3TC, or to one that
+    // samples in software, decoded (see Dxt.h).
+    Image decoded;
+    if (pf.compressed && (!s3tc_ || software_)) {
+      decoded = file;
+      decoded.format = D3DFMT_A8R8G8B8;
+      for (UINT face = 0; face < file.faces(); ++face)
+        for (UINT level = 0; level < file.levels; ++level) {
+          const UINT w = std::max(1u, file.width >> level), h = std::max(1u, file.height >> level);
+          if (!decodeDxt(file.format, w, h, file.level(face, level), decoded.data[face * file.levels + level]))
+            return D3DERR_INVALIDCALL;
+        }
+      pixelFormat(decoded.format, pf);
     }
+    const Image& image = pf.compressed || decoded.data.empty() ? file : decoded;
     GLenum target = data.cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
     clearErrors();
     glGenTextures(1, &data.gl);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(target, data.gl);
     dirty_.textures |= 1u;  // unit 0 now holds this texture, not the stage's
+    (data.cube ? boundCube_ : bound2D_)[0] = data.gl;
     UINT given = std::min(data.levels, image.levels);
     for (UINT face = 0; face < image.faces(); ++face) {
       GLenum faceTarget = data.cube ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D;
@@ -253,6 +420,8 @@ class GlDevice final : public DeviceBase {
     glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, (GLint)data.levels - 1);
     glTexParameteriv(target, GL_TEXTURE_SWIZZLE_RGBA, pf.swizzle);
     if (generateMips) glGenerateMipmap(target);
+    data.oneColour = !data.cube && oneColour(image, data.colour);
+    data.opaque = opaque(image);
     if (glGetError() != GL_NO_ERROR) {
       glDeleteTextures(1, &data.gl);
       data.gl = 0;
@@ -263,34 +432,37 @@ class GlDevice final : public DeviceBase {
 
   void destroyTexture(TextureData& data) override {
     glDeleteTextures(1, &data.gl);
+    // GL unbinds a texture it deletes: its name is bound nowhere now.
+    for (UINT unit = 0; unit < D3DMAX_SAMPLERS; ++unit) {
+      if (bound2D_[unit] == data.gl) bound2D_[unit] = 0;
+      if (boundCube_[unit] == data.gl) boundCube_[unit] = 0;
+    }
     dirty_.textures = ~0u;
   }
 
+  // The shader's GL object as it is drawn without the alpha test and with
+  // every stage sampled; the variants are compiled when a draw needs them.
   HRESULT createShader(ShaderData& data) override {
-    GLuint id = glCreateShader(data.code.stage == ShaderStage::Vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER);
-    const char* text = data.code.glsl.c_str();
-    glShaderSource(id, 1, &text, nullptr);
-    glCompileShader(id);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(id, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-      std::fprintf(stderr, "gpu: GLSL compile failed:\n%s\n", infoLog(id, false).c_str());
-      glDeleteShader(id);
-      return D3DERR_INVALIDCALL;
-    }
-    data.gl = id;
-    return D3D_OK;
+    const bool vertex = data.code.stage == ShaderStage::Vertex;
+    data.gl = compile(vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER, data.code.glsl);
+    return data.gl ? D3D_OK : D3DERR_INVALIDCALL;
   }
 
   void destroyShader(const void* shader, ShaderData& data) override {
     for (auto it = programs_.begin(); it != programs_.end();) {
-      if (it->first.first == shader || it->first.second == shader) {
+      if (it->first.vs == shader || it->first.ps == shader) {
         if (current_ == &it->second) current_ = nullptr;
         if (it->second.id) glDeleteProgram(it->second.id);
         it = programs_.erase(it);
       } else {
         ++it;
       }
+    }
+    auto info = pixelShaders_.find(shader);
+    if (info != pixelShaders_.end()) {
+      for (auto& [variant, id] : info->second.compiled)
+        if (id && id != data.gl) glDeleteShader(id);
+      pixelShaders_.erase(info);
     }
     glDeleteShader(data.gl);
     dirty_.shaders = true;
@@ -326,7 +498,7 @@ class GlDevice final : public DeviceBase {
         LONG x1 = std::max<LONG>(r.x1, 0), y1 = std::max<LONG>(r.y1, 0);
         LONG x2 = std::min<LONG>(r.x2, (LONG)backWidth_), y2 = std::min<LONG>(r.y2, (LONG)backHeight_);
         if (x2 <= x1 || y2 <= y1) continue;
-        glScissor(x1, (GLint)backHeight_ - y2, x2 - x1, y2 - y1);  // rows counted from the top
+        glScissor(x1, y1, x2 - x1, y2 - y1);  // the back buffer's row 0 is the top
         glClear(mask);
       }
       glDisable(GL_SCISSOR_TEST);
@@ -337,10 +509,11 @@ class GlDevice final : public DeviceBase {
 
   HRESULT draw(const DrawCall& call) override {
     if (dirty_.render) applyRenderStates();
+    const bool texturesChanged = dirty_.textures != 0;
+    if (texturesChanged) applyTextures();  // before the samplers, which depend on the textures' levels
     if (dirty_.samplers) applySamplers();
-    if (dirty_.textures) applyTextures();
     if (dirty_.input || call.instanceStream != instanceStream_) applyInput(call.instanceStream);
-    if (!applyProgram()) return D3DERR_INVALIDCALL;
+    if (!applyProgram(texturesChanged)) return D3DERR_INVALIDCALL;
     GLsizei count = (GLsizei)(call.primitives * 3);
     if (!call.indexed) {
       glDrawArrays(GL_TRIANGLES, (GLint)call.start, count);
@@ -375,7 +548,11 @@ class GlDevice final : public DeviceBase {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, backFbo_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, windowFbo_);  // 0, the window's own, when there is one
     bool sameSize = (UINT)width == backWidth_ && (UINT)height == backHeight_;
-    glBlitFramebuffer(0, 0, (GLint)backWidth_, (GLint)backHeight_, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+    // A real window's row 0 is its bottom, so the image is turned the right
+    // way up on the way. The headless window keeps the back buffer's
+    // orientation: a plain copy, which llvmpipe makes without drawing.
+    const GLint top = windowFbo_ ? 0 : height, bottom = windowFbo_ ? height : 0;
+    glBlitFramebuffer(0, 0, (GLint)backWidth_, (GLint)backHeight_, 0, top, width, bottom, GL_COLOR_BUFFER_BIT,
                       sameSize ? GL_NEAREST : GL_LINEAR);
     context_->swap();
     glBindFramebuffer(GL_FRAMEBUFFER, backFbo_);
@@ -409,15 +586,15 @@ class GlDevice final : public DeviceBase {
   }
 
   // False also when an earlier call left a GL error: tests see it there.
-  bool readFramebuffer(GLuint fbo, UINT width, UINT height, std::vector<uint32_t>& argb) {
+  bool readFramebuffer(GLuint fbo, UINT width, UINT height, bool topRowFirst, std::vector<uint32_t>& argb) {
     std::vector<uint32_t> rows((size_t)width * height);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
     // Plain RGBA bytes: Mesa reads those back directly.
     glReadPixels(0, 0, (GLsizei)width, (GLsizei)height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
     glBindFramebuffer(GL_FRAMEBUFFER, backFbo_);
     argb.resize(rows.size());
-    for (UINT y = 0; y < height; ++y) {  // GL's row 0 is the bottom
-      const auto* from = reinterpret_cast<const uint8_t*>(&rows[(size_t)(height - 1 - y) * width]);
+    for (UINT y = 0; y < height; ++y) {
+      const auto* from = reinterpret_cast<const uint8_t*>(&rows[(size_t)(topRowFirst ? y : height - 1 - y) * width]);
       for (UINT x = 0; x < width; ++x, from += 4)
         argb[(size_t)y * width + x] = D3DCOLOR_ARGB(from[3], from[0], from[1], from[2]);
     }
@@ -469,18 +646,20 @@ class GlDevice final : public DeviceBase {
     glDepthMask(rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
     glDepthFunc(compareFunction(rs[D3DRS_ZFUNC]));
     // Direct3D names the winding that is culled, as seen on screen; GL the
-    // face. Front faces are counter-clockwise, so culling clockwise
-    // triangles culls the back.
+    // face. The image is drawn upside down (see the top), which turns every
+    // winding over: a triangle clockwise on screen is counter-clockwise in
+    // the back buffer. With clockwise front faces there, culling the back
+    // culls what is clockwise on screen.
     switch (rs[D3DRS_CULLMODE]) {
       case D3DCULL_NONE: glDisable(GL_CULL_FACE); break;
       case D3DCULL_CW:
         glEnable(GL_CULL_FACE);
-        glFrontFace(GL_CCW);
+        glFrontFace(GL_CW);
         glCullFace(GL_BACK);
         break;
       default:
         glEnable(GL_CULL_FACE);
-        glFrontFace(GL_CCW);
+        glFrontFace(GL_CW);
         glCullFace(GL_FRONT);
         break;
     }
@@ -498,7 +677,8 @@ class GlDevice final : public DeviceBase {
       if (!(dirty_.samplers & (1u << stage))) continue;
       const DWORD* ss = state_.sampler[stage];
       GLuint s = samplers_[stage];
-      glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, (GLint)minFilter(ss[D3DSAMP_MINFILTER], ss[D3DSAMP_MIPFILTER]));
+      const DWORD mip = singleLevel_ & (1u << stage) ? D3DTEXF_NONE : ss[D3DSAMP_MIPFILTER];
+      glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, (GLint)minFilter(ss[D3DSAMP_MINFILTER], mip));
       glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER, ss[D3DSAMP_MAGFILTER] == D3DTEXF_POINT ? GL_NEAREST : GL_LINEAR);
       glSamplerParameteri(s, GL_TEXTURE_WRAP_S, (GLint)wrapMode(ss[D3DSAMP_ADDRESSU]));
       glSamplerParameteri(s, GL_TEXTURE_WRAP_T, (GLint)wrapMode(ss[D3DSAMP_ADDRESSV]));
@@ -511,11 +691,21 @@ class GlDevice final : public DeviceBase {
     for (UINT stage = 0; stage < D3DMAX_SAMPLERS; ++stage) {
       if (!(dirty_.textures & (1u << stage))) continue;
       TextureData* t = state_.textures[stage] ? textureData(state_.textures[stage]) : nullptr;
-      glActiveTexture(GL_TEXTURE0 + stage);
       // An empty stage samples (0, 0, 0, 1), untextured, as a stage with no
-      // texture does on Direct3D 9.
-      glBindTexture(GL_TEXTURE_2D, t && !t->cube ? t->gl : 0);
-      glBindTexture(GL_TEXTURE_CUBE_MAP, t && t->cube ? t->gl : 0);
+      // texture does on Direct3D 9. Only what changes is bound.
+      const GLuint flat = t && !t->cube ? t->gl : 0, cube = t && t->cube ? t->gl : 0;
+      if (flat != bound2D_[stage] || cube != boundCube_[stage]) {
+        glActiveTexture(GL_TEXTURE0 + stage);
+        if (flat != bound2D_[stage]) glBindTexture(GL_TEXTURE_2D, flat);
+        if (cube != boundCube_[stage]) glBindTexture(GL_TEXTURE_CUBE_MAP, cube);
+        bound2D_[stage] = flat;
+        boundCube_[stage] = cube;
+      }
+      const uint32_t bit = 1u << stage, single = t && t->levels == 1 ? bit : 0;
+      if ((singleLevel_ & bit) != single) {
+        singleLevel_ ^= bit;
+        dirty_.samplers |= bit;
+      }
     }
     dirty_.textures = 0;
   }
@@ -528,10 +718,21 @@ class GlDevice final : public DeviceBase {
         if (location < 0) continue;
         const StreamBinding& s = state_.streams[e.Stream];
         Attribute a = attributeOf(e.Type);
-        glBindBuffer(GL_ARRAY_BUFFER, s.buffer->data.gl);
-        glVertexAttribPointer((GLuint)location, a.size, a.type, a.normalized, (GLsizei)s.stride,
-                              reinterpret_cast<const void*>((uintptr_t)(s.offset + e.Offset)));
-        glVertexAttribDivisor((GLuint)location, e.Stream == instanceStream ? 1 : 0);
+        // What GL holds already is not set again: every call makes Mesa
+        // look the vertex arrays over before the next draw.
+        const AttributeSource source{s.buffer->data.gl, a.size, a.type, a.normalized, (GLsizei)s.stride,
+                                     (uintptr_t)(s.offset + e.Offset), e.Stream == instanceStream ? 1u : 0u};
+        AttributeSource& held = attributes_[location];
+        if (!(held == source)) {
+          if (held.buffer != source.buffer || held.size != source.size || held.type != source.type ||
+              held.normalized != source.normalized || held.stride != source.stride || held.offset != source.offset) {
+            glBindBuffer(GL_ARRAY_BUFFER, source.buffer);
+            glVertexAttribPointer((GLuint)location, a.size, a.type, a.normalized, source.stride,
+                                  reinterpret_cast<const void*>(source.offset));
+          }
+          if (held.divisor != source.divisor) glVertexAttribDivisor((GLuint)location, source.divisor);
+          held = source;
+        }
         enabled |= 1u << location;
       }
     }
@@ -550,7 +751,60 @@ class GlDevice final : public DeviceBase {
     dirty_.input = false;
   }
 
-  Program link(const VertexShader* vs, const PixelShader* ps) {
+  static GLuint compile(GLenum stage, const std::string& glsl) {
+    GLuint id = glCreateShader(stage);
+    const char* text = glsl.c_str();
+    glShaderSource(id, 1, &text, nullptr);
+    glCompileShader(id);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(id, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+      std::fprintf(stderr, "gpu: GLSL compile failed:\n%s\n", infoLog(id, false).c_str());
+      glDeleteShader(id);
+      return 0;
+    }
+    return id;
+  }
+
+  PixelShaderInfo& infoOf(const PixelShader* ps) {
+    auto it = pixelShaders_.find(ps);
+    if (it != pixelShaders_.end()) return it->second;
+    PixelShaderInfo& info = pixelShaders_[ps];
+    info.foldable = foldableStages(ps->data.code.glsl, ps->data.code.samplers);
+    info.compiled[PixelVariant{}] = ps->data.gl;
+    return info;
+  }
+
+  // How the bound pixel shader is to be drawn now.
+  PixelVariant variantFor(const PixelShader* ps) {
+    PixelVariant v;
+    v.alphaTest = state_.render[D3DRS_ALPHATESTENABLE] != FALSE && ps->data.code.glsl.find("D3D_ALPHA_TEST") !=
+                  std::string::npos;
+    const uint32_t foldable = infoOf(ps).foldable;
+    for (int unit : ps->data.code.samplers) {
+      if (!(foldable & (1u << unit))) continue;
+      const TextureData* t = state_.textures[unit] ? textureData(state_.textures[unit]) : nullptr;
+      if (!t || !t->gl || t->cube) v.folded[unit] = 1ull << 32 | 0xFF000000u;  // untextured: (0, 0, 0, 1)
+      else if (t->oneColour) v.folded[unit] = 1ull << 32 | t->colour;
+    }
+    return v;
+  }
+
+  GLuint pixelShaderFor(const PixelShader* ps, const PixelVariant& variant) {
+    PixelShaderInfo& info = infoOf(ps);
+    auto it = info.compiled.find(variant);
+    if (it == info.compiled.end())
+      it = info.compiled.emplace(variant, compile(GL_FRAGMENT_SHADER, variantSource(ps->data.code.glsl, variant))).first;
+    return it->second;
+  }
+
+  static Registers registersOf(GLuint program, const std::string& name, GLint size) {
+    Registers r;
+    for (GLint i = 0; i < size; ++i) r.at.push_back(glGetUniformLocation(program, (name + "[" + std::to_string(i) + "]").c_str()));
+    return r;
+  }
+
+  Program link(const VertexShader* vs, const PixelShader* ps, const PixelVariant& variant) {
     Program p;
     for (const std::string& in : ps->data.code.inputs) {
       const auto& written = vs->data.code.outputs;
@@ -559,10 +813,14 @@ class GlDevice final : public DeviceBase {
         p.failed = true;
       }
     }
-    if (p.failed) return p;
+    const GLuint pixels = p.failed ? 0 : pixelShaderFor(ps, variant);
+    if (p.failed || !pixels) {
+      p.failed = true;
+      return p;
+    }
     p.id = glCreateProgram();
     glAttachShader(p.id, vs->data.gl);
-    glAttachShader(p.id, ps->data.gl);
+    glAttachShader(p.id, pixels);
     glLinkProgram(p.id);
     GLint ok = GL_FALSE;
     glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
@@ -574,9 +832,6 @@ class GlDevice final : public DeviceBase {
       return p;
     }
     glUseProgram(p.id);
-    p.vsC = glGetUniformLocation(p.id, "vs_c");
-    p.psC = glGetUniformLocation(p.id, "ps_c");
-    p.psI = glGetUniformLocation(p.id, "ps_i");
     p.halfPixel = glGetUniformLocation(p.id, "d3d_halfpixel");
     p.alphaTest = glGetUniformLocation(p.id, "d3d_alphatest");
     // The linker may drop unread registers at the end of an array; upload
@@ -589,9 +844,8 @@ class GlDevice final : public DeviceBase {
       GLenum type = 0;
       glGetActiveUniform(p.id, (GLuint)i, sizeof name, nullptr, &size, &type, name);
       std::string n = name;
-      if (n.rfind("vs_c", 0) == 0) p.vsCSize = size;
-      if (n.rfind("ps_c", 0) == 0) p.psCSize = size;
-      if (n.rfind("ps_i", 0) == 0) p.psISize = size;
+      for (auto [prefix, registers] : {std::pair{"vs_c", &p.vsC}, {"ps_c", &p.psC}, {"ps_i", &p.psI}})
+        if (n.rfind(prefix, 0) == 0) *registers = registersOf(p.id, prefix, size);
     }
     for (int unit : ps->data.code.samplers) {
       GLint at = glGetUniformLocation(p.id, ("ps_s" + std::to_string(unit)).c_str());
@@ -600,30 +854,37 @@ class GlDevice final : public DeviceBase {
     return p;
   }
 
-  bool applyProgram() {
-    if (dirty_.shaders || !current_) {
-      auto key = std::make_pair((const void*)state_.vertexShader, (const void*)state_.pixelShader);
-      auto it = programs_.find(key);
-      if (it == programs_.end()) it = programs_.emplace(key, link(state_.vertexShader, state_.pixelShader)).first;
-      current_ = &it->second;
-      if (!current_->failed) glUseProgram(current_->id);
+  // Brings the program's copy of a register file up to the device's: the
+  // registers that changed since it last drew, as one run.
+  template <class T, UINT N, class Upload>
+  static void catchUp(Registers& r, const RegisterChanges<N>& changes, const T (*file)[4], Upload upload) {
+    UINT first = 0, last = 0;
+    if (changes.since(r.seen, (UINT)r.at.size(), first, last) && r.at[first] >= 0)
+      upload(r.at[first], (GLsizei)(last - first + 1), file[first]);
+    r.seen = changes.count;
+  }
+
+  bool applyProgram(bool texturesChanged) {
+    const bool alphaTestOn = state_.render[D3DRS_ALPHATESTENABLE] != FALSE;
+    if (dirty_.shaders || !current_ || texturesChanged || alphaTestOn != alphaTestOn_) {
+      alphaTestOn_ = alphaTestOn;
+      ProgramKey key{state_.vertexShader, state_.pixelShader, variantFor(state_.pixelShader)};
+      if (!current_ || key != currentKey_) {
+        auto it = programs_.find(key);
+        if (it == programs_.end())
+          it = programs_.emplace(key, link(state_.vertexShader, state_.pixelShader, key.variant)).first;
+        current_ = &it->second;
+        currentKey_ = key;
+        if (!current_->failed) glUseProgram(current_->id);
+      }
       dirty_.shaders = false;
     }
     Program& p = *current_;
     if (p.failed) return false;
-    if (p.vsSeen != dirty_.vertexFloat) {
-      if (p.vsC >= 0) glUniform4fv(p.vsC, p.vsCSize, state_.vertexFloat[0]);
-      p.vsSeen = dirty_.vertexFloat;
-    }
-    if (p.psSeen != dirty_.pixelFloat) {
-      if (p.psC >= 0) glUniform4fv(p.psC, p.psCSize, state_.pixelFloat[0]);
-      p.psSeen = dirty_.pixelFloat;
-    }
-    if (p.psISeen != dirty_.pixelInt) {
-      if (p.psI >= 0) glUniform4iv(p.psI, p.psISize, state_.pixelInt[0]);
-      p.psISeen = dirty_.pixelInt;
-    }
-    float half[2] = {1.0f / (float)backWidth_, -1.0f / (float)backHeight_};
+    catchUp(p.vsC, dirty_.vertexFloat, state_.vertexFloat, glUniform4fv);
+    catchUp(p.psC, dirty_.pixelFloat, state_.pixelFloat, glUniform4fv);
+    catchUp(p.psI, dirty_.pixelInt, state_.pixelInt, glUniform4iv);
+    float half[2] = {1.0f / (float)backWidth_, 1.0f / (float)backHeight_};
     if (p.halfPixel >= 0 && (half[0] != p.halfPixelSet[0] || half[1] != p.halfPixelSet[1])) {
       glUniform2fv(p.halfPixel, 1, half);
       std::copy_n(half, 2, p.halfPixelSet);
@@ -647,10 +908,20 @@ class GlDevice final : public DeviceBase {
   GLuint samplers_[D3DMAX_SAMPLERS] = {};
   GLuint boundIndices_ = 0;
   uint32_t enabledAttributes_ = 0;
+  AttributeSource attributes_[16];  // as each attribute location was last set
+  GLuint bound2D_[D3DMAX_SAMPLERS] = {}, boundCube_[D3DMAX_SAMPLERS] = {};
   int instanceStream_ = -1;
   bool s3tc_ = false;
-  std::map<std::pair<const void*, const void*>, Program> programs_;
+  bool software_ = false;  // Mesa's llvmpipe or softpipe: every texel read costs
+  // Per stage, whether its texture has a single level: its minification then
+  // needs no mipmap filter (the same texels), which a software renderer
+  // samples faster.
+  uint32_t singleLevel_ = 0;
+  std::map<ProgramKey, Program> programs_;
+  std::map<const void*, PixelShaderInfo> pixelShaders_;
   Program* current_ = nullptr;
+  ProgramKey currentKey_;
+  bool alphaTestOn_ = false;  // as the program in use was chosen
 };
 
 }  // namespace

@@ -123,7 +123,7 @@ TEST_F(NullDevice, RefusesBadCalls) {
   EXPECT_EQ(device->CreateVertexBuffer(0, 0, 0, D3DPOOL_MANAGED, &vb, nullptr), D3DERR_INVALIDCALL);
   EXPECT_EQ(device->CreateIndexBuffer(12, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &ib, nullptr), D3DERR_INVALIDCALL);
   const float c[4] = {};
-  EXPECT_EQ(device->SetVertexShaderConstantF(255, c, 2), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device->SetVertexShaderConstantF(271, c, 2), D3DERR_INVALIDCALL);
   EXPECT_EQ(device->SetPixelShaderConstantF(224, c, 1), D3DERR_INVALIDCALL);
   const int i[4] = {};
   EXPECT_EQ(device->SetPixelShaderConstantI(16, i, 1), D3DERR_INVALIDCALL);

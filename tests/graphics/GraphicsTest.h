@@ -62,12 +62,13 @@ class FakeWindow : public DX9DeviceWindow {
   void sleep(uint32_t ms) override { calls.push_back("Sleep " + std::to_string(ms)); }
 };
 
-// A device on the headless GL Direct3D with a size x size back buffer,
+// A device on the headless GL Direct3D with a width x height back buffer,
 // started; null with the reason in `why` on a machine without headless GL
 // (the caller skips its test then).
-inline std::unique_ptr<DX9Device> makeHeadlessDevice(UINT size, DX9DeviceWindow& window, std::string& why) {
+inline std::unique_ptr<DX9Device> makeHeadlessDevice(UINT width, UINT height, DX9DeviceWindow& window,
+                                                     std::string& why) {
   DX9Device::windowState = DisplayWindowState{};
-  auto dx = std::make_unique<DX9Device>([size](UINT) { return gpu::createHeadlessDirect3D9(size, size); }, &window);
+  auto dx = std::make_unique<DX9Device>([=](UINT) { return gpu::createHeadlessDirect3D9(width, height); }, &window);
   try {
     dx->init(nullptr);
   } catch (Exception& e) {
@@ -75,6 +76,10 @@ inline std::unique_ptr<DX9Device> makeHeadlessDevice(UINT size, DX9DeviceWindow&
     return nullptr;
   }
   return dx;
+}
+
+inline std::unique_ptr<DX9Device> makeHeadlessDevice(UINT size, DX9DeviceWindow& window, std::string& why) {
+  return makeHeadlessDevice(size, size, window, why);
 }
 
 inline int countLines(const std::vector<std::string>& lines, const std::string& prefix) {

@@ -2,6 +2,7 @@
 // into device buffers, refusing missing and damaged files, copies that share
 // their buffers, scrolling texture coordinates, merging the animations of a
 // mesh list, and models handed to the mesh converter.
+#include <array>
 #include <chrono>
 #include <thread>
 
@@ -282,4 +283,65 @@ TEST_F(MeshDeviceTest, AConverterThatCannotStartIsReported) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(manager->loadMesh("xgone_1.obj", false), nullptr);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Mesh \"./assets/mesh/xgone_1.obj\" not loaded: it is missing\n");
+}
+
+// The lights as the mesh shaders take them: lights that shine alike count
+// once with their colours (times alpha) summed, directional lights first,
+// each as the unit vector toward it; nothing past the light count.
+TEST(MergedLights, LightsThatShineAlikeCountOnce) {
+  struct Light {
+    int type;
+    Vec3 position, direction;
+    float colour[4];
+  };
+  struct Case {
+    const char* what;
+    std::vector<Light> lights;
+    int count;  // of the lights above, the scene's light count
+    std::vector<std::array<float, 4>> lights4, colours;  // merged, in order
+    int directional;
+  };
+  const Case cases[] = {
+      {"two point lights at one place, one elsewhere",
+       {{0, {1, 2, 3}, {}, {1, 0, 0, 1}}, {0, {4, 5, 6}, {}, {0, 1, 0, 1}}, {0, {1, 2, 3}, {}, {0, 0, 1, 0.5f}}},
+       3,
+       {{1, 2, 3, 1}, {4, 5, 6, 1}},
+       {{1, 0, 0.5f, 0}, {0, 1, 0, 0}},
+       0},
+      {"directional lights first, toward the light, one length or another",
+       {{0, {}, {}, {1, 1, 1, 1}}, {2, {}, {0, -2, 0}, {0.5f, 0, 0, 1}}, {2, {}, {0, -1, 0}, {0, 0.5f, 0, 1}},
+        {2, {}, {3, 0, 0}, {0, 0, 1, 1}}},
+       4,
+       {{0, 1, 0, 0}, {-1, 0, 0, 0}, {0, 0, 0, 1}},
+       {{0.5f, 0.5f, 0, 0}, {0, 0, 1, 0}, {1, 1, 1, 0}},
+       2},
+      {"a type other than 2 is a point light; a directional one without a direction lights nothing",
+       {{7, {1, 0, 0}, {}, {1, 0, 0, 1}}, {2, {}, {0, 0, 0}, {0, 1, 0, 1}}},
+       2,
+       {{0, 0, 0, 0}, {1, 0, 0, 1}},
+       {{0, 1, 0, 0}, {1, 0, 0, 0}},
+       1},
+      {"lights past the count are not there", {{0, {1, 0, 0}, {}, {1, 0, 0, 1}}, {0, {2, 0, 0}, {}, {0, 1, 0, 1}}},
+       1, {{1, 0, 0, 1}}, {{1, 0, 0, 0}}, 0},
+      {"eight alike are one", std::vector<Light>(8, {0, {0, 0, 0}, {}, {0.125f, 0.25f, 0, 1}}), 8,
+       {{0, 0, 0, 1}}, {{1, 2, 0, 0}}, 0},
+  };
+  for (const Case& c : cases) {
+    MeshScene scene;
+    for (size_t i = 0; i < c.lights.size(); ++i) {
+      scene.lightTypes[i] = c.lights[i].type;
+      scene.lightPositions[i] = c.lights[i].position;
+      scene.lightDirections[i] = c.lights[i].direction;
+      std::copy(c.lights[i].colour, c.lights[i].colour + 4, scene.lightColours[i]);
+    }
+    scene.lightCount = c.count;
+    const MergedLights merged = mergeLights(scene);
+    ASSERT_EQ(merged.count, (int)c.lights4.size()) << c.what;
+    EXPECT_EQ(merged.directional, c.directional) << c.what;
+    for (int m = 0; m < merged.count; ++m)
+      for (int k = 0; k < 4; ++k) {
+        EXPECT_FLOAT_EQ(merged.lights[m][k], c.lights4[m][k]) << c.what << ", light " << m << "[" << k << "]";
+        EXPECT_FLOAT_EQ(merged.colours[m][k], c.colours[m][k]) << c.what << ", colour " << m << "[" << k << "]";
+      }
+  }
 }

@@ -9,6 +9,7 @@
 
 #include "graphics/DX9DebugLine.h"
 #include "graphics/DX9VertexDeclarations.h"
+#include "graphics/MeshManager.h"
 #include "graphics/GraphicsTest.h"
 #include "graphics/ShapeMeshes.h"
 
@@ -487,26 +488,40 @@ TEST_F(ShapePixelsTest, TheMeshShadersLightTheirTextureAndFollowTheirBones) {
     UINT stride;
     IDirect3DVertexDeclaration9* declaration;
     float shift;  // clip-space x the bones move the quad by
+    UINT lightsAt;  // where the vertex shader takes the lights
   } cases[] = {
-      {"simple", "dx9simplemesh.vs", "dx9simplemesh.ps", plane.vertexBuffer->object(), 32, VertexP3N3T2, 0},
-      {"static", "dx9staticmesh.vs", "dx9skinnedmesh.ps", staticBuffer->object(), 56, VertexP3N3T2TB, 0},
-      {"skinned", "dx9skinnedmesh.vs", "dx9skinnedmesh.ps", skinnedBuffer->object(), 76, VertexSkinned, 0.4f},
+      {"simple", "dx9simplemesh.vs", "dx9simplemesh.ps", plane.vertexBuffer->object(), 32, VertexP3N3T2, 0, kVertexLightRegister},
+      {"static", "dx9staticmesh.vs", "dx9skinnedmesh.ps", staticBuffer->object(), 56, VertexP3N3T2TB, 0, kVertexLightRegister},
+      {"skinned", "dx9skinnedmesh.vs", "dx9skinnedmesh.ps", skinnedBuffer->object(), 76, VertexSkinned, 0.4f, kSkinnedVertexLightRegister},
   };
   // Ambient 0.2, reflectance 0.5, no colour of its own, one white light
-  // shining straight at the quad, the result scaled by 1.1.
-  float ps[29][4] = {};
+  // shining straight at the quad, the result scaled by 1.1. The light is
+  // given as the mesh pass gives it: as one of the eight (c3-c26, i0-i8),
+  // and merged (c29 the unit vector toward it, c37 its colour, i9 the
+  // counts), which is what the pixel shaders read where they light per pixel.
+  float ps[45][4] = {};
   const float fixed[3][4] = {{0.2f, 0.2f, 0.2f, 1}, {0.5f, 0.5f, 0.5f, 1}, {0, 0, 0, 1}};
   std::memcpy(ps, fixed, sizeof fixed);
   ps[11][2] = -1;  // direction of light 0
   for (float& c : ps[19]) c = 1;
   ps[27][0] = 255;
   ps[28][0] = 1.1f;
-  int lights[9][4] = {};
+  ps[29][2] = 1;  // toward the light
+  for (int k = 0; k < 3; ++k) ps[37][k] = 1;
+  int lights[10][4] = {};
   lights[0][0] = 2;  // directional
   const float bones[6][4] = {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0},
                              {1, 0, 0, 0.25f}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+  // And at the vertices, as the vertex shaders take the merged lights:
+  // eight registers toward each, eight of their colours (none in an empty
+  // slot; the w of the first two the counts).
+  float vertexLights[16][4] = {};
+  for (int k = 0; k < 8; ++k) vertexLights[k][2] = 1;
   for (int count : {1, 0}) {
     lights[8][0] = count;
+    lights[9][0] = lights[9][1] = count;
+    for (int k = 0; k < 3; ++k) vertexLights[8][k] = (float)count;
+    vertexLights[8][3] = vertexLights[9][3] = (float)count;
     for (const Case& c : cases) {
       begin();
       device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
@@ -517,8 +532,9 @@ TEST_F(ShapePixelsTest, TheMeshShadersLightTheirTextureAndFollowTheirBones) {
       setMatrix(4, Mat::identity());
       setMatrix(8, kOrtho);
       device->SetVertexShaderConstantF(12, &bones[0][0], 6);
-      device->SetPixelShaderConstantF(0, &ps[0][0], 29);
-      device->SetPixelShaderConstantI(0, &lights[0][0], 9);
+      device->SetVertexShaderConstantF(c.lightsAt, &vertexLights[0][0], 16);
+      device->SetPixelShaderConstantF(0, &ps[0][0], 45);
+      device->SetPixelShaderConstantI(0, &lights[0][0], 10);
       device->SetTexture(0, quadrants->object());
       device->SetStreamSource(0, c.buffer, 0, c.stride);
       device->SetIndices(plane.indexBuffer->object());

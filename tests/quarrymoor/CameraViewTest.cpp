@@ -176,7 +176,7 @@ TEST_F(CameraView, ThePlayerIsSeenBesideTheSmashingFistsAndAllTheWayDownThePit) 
 }
 
 TEST_F(CameraView, TheLookPlacesTheModelsWhereTheFrameDrawsThem) {
-  start(320, 180);
+  start([](UINT) { return gpu::createHeadlessDirect3D9(320, 180); });
   ASSERT_TRUE(stepUntil([] { return currentMenu() == "menu_main"; }, 600)) << "the main menu did not open";
   stepUntil([] { return false; }, 5);
   Graphics& graphics = *Graphics::instance;

@@ -113,13 +113,9 @@ class GameRun : public ::testing::Test {
   }
 
   // Starts the game as its entry does, then lets its frames run unpaced;
-  // on the null Direct3D, or on a headless one of that size whose frames
-  // can be read back.
-  void start(UINT headlessWidth = 0, UINT headlessHeight = 0) {
-    if (headlessWidth)
-      Graphics::direct3dSource = [=](UINT) { return gpu::createHeadlessDirect3D9(headlessWidth, headlessHeight); };
-    else
-      Graphics::direct3dSource = [](UINT) { return gpu::createNullDirect3D9(); };
+  // on the null Direct3D unless given another.
+  void start(std::function<IDirect3D9*(UINT)> direct3d = {}) {
+    Graphics::direct3dSource = direct3d ? direct3d : [](UINT) { return gpu::createNullDirect3D9(); };
     Core& core = Core::instance();
     args.setI("instance", 0);
     args.setI("prev_instance", 0);

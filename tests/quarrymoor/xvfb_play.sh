@@ -17,21 +17,12 @@ game=$(realpath "$1")
 source "$(dirname "$0")/../support/xvfb_game.sh"
 xvfb_game_require Xvfb xdotool import convert openbox wmctrl
 
-shipped="$xvfb_game_root/assets"
-mkdir -p "$dir/assets"
-cp -rL "$shipped/levels" "$shipped/objects" "$shipped/script" "$shipped/userconfig.cfg" "$dir/assets/"
-for folder in mesh texture sound shader font; do ln -s "$shipped/$folder" "$dir/assets/$folder"; done
-cat >> "$dir/assets/script/event_a2_player.nut" <<'NUT'
-
-probeUpdates <- 0;
-probeShipped <- on.update;
-on.update <- function(o, args) {
-  probeShipped(o, args);
-  if (++::probeUpdates % 10 != 0) return;
+xvfb_game_copy_shipped
+xvfb_game_probe_player <<'NUT'
+  if (::probeFrames % 10 != 0) return;
   local p = o.getPosition();
   print("probe " + p.x + " " + p.z + " " + (g.isGamePaused() ? "paused" : "running") + " " +
         (o.hasBehavior("event_a2_p1_input") ? "controls" : "intro") + "\n");
-}
 NUT
 
 # The game draws its 3D scene at the desktop's size, in software here: a
@@ -39,11 +30,7 @@ NUT
 xvfb_game_screen=800x600x24
 xvfb_game_start_display
 xvfb_game_start_wm
-# As xvfb_game_start, but with the shipped sound banks.
-(cd "$dir" && SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null OSTREL_NO_MODAL_BOX=1 exec "$game") \
-  >"$dir/game.log" 2>&1 &
-pid=$!
-xvfb_game_find_window
+xvfb_game_start_shipped "$game"
 
 shot="$dir/shot.png"
 # The colour at points of the window (screen units from the top-left) in one

@@ -94,6 +94,27 @@ xvfb_game_start_wm() {
   fail "the window manager did not start: $(cat "$dir/wm.log")"
 }
 
+# A scratch copy of the shipped game in $dir: what a run may change
+# (levels, objects, scripts, the key bindings) copied, the rest linked.
+xvfb_game_copy_shipped() {
+  local shipped="$xvfb_game_root/assets" folder
+  mkdir -p "$dir/assets"
+  cp -rL "$shipped/levels" "$shipped/objects" "$shipped/script" "$shipped/userconfig.cfg" "$dir/assets/"
+  for folder in mesh texture sound shader font; do ln -s "$shipped/$folder" "$dir/assets/$folder"; done
+}
+
+# Appends to the copied player's behaviour a probe that runs after its
+# update, once a frame: the Squirrel read from stdin, with the player as o
+# and the frames counted so far (this one included) in ::probeFrames.
+xvfb_game_probe_player() {
+  {
+    printf '\nprobeFrames <- 0;\nprobeShipped <- on.update;\non.update <- function(o, args) {\n'
+    printf '  probeShipped(o, args);\n  ++::probeFrames;\n'
+    cat
+    printf '}\n'
+  } >> "$dir/assets/script/event_a2_player.nut"
+}
+
 # Starts the game (the path in $1) in $dir and waits for its visible window
 # titled "Quarrymoor".
 xvfb_game_start() {
@@ -101,6 +122,15 @@ xvfb_game_start() {
   # The graphics system compiles the game's shaders and loads its fonts at start-up.
   for folder in shader font; do ln -sfn "$xvfb_game_root/assets/$folder" "$dir/assets/$folder"; done
   (cd "$dir" && SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null OSTREL_NO_MODAL_BOX=1 exec "$1") >"$dir/game.log" 2>&1 &
+  pid=$!
+  xvfb_game_find_window
+}
+
+# As xvfb_game_start, for the copy of xvfb_game_copy_shipped: the game (the
+# path in $1) with the shipped sound banks.
+xvfb_game_start_shipped() {
+  (cd "$dir" && SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null OSTREL_NO_MODAL_BOX=1 exec "$1") \
+    >"$dir/game.log" 2>&1 &
   pid=$!
   xvfb_game_find_window
 }

@@ -447,10 +447,11 @@ std::vector<AssetFile> gameTextures(std::string& error) {
     red.noise(0.03f, 8, 42);
     add(out, "red.jpg", jpg(red));
   }
-  // The defaults draw a plain lit surface: light grey, a flat normal, no
-  // glow, no highlight, opaque.
+  // The defaults draw a plain lit surface: light grey, no normal map (black:
+  // the mesh shaders take the surface's own normal and light it at the
+  // vertices), no glow, no highlight, opaque.
   add(out, "default_d.dds", ddsArgb(Image(4, 4, rgb(200, 200, 200))));
-  add(out, "default_n.dds", ddsArgb(Image(4, 4, rgb(128, 128, 255))));
+  add(out, "default_n.dds", ddsArgb(Image(4, 4, rgb(0, 0, 0))));
   add(out, "default_e.dds", ddsArgb(Image(4, 4, rgb(0, 0, 0))));
   add(out, "default_s.dds", ddsArgb(Image(4, 4, rgb(0, 0, 0))));
   add(out, "default_a.dds", ddsArgb(Image(4, 4, rgb(255, 255, 255))));
