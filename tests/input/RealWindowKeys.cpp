@@ -28,11 +28,6 @@ using testing::stateOf;
 using testing::keepGlDriverLoaded;
 using testing::VirtualDisplay;
 
-int xdotool(const std::string& display, const std::string& arguments) {
-  // A time limit: a focus request with no window manager can wait for ever.
-  return std::system(("DISPLAY=" + display + " timeout 10 xdotool " + arguments + " >/dev/null 2>&1").c_str());
-}
-
 // One display, one window and one input system for the whole suite: the
 // video system stays bound to the display it was started on.
 class RealWindowKeys : public ::testing::Test {
@@ -77,7 +72,7 @@ class RealWindowKeys : public ::testing::Test {
     // A window not yet viewable refuses the focus; ask again a few times.
     bool focused = false;
     for (int attempt = 0; attempt < 3 && !focused; ++attempt)
-      focused = xdotool(xserver->display, "windowfocus --sync " + xid) == 0;
+      focused = xserver->xdotool("windowfocus --sync " + xid) == 0;
     ASSERT_TRUE(focused);
   }
 
@@ -105,7 +100,7 @@ class RealWindowKeys : public ::testing::Test {
     return false;
   }
 
-  int type(const std::string& arguments) { return xdotool(xserver->display, arguments); }
+  int type(const std::string& arguments) { return xserver->xdotool(arguments); }
 
   static inline VirtualDisplay* xserver = nullptr;
   static inline Window* window = nullptr;

@@ -168,12 +168,6 @@ TEST_P(FightByKeys, EveryFightIsWonByRunningPickingUpAndThrowing) {
 
 INSTANTIATE_TEST_SUITE_P(Seeds, FightByKeys, ::testing::Range(0, kCases));
 
-// xdotool on the test's display; the time limit only ends a call that hangs
-// (a focus request that is never answered).
-int xdotool(const std::string& display, const std::string& arguments) {
-  return std::system(("DISPLAY=" + display + " timeout 10 xdotool " + arguments + " >/dev/null 2>&1").c_str());
-}
-
 // The names xdotool gives the player's keys.
 std::string keyName(win::WParam key) {
   switch (key) {
@@ -213,7 +207,7 @@ class FightInTheWindow : public KeyFight {
   // window is not yet viewable and refuses it).
   bool focusTheWindow() {
     for (int attempt = 0; attempt < 10; ++attempt)
-      if (xdotool(display->display, "search --name '^Quarrymoor$' windowfocus --sync") == 0) return true;
+      if (display->xdotool("search --name '^Quarrymoor$' windowfocus --sync") == 0) return true;
     return false;
   }
 
@@ -224,7 +218,7 @@ class FightInTheWindow : public KeyFight {
   void typeKey(win::WParam key, bool down) {
     if (keysLost) return;
     const std::string name(keyNameForVirtualKey(key));
-    if (xdotool(display->display, std::string(down ? "keydown " : "keyup ") + keyName(key)) != 0) {
+    if (display->xdotool(std::string(down ? "keydown " : "keyup ") + keyName(key)) != 0) {
       ADD_FAILURE() << "xdotool could not press " << keyName(key);
       keysLost = true;
       return;

@@ -52,6 +52,12 @@ class VirtualDisplay {
     return true;
   }
 
+  // Runs xdotool with these arguments on the display; its exit status. A
+  // time limit: a focus request with no window manager can wait for ever.
+  int xdotool(const std::string& arguments) const {
+    return std::system(("DISPLAY=" + display + " timeout 10 xdotool " + arguments + " >/dev/null 2>&1").c_str());
+  }
+
   std::string display;  // empty when the server did not start
 
  private:
