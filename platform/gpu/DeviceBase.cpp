@@ -235,6 +235,7 @@ bool DeviceBase::readBackBuffer(std::vector<uint32_t>&, UINT&, UINT&) { return f
 bool DeviceBase::readWindow(std::vector<uint32_t>&, UINT&, UINT&) { return false; }
 
 void DeviceBase::forget(const void* resource) {
+  settle();
   for (auto& t : state_.textures)
     if (t == resource) t = nullptr;
   for (auto& s : state_.streams)

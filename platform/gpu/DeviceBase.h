@@ -283,6 +283,7 @@ class DeviceBase : public RefCounted<IDirect3DDevice9> {
   const std::vector<std::string>& calls() const { return calls_; }
   void clearCalls() { calls_.clear(); }
   FramePacer& pacer() { return pacer_; }
+  virtual void setDepthFirst(bool on) {}
   virtual bool readBackBuffer(std::vector<uint32_t>& argb, UINT& width, UINT& height);
   virtual bool readWindow(std::vector<uint32_t>& argb, UINT& width, UINT& height);
 
@@ -293,6 +294,9 @@ class DeviceBase : public RefCounted<IDirect3DDevice9> {
 
   // Called by resources.
   int nextSerial() { return ++serial_; }
+  // Before a resource that the state points at goes: a back end that holds
+  // draws back (with the state they were made in) makes them now.
+  virtual void settle() {}
   void forget(const void* resource);
   void bufferUnlocked(BufferData& data);
   // A DISCARD lock of a write-only vertex buffer may write straight into

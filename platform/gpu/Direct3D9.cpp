@@ -129,6 +129,10 @@ void setFramePacing(IDirect3DDevice9* device, bool on) {
   if (auto* d = base(device)) d->pacer().setEnabled(on);
 }
 
+void setDepthFirst(IDirect3DDevice9* device, bool on) {
+  if (auto* d = base(device)) d->setDepthFirst(on);
+}
+
 const std::vector<std::string>& recordedCalls(IDirect3DDevice9* device) {
   static const std::vector<std::string> none;
   auto* d = base(device);

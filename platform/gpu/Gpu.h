@@ -39,6 +39,11 @@ void injectResults(IDirect3DDevice9* device, Call call, const std::vector<HRESUL
 // refresh; on by default for window devices, off for headless and null ones.
 void setFramePacing(IDirect3DDevice9* device, bool on);
 
+// Whether the GL device may draw runs of opaque draws depth first (see
+// gl_device.cpp); on by default where a software renderer draws. The
+// picture is the same either way.
+void setDepthFirst(IDirect3DDevice9* device, bool on);
+
 // The null device's record of calls (empty for other devices), and whether
 // it is kept (on from creation).
 const std::vector<std::string>& recordedCalls(IDirect3DDevice9* device);

@@ -207,6 +207,12 @@ bool translate(std::vector<uint32_t>&& spirv, ShaderStage stage, ShaderCode& out
     error = "the vertex shader writes no position (SV_Position)";
     return false;
   }
+  // The same vertex shader puts a vertex at the same place in every program
+  // it is linked into, as Direct3D's does: the device may draw a mesh's
+  // depth first with a program of its own and then its colours at equal
+  // depth (see gl_device.cpp).
+  for (const auto& b : res.builtin_outputs)
+    if (vertex && b.builtin == spv::BuiltInPosition) c.set_decoration(b.resource.id, spv::DecorationInvariant);
 
   for (const auto& block : res.uniform_buffers) {
     uint32_t binding = c.get_decoration(block.id, spv::DecorationBinding);

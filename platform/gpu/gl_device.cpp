@@ -17,7 +17,11 @@
 //   depth before shading), and with the 2D sampler stages that hold a
 //   texture of one colour read as that colour (the default maps the models
 //   are given: llvmpipe then drops the sampling and whatever the colour
-//   makes moot, a highlight of strength 0 say). The picture is the same.
+//   makes moot, a highlight of strength 0 say), and with its integer
+//   registers compiled in (its loops over them unrolled). The picture is
+//   the same.
+// - On a software renderer, runs of opaque draws are drawn depth first (see
+//   HeldDraw): each pixel is shaded once, for the mesh that shows there.
 // - The back buffer holds Direct3D's top row as GL's row 0 (the shaders
 //   turn clip space over, see HlslCompiler.cpp), so that GL's fill rule
 //   takes the pixels Direct3D's takes; Present turns the image the right way
@@ -31,9 +35,11 @@
 #include <array>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "platform/gpu/DeviceBase.h"
 #include "platform/gpu/Dxt.h"
@@ -144,13 +150,30 @@ Attribute attributeOf(BYTE type) {
 // the first one's; the game has one device, and tests make them in turn.
 int liveDevices = 0;
 
-// How a pixel shader is drawn: with the alpha test or not, and per sampler
-// stage 0 (sampled) or the one colour it reads as (0xAABBGGRR, bit 32 set).
+using IntRegisters = std::array<std::array<int, 4>, kPixelIntRegisters>;
+
+// How a pixel shader is drawn: with the alpha test or not, per sampler
+// stage 0 (sampled) or the one colour it reads as (0xAABBGGRR, bit 32 set),
+// and with its integer registers read from the device or compiled in as the
+// values in `ints`. Direct3D 9 keeps integer registers for static flow
+// control (loop counts, which lights there are), so a driver compiles a
+// program per set it meets: its loops then run a known number of times and
+// its tests on them go, which a software renderer, running every branch of
+// a pixel shader masked, gains most from.
 struct PixelVariant {
   bool alphaTest = false;
   std::array<uint64_t, D3DMAX_SAMPLERS> folded{};
+  bool intsFolded = false;
+  IntRegisters ints{};
+  // No pixel shader at all and no colour written: the first of the two
+  // passes of a run drawn depth first.
+  bool depthOnly = false;
   auto operator<=>(const PixelVariant&) const = default;
 };
+
+// Sets of integer registers compiled into one pixel shader at most; any
+// further set is read from the registers, by the program compiled without.
+constexpr size_t kFoldedIntSets = 8;
 
 struct ProgramKey {
   const void* vs = nullptr;
@@ -180,7 +203,9 @@ struct Program {
 // be read as one colour instead.
 struct PixelShaderInfo {
   uint32_t foldable = 0;
+  bool keepsEveryPixel = false;  // neither discards nor writes depth
   std::map<PixelVariant, GLuint> compiled;
+  std::set<IntRegisters> intSets;  // compiled in, or about to be
 };
 
 const char* const kSamplingFunctions[] = {"texture(", "textureLod(", "textureGrad(", "textureProj("};
@@ -230,6 +255,21 @@ std::string variantSource(const std::string& glsl, const PixelVariant& variant) 
       functions += "vec4 " + call + parameters + ") { return " + colour + "; }\n";
     const std::string declaration = "uniform sampler2D " + name + ";\n";
     out.insert(out.find(declaration) + declaration.size(), functions);
+  }
+  if (variant.intsFolded) {
+    // "uniform ivec4 ps_i[N];" becomes a constant array of the same name.
+    const size_t at = out.find("uniform ivec4 ps_i[");
+    const size_t open = out.find('[', at), end = out.find("];", at);
+    if (at != std::string::npos && end != std::string::npos) {
+      const int n = std::atoi(out.c_str() + open + 1);
+      std::string values = "const ivec4 ps_i[" + std::to_string(n) + "] = ivec4[" + std::to_string(n) + "](";
+      for (int r = 0; r < n && r < (int)kPixelIntRegisters; ++r) {
+        const std::array<int, 4>& v = variant.ints[(size_t)r];
+        values += (r ? ", ivec4(" : "ivec4(") + std::to_string(v[0]) + ", " + std::to_string(v[1]) + ", " +
+                  std::to_string(v[2]) + ", " + std::to_string(v[3]) + ")";
+      }
+      out.replace(at, end + 2 - at, values + ");");
+    }
   }
   if (variant.alphaTest) out.insert(out.find('\n') + 1, "#define D3D_ALPHA_TEST\n");
   return out;
@@ -288,6 +328,8 @@ class GlDevice final : public DeviceBase {
   }
 
   ~GlDevice() override {
+    held_.clear();  // never drawn: nothing will show them
+    if (depthOnlyShader_) glDeleteShader(depthOnlyShader_);
     for (auto& entry : programs_)
       if (entry.second.id) glDeleteProgram(entry.second.id);
     glDeleteSamplers((GLsizei)D3DMAX_SAMPLERS, samplers_);
@@ -303,6 +345,7 @@ class GlDevice final : public DeviceBase {
     s3tc_ = epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     software_ = renderer && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe"));
+    depthFirst_ = software_;
     glGenVertexArrays(1, &vao_);
     glBindVertexArray(vao_);
     glGenSamplers((GLsizei)D3DMAX_SAMPLERS, samplers_);
@@ -323,13 +366,22 @@ class GlDevice final : public DeviceBase {
     return reset(params);
   }
 
+  void setDepthFirst(bool on) override {
+    flushHeld();
+    depthFirst_ = on;
+  }
+
+  void settle() override { flushHeld(); }
+
   bool readBackBuffer(std::vector<uint32_t>& argb, UINT& width, UINT& height) override {
+    flushHeld();
     width = backWidth_;
     height = backHeight_;
     return readFramebuffer(backFbo_, width, height, /*topRowFirst=*/true, argb);
   }
 
   bool readWindow(std::vector<uint32_t>& argb, UINT& width, UINT& height) override {
+    flushHeld();
     if (!windowFbo_) return false;
     width = windowWidth_;
     height = windowHeight_;
@@ -338,6 +390,7 @@ class GlDevice final : public DeviceBase {
 
  protected:
   HRESULT createBuffer(BufferData& data) override {
+    flushHeld();
     clearErrors();
     glGenBuffers(1, &data.gl);
     glBindBuffer(GL_ARRAY_BUFFER, data.gl);
@@ -346,6 +399,7 @@ class GlDevice final : public DeviceBase {
   }
 
   void updateBuffer(BufferData& data, UINT offset, UINT size, bool discard) override {
+    flushHeld();
     glBindBuffer(GL_ARRAY_BUFFER, data.gl);
     // DISCARD orphans the storage: draws already made keep the old contents
     // and the new ones need no wait for them.
@@ -354,21 +408,25 @@ class GlDevice final : public DeviceBase {
   }
 
   void* mapDiscarded(BufferData& data, UINT offset, UINT size) override {
+    flushHeld();
     glBindBuffer(GL_ARRAY_BUFFER, data.gl);
     return glMapBufferRange(GL_ARRAY_BUFFER, offset, size, GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT);
   }
 
   void unmap(BufferData& data) override {
+    flushHeld();
     glBindBuffer(GL_ARRAY_BUFFER, data.gl);
     glUnmapBuffer(GL_ARRAY_BUFFER);
   }
 
   void readBack(BufferData& data) override {
+    flushHeld();
     glBindBuffer(GL_ARRAY_BUFFER, data.gl);
     glGetBufferSubData(GL_ARRAY_BUFFER, 0, data.length, data.shadow.data());
   }
 
   void destroyBuffer(BufferData& data) override {
+    flushHeld();
     if (data.mapped) unmap(data);
     glDeleteBuffers(1, &data.gl);
     if (boundIndices_ == data.gl) boundIndices_ = 0;
@@ -380,6 +438,7 @@ class GlDevice final : public DeviceBase {
   }
 
   HRESULT uploadTexture(TextureData& data, const Image& file, bool generateMips) override {
+    flushHeld();
     PixelFormat pf;
     if (!pixelFormat(file.format, pf)) return D3DERR_WRONGTEXTUREFORMAT;
     // Block-compressed texels go to a GL without S3TC, or to one that
@@ -431,6 +490,7 @@ class GlDevice final : public DeviceBase {
   }
 
   void destroyTexture(TextureData& data) override {
+    flushHeld();
     glDeleteTextures(1, &data.gl);
     // GL unbinds a texture it deletes: its name is bound nowhere now.
     for (UINT unit = 0; unit < D3DMAX_SAMPLERS; ++unit) {
@@ -443,12 +503,14 @@ class GlDevice final : public DeviceBase {
   // The shader's GL object as it is drawn without the alpha test and with
   // every stage sampled; the variants are compiled when a draw needs them.
   HRESULT createShader(ShaderData& data) override {
+    flushHeld();
     const bool vertex = data.code.stage == ShaderStage::Vertex;
     data.gl = compile(vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER, data.code.glsl);
     return data.gl ? D3D_OK : D3DERR_INVALIDCALL;
   }
 
   void destroyShader(const void* shader, ShaderData& data) override {
+    flushHeld();
     for (auto it = programs_.begin(); it != programs_.end();) {
       if (it->first.vs == shader || it->first.ps == shader) {
         if (current_ == &it->second) current_ = nullptr;
@@ -470,6 +532,7 @@ class GlDevice final : public DeviceBase {
 
   HRESULT clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR colour, float z,
                 DWORD stencil) override {
+    flushHeld();
     GLbitfield mask = 0;
     if (flags & D3DCLEAR_TARGET) {
       glClearColor(((colour >> 16) & 0xFF) / 255.0f, ((colour >> 8) & 0xFF) / 255.0f, (colour & 0xFF) / 255.0f,
@@ -508,6 +571,98 @@ class GlDevice final : public DeviceBase {
   }
 
   HRESULT draw(const DrawCall& call) override {
+    if (mayHold()) {
+      held_.push_back({state_, call});
+      return D3D_OK;
+    }
+    flushHeld();
+    return drawNow(call);
+  }
+
+ private:
+  // Drawing depth first. A software renderer pays for every pixel it
+  // shades, and of overlapping opaque meshes only the nearest shows: so a
+  // run of draws that write depth and test it LESSEQUAL, blend nothing and
+  // keep every pixel they shade is held back (each with the state it was
+  // made in) until anything else reaches GL, and then drawn twice: depth
+  // alone (no pixel shader, colour writes off), then as made, when each
+  // pixel passes only for the draws nearest there. The picture is the same
+  // as drawn in one go: at each pixel the last fragment at the nearest depth
+  // passed then and passes now, and none other does, since the vertex
+  // shaders' positions are invariant and both passes see the same depths.
+  struct HeldDraw {
+    DeviceState state;
+    DrawCall call;
+  };
+
+  bool mayHold() {
+    if (!depthFirst_ || flushing_) return false;
+    const DWORD* rs = state_.render;
+    if (!rs[D3DRS_ZENABLE] || !rs[D3DRS_ZWRITEENABLE] || rs[D3DRS_ZFUNC] != D3DCMP_LESSEQUAL ||
+        rs[D3DRS_ALPHABLENDENABLE] || rs[D3DRS_ALPHATESTENABLE] || rs[D3DRS_FILLMODE] != D3DFILL_SOLID)
+      return false;
+    if (!infoOf(state_.pixelShader).keepsEveryPixel) return false;
+    // A draw that cannot be drawn says so now, as it would have.
+    const ProgramKey key{state_.vertexShader, state_.pixelShader, variantFor(state_.pixelShader)};
+    return !programFor(key).failed;
+  }
+
+  void flushHeld() {
+    if (held_.empty() || flushing_) return;
+    flushing_ = true;
+    replaying_.swap(held_);
+    const DeviceState now = state_;
+    for (const bool depth : {true, false}) {
+      depthPass_ = depth;
+      dirty_.render = dirty_.shaders = true;
+      for (const HeldDraw& d : replaying_) {
+        restore(d.state);
+        drawNow(d.call);
+      }
+    }
+    depthPass_ = false;
+    dirty_.render = dirty_.shaders = true;
+    restore(now);
+    replaying_.clear();  // keeping its room for the next run
+    flushing_ = false;
+  }
+
+  // Puts `s` in place of the state, marking what differs for the next draw.
+  void restore(const DeviceState& s) {
+    if (std::memcmp(s.render, state_.render, sizeof s.render) != 0) dirty_.render = true;
+    for (UINT stage = 0; stage < D3DMAX_SAMPLERS; ++stage) {
+      if (std::memcmp(s.sampler[stage], state_.sampler[stage], sizeof s.sampler[stage]) != 0)
+        dirty_.samplers |= 1u << stage;
+      if (s.textures[stage] != state_.textures[stage]) dirty_.textures |= 1u << stage;
+    }
+    for (UINT i = 0; i < D3DMAX_STREAMS; ++i) {
+      const StreamBinding &a = s.streams[i], &b = state_.streams[i];
+      if (a.buffer != b.buffer || a.offset != b.offset || a.stride != b.stride || a.frequency != b.frequency)
+        dirty_.input = true;
+    }
+    if (s.declaration != state_.declaration || s.indices != state_.indices) dirty_.input = true;
+    if (s.vertexShader != state_.vertexShader || s.pixelShader != state_.pixelShader) dirty_.shaders = true;
+    markChanged(s.vertexFloat, state_.vertexFloat, dirty_.vertexFloat);
+    markChanged(s.pixelFloat, state_.pixelFloat, dirty_.pixelFloat);
+    markChanged(s.pixelInt, state_.pixelInt, dirty_.pixelInt);
+    state_ = s;
+  }
+
+  template <class T, UINT N, UINT M>
+  static void markChanged(const T (&to)[N][4], const T (&from)[N][4], RegisterChanges<M>& changes) {
+    for (UINT r = 0; r < N;) {
+      if (std::memcmp(to[r], from[r], sizeof to[r]) == 0) {
+        ++r;
+        continue;
+      }
+      UINT end = r + 1;
+      while (end < N && std::memcmp(to[end], from[end], sizeof to[end]) != 0) ++end;
+      changes.changed(r, end - r);
+      r = end;
+    }
+  }
+
+  HRESULT drawNow(const DrawCall& call) {
     if (dirty_.render) applyRenderStates();
     const bool texturesChanged = dirty_.textures != 0;
     if (texturesChanged) applyTextures();  // before the samplers, which depend on the textures' levels
@@ -529,7 +684,9 @@ class GlDevice final : public DeviceBase {
     return D3D_OK;
   }
 
+ protected:
   HRESULT reset(const D3DPRESENT_PARAMETERS& params) override {
+    flushHeld();
     if (SDL_Window* window = context_->window()) {
       bool fullscreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
       if (fullscreen != !params.Windowed)
@@ -543,6 +700,7 @@ class GlDevice final : public DeviceBase {
   }
 
   HRESULT present() override {
+    flushHeld();
     int width = (int)windowWidth_, height = (int)windowHeight_;
     if (context_->window()) context_->drawableSize(width, height);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, backFbo_);
@@ -667,6 +825,8 @@ class GlDevice final : public DeviceBase {
     glBlendFunc(blendFactor(rs[D3DRS_SRCBLEND]), blendFactor(rs[D3DRS_DESTBLEND]));
     DWORD fill = rs[D3DRS_FILLMODE];
     glPolygonMode(GL_FRONT_AND_BACK, fill == D3DFILL_WIREFRAME ? GL_LINE : fill == D3DFILL_POINT ? GL_POINT : GL_FILL);
+    const GLboolean colour = depthPass_ ? GL_FALSE : GL_TRUE;
+    glColorMask(colour, colour, colour, colour);
     glViewport(0, 0, (GLsizei)backWidth_, (GLsizei)backHeight_);
     // Multisampling stays off: the back buffer has a single sample.
     dirty_.render = false;
@@ -770,7 +930,12 @@ class GlDevice final : public DeviceBase {
     auto it = pixelShaders_.find(ps);
     if (it != pixelShaders_.end()) return it->second;
     PixelShaderInfo& info = pixelShaders_[ps];
-    info.foldable = foldableStages(ps->data.code.glsl, ps->data.code.samplers);
+    const std::string& glsl = ps->data.code.glsl;
+    info.foldable = foldableStages(glsl, ps->data.code.samplers);
+    // The alpha test's discard, after the shader, is only in programs drawn
+    // with the test on.
+    const std::string body = glsl.substr(0, glsl.find("#ifdef D3D_ALPHA_TEST"));
+    info.keepsEveryPixel = body.find("discard") == std::string::npos && glsl.find("gl_FragDepth") == std::string::npos;
     info.compiled[PixelVariant{}] = ps->data.gl;
     return info;
   }
@@ -786,6 +951,14 @@ class GlDevice final : public DeviceBase {
       const TextureData* t = state_.textures[unit] ? textureData(state_.textures[unit]) : nullptr;
       if (!t || !t->gl || t->cube) v.folded[unit] = 1ull << 32 | 0xFF000000u;  // untextured: (0, 0, 0, 1)
       else if (t->oneColour) v.folded[unit] = 1ull << 32 | t->colour;
+    }
+    const int ints = std::min(ps->data.code.intRegisters, (int)kPixelIntRegisters);
+    if (ints > 0) {
+      for (int r = 0; r < ints; ++r) std::copy_n(state_.pixelInt[r], 4, v.ints[(size_t)r].begin());
+      std::set<IntRegisters>& sets = infoOf(ps).intSets;
+      v.intsFolded = sets.count(v.ints) || sets.size() < kFoldedIntSets;
+      if (v.intsFolded) sets.insert(v.ints);
+      else v.ints = {};
     }
     return v;
   }
@@ -806,14 +979,16 @@ class GlDevice final : public DeviceBase {
 
   Program link(const VertexShader* vs, const PixelShader* ps, const PixelVariant& variant) {
     Program p;
-    for (const std::string& in : ps->data.code.inputs) {
+    for (const std::string& in : ps ? ps->data.code.inputs : std::vector<std::string>()) {
       const auto& written = vs->data.code.outputs;
       if (std::find(written.begin(), written.end(), in) == written.end()) {
         std::fprintf(stderr, "gpu: the pixel shader reads %s, which the vertex shader does not write\n", in.c_str());
         p.failed = true;
       }
     }
-    const GLuint pixels = p.failed ? 0 : pixelShaderFor(ps, variant);
+    if (variant.depthOnly && !depthOnlyShader_)
+      depthOnlyShader_ = compile(GL_FRAGMENT_SHADER, "#version 330\nvoid main()\n{\n}\n");
+    const GLuint pixels = p.failed ? 0 : variant.depthOnly ? depthOnlyShader_ : pixelShaderFor(ps, variant);
     if (p.failed || !pixels) {
       p.failed = true;
       return p;
@@ -847,7 +1022,7 @@ class GlDevice final : public DeviceBase {
       for (auto [prefix, registers] : {std::pair{"vs_c", &p.vsC}, {"ps_c", &p.psC}, {"ps_i", &p.psI}})
         if (n.rfind(prefix, 0) == 0) *registers = registersOf(p.id, prefix, size);
     }
-    for (int unit : ps->data.code.samplers) {
+    for (int unit : ps ? ps->data.code.samplers : std::vector<int>()) {
       GLint at = glGetUniformLocation(p.id, ("ps_s" + std::to_string(unit)).c_str());
       if (at >= 0) glUniform1i(at, unit);
     }
@@ -864,16 +1039,32 @@ class GlDevice final : public DeviceBase {
     r.seen = changes.count;
   }
 
+  // The program drawn for the key, linked on first use. Linking leaves GL's
+  // current program to be set again.
+  Program& programFor(const ProgramKey& key) {
+    auto it = programs_.find(key);
+    if (it == programs_.end()) {
+      it = programs_.emplace(key, link(static_cast<const VertexShader*>(key.vs), static_cast<const PixelShader*>(key.ps),
+                                       key.variant)).first;
+      if (current_) glUseProgram(current_->failed ? 0 : current_->id);
+    }
+    return it->second;
+  }
+
   bool applyProgram(bool texturesChanged) {
     const bool alphaTestOn = state_.render[D3DRS_ALPHATESTENABLE] != FALSE;
-    if (dirty_.shaders || !current_ || texturesChanged || alphaTestOn != alphaTestOn_) {
+    if (dirty_.shaders || !current_ || texturesChanged || alphaTestOn != alphaTestOn_ ||
+        dirty_.pixelInt.count != intsPicked_) {
       alphaTestOn_ = alphaTestOn;
+      intsPicked_ = dirty_.pixelInt.count;
       ProgramKey key{state_.vertexShader, state_.pixelShader, variantFor(state_.pixelShader)};
+      if (depthPass_) {
+        key.ps = nullptr;
+        key.variant = PixelVariant{};
+        key.variant.depthOnly = true;
+      }
       if (!current_ || key != currentKey_) {
-        auto it = programs_.find(key);
-        if (it == programs_.end())
-          it = programs_.emplace(key, link(state_.vertexShader, state_.pixelShader, key.variant)).first;
-        current_ = &it->second;
+        current_ = &programFor(key);
         currentKey_ = key;
         if (!current_->failed) glUseProgram(current_->id);
       }
@@ -922,6 +1113,12 @@ class GlDevice final : public DeviceBase {
   Program* current_ = nullptr;
   ProgramKey currentKey_;
   bool alphaTestOn_ = false;  // as the program in use was chosen
+  uint64_t intsPicked_ = 0;    // the integer registers' change it was chosen at
+  bool depthFirst_ = false;     // runs of opaque draws may be held back and drawn depth first
+  bool depthPass_ = false;      // drawing the held draws' depth alone
+  bool flushing_ = false;
+  std::vector<HeldDraw> held_, replaying_;
+  GLuint depthOnlyShader_ = 0;
 };
 
 }  // namespace

@@ -3,6 +3,8 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
+#include <map>
+
 #include "DdsWriter.h"
 #include "GpuTest.h"
 
@@ -134,6 +136,103 @@ TEST_F(GlResources, AlphaTestKeepsDepthUnwrittenForDiscardedTexels) {
   EXPECT_TRUE(near(pixel(8, kSize / 2), argb(255, 255, 0, 0)));
   EXPECT_TRUE(near(pixel(56, kSize / 2), argb(255, 255, 255, 255)));
   colourPs->Release();
+}
+
+// On a software renderer the device holds runs of opaque draws back and
+// draws them depth first; the frame must come out as drawn one by one, to
+// the last bit: equal depths (the later draw wins), a texture and the
+// registers changing between held draws, and, inside the run, what cannot be
+// held (a shader that discards, blending, another depth test, a clear of a
+// rectangle, a read of the pixels).
+TEST_F(GlResources, AFrameDrawnDepthFirstIsTheFrameDrawnOneByOne) {
+  const uint8_t rgba[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+  std::string path = scratch("four.png");
+  ASSERT_TRUE(stbi_write_png(path.c_str(), 2, 2, 4, rgba, 8));
+  IDirect3DTexture9* four = load(path);
+  ASSERT_NE(four, nullptr);
+  IDirect3DPixelShader9* colourPs = pixelShader("colour.ps");
+  IDirect3DPixelShader9* clipPs = pixelShader("clip.ps");
+  ASSERT_NE(colourPs, nullptr);
+  ASSERT_NE(clipPs, nullptr);
+  struct Quad {
+    float x0, y0, x1, y1, z;
+    float r, g, b, a;
+    IDirect3DPixelShader9* ps;
+  };
+  const Quad before[] = {
+      {-0.9f, -0.9f, 0.9f, 0.9f, 0.8f, 1, 0, 0, 1, colourPs},   // far, large
+      {-0.2f, -0.5f, 0.7f, 0.6f, 0.3f, 0, 1, 0, 1, colourPs},   // nearer
+      {-0.9f, 0.0f, 0.0f, 0.9f, 0.8f, 0, 0, 1, 1, colourPs},    // at the far one's depth: over it
+      {-0.6f, -0.8f, 0.2f, 0.1f, 0.5f, 1, 1, 1, 1, texturePs},  // textured, between
+      {-0.9f, -0.9f, 0.9f, 0.9f, 0.9f, 1, 1, 0, 1, colourPs},   // behind the far one: never seen
+  };
+  const Quad clipped = {-0.5f, -0.5f, 0.5f, 0.5f, 0.1f, 1, 0, 1, 1, clipPs};  // its right half discarded
+  const Quad after[] = {
+      {0.1f, -0.9f, 0.9f, -0.1f, 0.25f, 0, 1, 1, 1, colourPs},
+      {-0.9f, -0.3f, 0.9f, 0.3f, 0.25f, 0.5f, 0.5f, 0.5f, 1, colourPs},  // ties the one before where they meet
+      {-0.3f, -0.3f, 0.3f, 0.3f, 0.05f, 0, 0, 0, 1, colourPs},
+  };
+  const Quad blended = {-0.7f, 0.2f, 0.7f, 0.8f, 0.2f, 0, 0, 1, 0.5f, colourPs};
+  const Quad between = {-0.8f, -0.8f, -0.4f, -0.4f, 0.6f, 1, 0.5f, 0, 1, colourPs};
+  // The buffers are made first: making one is itself something that cannot
+  // wait for held draws.
+  std::map<const Quad*, IDirect3DVertexBuffer9*> made;
+  for (const Quad* q : {&before[0], &before[1], &before[2], &before[3], &before[4], &after[0], &after[1], &after[2],
+                        &blended, &between, &clipped})
+    made[q] = vertices(rectangle(q->x0, q->y0, q->x1, q->y1, q->z));
+  IDirect3DVertexBuffer9* sky = vertices(screen(0.99f));
+  auto draw = [&](const Quad& q) {
+    setColour(q.r, q.g, q.b, q.a);
+    ASSERT_EQ(device->SetTexture(0, q.ps == texturePs ? four : nullptr), D3D_OK);
+    drawTriangles(made[&q], 2, q.ps);
+  };
+  auto frame = [&](bool depthFirst) {
+    Thornwick::gpu::setDepthFirst(device, depthFirst);
+    clear(argb(255, 10, 20, 30));
+    // The sky's way: no depth test, no depth written.
+    EXPECT_EQ(device->SetRenderState(D3DRS_ZENABLE, FALSE), D3D_OK);
+    EXPECT_EQ(device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE), D3D_OK);
+    setColour(0.2f, 0.2f, 0.2f);
+    drawTriangles(sky, 2, colourPs);
+    EXPECT_EQ(device->SetRenderState(D3DRS_ZENABLE, TRUE), D3D_OK);
+    EXPECT_EQ(device->SetRenderState(D3DRS_ZWRITEENABLE, TRUE), D3D_OK);
+    for (const Quad& q : before) draw(q);
+    EXPECT_EQ(device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS), D3D_OK);
+    draw(between);
+    EXPECT_EQ(device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL), D3D_OK);
+    // Blended, over what is held.
+    EXPECT_EQ(device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE), D3D_OK);
+    EXPECT_EQ(device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA), D3D_OK);
+    EXPECT_EQ(device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA), D3D_OK);
+    draw(blended);
+    EXPECT_EQ(device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE), D3D_OK);
+    draw(clipped);
+    const uint32_t midway = pixel(kSize / 2, kSize / 2);
+    const D3DRECT corner = {0, 0, 16, 16};
+    EXPECT_EQ(device->Clear(1, &corner, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, argb(255, 0, 64, 0), 1, 0), D3D_OK);
+    for (const Quad& q : after) draw(q);
+    std::vector<uint32_t> pixels;
+    UINT w = 0, h = 0;
+    EXPECT_TRUE(Thornwick::gpu::readBackBuffer(device, pixels, w, h));
+    pixels.push_back(midway);
+    return pixels;
+  };
+  const std::vector<uint32_t> oneByOne = frame(false), depthFirst = frame(true);
+  ASSERT_EQ(oneByOne.size(), depthFirst.size());
+  int differ = 0;
+  for (size_t i = 0; i < oneByOne.size(); ++i)
+    if (oneByOne[i] != depthFirst[i] && ++differ <= 5)
+      ADD_FAILURE() << "pixel " << i % kSize << ", " << i / kSize << ": 0x" << std::hex << depthFirst[i]
+                    << " drawn depth first, 0x" << oneByOne[i] << " one by one";
+  EXPECT_EQ(differ, 0);
+  // The frame is what it should be, not merely the same twice.
+  EXPECT_TRUE(near(oneByOne[40 * kSize + 1], argb(255, 51, 51, 51)));         // the sky alone
+  EXPECT_TRUE(near(oneByOne[8 * kSize + 8], argb(255, 0, 64, 0)));            // the cleared corner
+  EXPECT_TRUE(near(oneByOne[12 * kSize + 56], argb(255, 255, 0, 0)));         // the far quad; the yellow is behind
+  EXPECT_TRUE(near(oneByOne[12 * kSize + 12 + 8], argb(191, 0, 0, 255)));     // the tie: the later blue, blended over
+  EXPECT_TRUE(near(oneByOne[kSize / 2 * kSize + kSize / 2], argb(255, 0, 0, 0)));
+  colourPs->Release();
+  clipPs->Release();
 }
 
 TEST_F(GlResources, DdsOfEachFormat) {

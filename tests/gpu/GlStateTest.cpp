@@ -162,6 +162,24 @@ TEST_F(GlState, IntegerRegistersReachTheShader) {
   ps->Release();
 }
 
+// The device compiles a pixel shader's integer registers into it, a program
+// per set of values for the first few sets; every draw still sees the
+// values set for it, with those sets, past them and back.
+TEST_F(GlState, IntegerRegistersChangingFromDrawToDrawReachTheShader) {
+  IDirect3DPixelShader9* ps = pixelShader("ints.ps");
+  ASSERT_NE(ps, nullptr);
+  IDirect3DVertexBuffer9* quad = vertices(screen());
+  for (int value : {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, 10, 120, 55}) {
+    SCOPED_TRACE("i0.x " + std::to_string(value));
+    const int regs[3][4] = {{value, 0, 0, 0}, {0, 0, 0, 0}, {0, 255 - value, 0, 0}};
+    ASSERT_EQ(device->SetPixelShaderConstantI(0, regs[0], 3), D3D_OK);
+    clear(argb(255, 0, 0, 0));
+    drawTriangles(quad, 2, ps);
+    EXPECT_TRUE(near(pixel(kSize / 2, kSize / 2), argb(255, value, 255 - value, 0)));
+  }
+  ps->Release();
+}
+
 TEST_F(GlState, MatrixInFourRegistersTransformsColumnVectors) {
   // Moves the small square right by half the screen: x 0..0.5 clip -> pixels 48..63.
   setWorld({1, 0, 0, 0.5f, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
