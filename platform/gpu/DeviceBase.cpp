@@ -326,6 +326,7 @@ HRESULT DeviceBase::EndScene() {
   NOTE();
   if (!inScene_) return D3DERR_INVALIDCALL;
   inScene_ = false;
+  sceneEnded();
   return D3D_OK;
 }
 

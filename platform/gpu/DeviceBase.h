@@ -297,6 +297,8 @@ class DeviceBase : public RefCounted<IDirect3DDevice9> {
   // Before a resource that the state points at goes: a back end that holds
   // draws back (with the state they were made in) makes them now.
   virtual void settle() {}
+  // At EndScene: what is held is drawn by the end of the scene.
+  virtual void sceneEnded() {}
   void forget(const void* resource);
   void bufferUnlocked(BufferData& data);
   // A DISCARD lock of a write-only vertex buffer may write straight into

@@ -34,6 +34,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -330,6 +331,8 @@ class GlDevice final : public DeviceBase {
   ~GlDevice() override {
     held_.clear();  // never drawn: nothing will show them
     if (depthOnlyShader_) glDeleteShader(depthOnlyShader_);
+    for (const Coverage& c : coverage_)
+      if (c.query) glDeleteQueries(1, &c.query);
     for (auto& entry : programs_)
       if (entry.second.id) glDeleteProgram(entry.second.id);
     glDeleteSamplers((GLsizei)D3DMAX_SAMPLERS, samplers_);
@@ -372,6 +375,7 @@ class GlDevice final : public DeviceBase {
   }
 
   void settle() override { flushHeld(); }
+  void sceneEnded() override { flushHeld(); }
 
   bool readBackBuffer(std::vector<uint32_t>& argb, UINT& width, UINT& height) override {
     flushHeld();
@@ -572,7 +576,7 @@ class GlDevice final : public DeviceBase {
 
   HRESULT draw(const DrawCall& call) override {
     if (mayHold()) {
-      held_.push_back({state_, call});
+      hold(call);
       return D3D_OK;
     }
     flushHeld();
@@ -590,10 +594,49 @@ class GlDevice final : public DeviceBase {
   // as drawn in one go: at each pixel the last fragment at the nearest depth
   // passed then and passes now, and none other does, since the vertex
   // shaders' positions are invariant and both passes see the same depths.
+  // That holds as well when only some of them go depth first, which is
+  // worth it only for a draw that covers enough pixels to hide others (or
+  // itself): how many it showed is counted now and then, and a draw that
+  // showed few is drawn once, after the others' depth.
   struct HeldDraw {
-    DeviceState state;
     DrawCall call;
+    size_t place;  // among the draws held since the last Present
+    // Its state in heldStates_: the device state up to the registers, then
+    // the registers its shaders read (the others it does not care about).
+    size_t at;
+    UINT vertexFloats, pixelFloats, pixelInts;
   };
+  static constexpr size_t kBindings = offsetof(DeviceState, vertexFloat);
+  // A run is drawn once this many draws are held, which bounds the memory.
+  static constexpr size_t kHoldAtMost = 1024;
+  // What a draw at that place showed when last counted (a query pending
+  // meanwhile); unknown counts as many.
+  struct Coverage {
+    GLuint query = 0;
+    bool pending = false;
+    GLuint pixels = ~0u;
+  };
+  // A depth-first draw costs about what shading this many pixels does.
+  static constexpr GLuint kDepthFirstPixels = 2048;
+  // Draws past this many in a frame share the last place.
+  static constexpr size_t kPlaces = 4096;
+  // A count costs the renderer a state change or two, so each frame counts
+  // this many places, the next ones each frame, round the frame's draws.
+  static constexpr size_t kCountPerFrame = 8;
+
+  Coverage& coverageAt(size_t place) {
+    if (place >= coverage_.size()) coverage_.resize(place + 1);
+    Coverage& c = coverage_[place];
+    if (c.pending) {
+      GLuint available = GL_FALSE;
+      glGetQueryObjectuiv(c.query, GL_QUERY_RESULT_AVAILABLE, &available);
+      if (available) {
+        glGetQueryObjectuiv(c.query, GL_QUERY_RESULT, &c.pixels);
+        c.pending = false;
+      }
+    }
+    return c;
+  }
 
   bool mayHold() {
     if (!depthFirst_ || flushing_) return false;
@@ -607,66 +650,135 @@ class GlDevice final : public DeviceBase {
     return !programFor(key).failed;
   }
 
+  void hold(const DrawCall& call) {
+    const auto used = [](int registers, UINT most) { return (UINT)std::clamp(registers, 0, (int)most); };
+    const VertexShader* vs = state_.vertexShader;
+    const PixelShader* ps = state_.pixelShader;
+    const HeldDraw d{call,
+                     std::min(heldThisFrame_++, kPlaces - 1),
+                     heldStates_.size(),
+                     used(vs ? vs->data.code.floatRegisters : 0, kVertexFloatRegisters),
+                     used(ps ? ps->data.code.floatRegisters : 0, kPixelFloatRegisters),
+                     used(ps ? ps->data.code.intRegisters : 0, kPixelIntRegisters)};
+    const size_t registers = sizeof state_.vertexFloat[0] * (d.vertexFloats + d.pixelFloats + d.pixelInts);
+    heldStates_.resize(d.at + kBindings + registers);
+    unsigned char* p = heldStates_.data() + d.at;
+    std::memcpy(p, &state_, kBindings);
+    p += kBindings;
+    std::memcpy(p, state_.vertexFloat, sizeof state_.vertexFloat[0] * d.vertexFloats);
+    p += sizeof state_.vertexFloat[0] * d.vertexFloats;
+    std::memcpy(p, state_.pixelFloat, sizeof state_.pixelFloat[0] * d.pixelFloats);
+    p += sizeof state_.pixelFloat[0] * d.pixelFloats;
+    std::memcpy(p, state_.pixelInt, sizeof state_.pixelInt[0] * d.pixelInts);
+    held_.push_back(d);
+    if (held_.size() >= kHoldAtMost) flushHeld();
+  }
+
+  // Puts a held draw's state in place, for what that draw reads.
+  void restore(const HeldDraw& d) {
+    const unsigned char* p = replayingStates_.data() + d.at;
+    std::memcpy(static_cast<void*>(&bindings_), p, kBindings);
+    restoreBindings(bindings_);
+    p += kBindings;
+    restoreRegisters(reinterpret_cast<const float(*)[4]>(p), d.vertexFloats, state_.vertexFloat, dirty_.vertexFloat);
+    p += sizeof state_.vertexFloat[0] * d.vertexFloats;
+    restoreRegisters(reinterpret_cast<const float(*)[4]>(p), d.pixelFloats, state_.pixelFloat, dirty_.pixelFloat);
+    p += sizeof state_.pixelFloat[0] * d.pixelFloats;
+    restoreRegisters(reinterpret_cast<const int(*)[4]>(p), d.pixelInts, state_.pixelInt, dirty_.pixelInt);
+  }
+
   void flushHeld() {
     if (held_.empty() || flushing_) return;
     flushing_ = true;
     replaying_.swap(held_);
+    replayingStates_.swap(heldStates_);
     const DeviceState now = state_;
     for (const bool depth : {true, false}) {
       depthPass_ = depth;
       dirty_.render = dirty_.shaders = true;
       for (const HeldDraw& d : replaying_) {
-        restore(d.state);
+        Coverage& c = coverageAt(d.place);
+        if (depth && c.pixels < kDepthFirstPixels) continue;
+        restore(d);
+        const bool count = !depth && !c.pending && d.place - countFrom_ < kCountPerFrame;
+        if (count) {
+          if (!c.query) glGenQueries(1, &c.query);
+          glBeginQuery(GL_SAMPLES_PASSED, c.query);
+        }
         drawNow(d.call);
+        if (count) {
+          glEndQuery(GL_SAMPLES_PASSED);
+          c.pending = true;
+        }
       }
     }
     depthPass_ = false;
     dirty_.render = dirty_.shaders = true;
-    restore(now);
-    replaying_.clear();  // keeping its room for the next run
+    restoreBindings(now);
+    restoreRegisters(now.vertexFloat, kVertexFloatRegisters, state_.vertexFloat, dirty_.vertexFloat);
+    restoreRegisters(now.pixelFloat, kPixelFloatRegisters, state_.pixelFloat, dirty_.pixelFloat);
+    restoreRegisters(now.pixelInt, kPixelIntRegisters, state_.pixelInt, dirty_.pixelInt);
+    replaying_.clear();  // keeping their room for the next run
+    replayingStates_.clear();
     flushing_ = false;
   }
 
-  // Puts `s` in place of the state, marking what differs for the next draw.
-  void restore(const DeviceState& s) {
-    if (std::memcmp(s.render, state_.render, sizeof s.render) != 0) dirty_.render = true;
+  // Puts the state up to the registers in place, copying and marking only
+  // what differs.
+  void restoreBindings(const DeviceState& s) {
+    if (std::memcmp(s.render, state_.render, sizeof s.render) != 0) {
+      std::memcpy(state_.render, s.render, sizeof s.render);
+      dirty_.render = true;
+    }
     for (UINT stage = 0; stage < D3DMAX_SAMPLERS; ++stage) {
-      if (std::memcmp(s.sampler[stage], state_.sampler[stage], sizeof s.sampler[stage]) != 0)
+      if (std::memcmp(s.sampler[stage], state_.sampler[stage], sizeof s.sampler[stage]) != 0) {
+        std::memcpy(state_.sampler[stage], s.sampler[stage], sizeof s.sampler[stage]);
         dirty_.samplers |= 1u << stage;
-      if (s.textures[stage] != state_.textures[stage]) dirty_.textures |= 1u << stage;
+      }
+      if (s.textures[stage] != state_.textures[stage]) {
+        state_.textures[stage] = s.textures[stage];
+        dirty_.textures |= 1u << stage;
+      }
     }
     for (UINT i = 0; i < D3DMAX_STREAMS; ++i) {
       const StreamBinding &a = s.streams[i], &b = state_.streams[i];
-      if (a.buffer != b.buffer || a.offset != b.offset || a.stride != b.stride || a.frequency != b.frequency)
+      if (a.buffer != b.buffer || a.offset != b.offset || a.stride != b.stride || a.frequency != b.frequency) {
+        state_.streams[i] = a;
         dirty_.input = true;
+      }
     }
-    if (s.declaration != state_.declaration || s.indices != state_.indices) dirty_.input = true;
-    if (s.vertexShader != state_.vertexShader || s.pixelShader != state_.pixelShader) dirty_.shaders = true;
-    markChanged(s.vertexFloat, state_.vertexFloat, dirty_.vertexFloat);
-    markChanged(s.pixelFloat, state_.pixelFloat, dirty_.pixelFloat);
-    markChanged(s.pixelInt, state_.pixelInt, dirty_.pixelInt);
-    state_ = s;
+    if (s.declaration != state_.declaration || s.indices != state_.indices) {
+      state_.declaration = s.declaration;
+      state_.indices = s.indices;
+      dirty_.input = true;
+    }
+    if (s.vertexShader != state_.vertexShader || s.pixelShader != state_.pixelShader) {
+      state_.vertexShader = s.vertexShader;
+      state_.pixelShader = s.pixelShader;
+      dirty_.shaders = true;
+    }
   }
 
+  // Of the first n registers, those from the first to the last that differ,
+  // copied and marked.
   template <class T, UINT N, UINT M>
-  static void markChanged(const T (&to)[N][4], const T (&from)[N][4], RegisterChanges<M>& changes) {
-    for (UINT r = 0; r < N;) {
-      if (std::memcmp(to[r], from[r], sizeof to[r]) == 0) {
-        ++r;
-        continue;
-      }
-      UINT end = r + 1;
-      while (end < N && std::memcmp(to[end], from[end], sizeof to[end]) != 0) ++end;
-      changes.changed(r, end - r);
-      r = end;
-    }
+  static void restoreRegisters(const T (*from)[4], UINT n, T (&to)[N][4], RegisterChanges<M>& changes) {
+    if (n == 0 || std::memcmp(from, to, n * sizeof to[0]) == 0) return;
+    UINT first = 0, last = n - 1;
+    while (std::memcmp(from[first], to[first], sizeof from[first]) == 0) ++first;
+    while (std::memcmp(from[last], to[last], sizeof from[last]) == 0) --last;
+    std::memcpy(to[first], from[first], (last - first + 1) * sizeof from[first]);
+    changes.changed(first, last - first + 1);
   }
 
   HRESULT drawNow(const DrawCall& call) {
     if (dirty_.render) applyRenderStates();
     const bool texturesChanged = dirty_.textures != 0;
-    if (texturesChanged) applyTextures();  // before the samplers, which depend on the textures' levels
-    if (dirty_.samplers) applySamplers();
+    // Depth alone samples nothing: the textures wait for the colours.
+    if (!depthPass_) {
+      if (texturesChanged) applyTextures();  // before the samplers, which depend on the textures' levels
+      if (dirty_.samplers) applySamplers();
+    }
     if (dirty_.input || call.instanceStream != instanceStream_) applyInput(call.instanceStream);
     if (!applyProgram(texturesChanged)) return D3DERR_INVALIDCALL;
     GLsizei count = (GLsizei)(call.primitives * 3);
@@ -701,6 +813,9 @@ class GlDevice final : public DeviceBase {
 
   HRESULT present() override {
     flushHeld();
+    countFrom_ += kCountPerFrame;
+    if (countFrom_ >= heldThisFrame_) countFrom_ = 0;
+    heldThisFrame_ = 0;
     int width = (int)windowWidth_, height = (int)windowHeight_;
     if (context_->window()) context_->drawableSize(width, height);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, backFbo_);
@@ -1118,6 +1233,11 @@ class GlDevice final : public DeviceBase {
   bool depthPass_ = false;      // drawing the held draws' depth alone
   bool flushing_ = false;
   std::vector<HeldDraw> held_, replaying_;
+  std::vector<unsigned char> heldStates_, replayingStates_;
+  DeviceState bindings_;  // a held draw's state up to the registers, put back
+  std::vector<Coverage> coverage_;  // by place among a frame's held draws
+  size_t heldThisFrame_ = 0;
+  size_t countFrom_ = 0;  // the first place this frame counts
   GLuint depthOnlyShader_ = 0;
 };
 

@@ -4,6 +4,7 @@
 #include <stb/stb_image_write.h>
 
 #include <map>
+#include <string>
 
 #include "DdsWriter.h"
 #include "GpuTest.h"
@@ -143,7 +144,8 @@ TEST_F(GlResources, AlphaTestKeepsDepthUnwrittenForDiscardedTexels) {
 // the last bit: equal depths (the later draw wins), a texture and the
 // registers changing between held draws, and, inside the run, what cannot be
 // held (a shader that discards, blending, another depth test, a clear of a
-// rectangle, a read of the pixels).
+// rectangle, a read of the pixels). Frames after the first know which draws
+// showed few pixels and draw those only once: they too must match.
 TEST_F(GlResources, AFrameDrawnDepthFirstIsTheFrameDrawnOneByOne) {
   const uint8_t rgba[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
   std::string path = scratch("four.png");
@@ -214,17 +216,22 @@ TEST_F(GlResources, AFrameDrawnDepthFirstIsTheFrameDrawnOneByOne) {
     std::vector<uint32_t> pixels;
     UINT w = 0, h = 0;
     EXPECT_TRUE(Thornwick::gpu::readBackBuffer(device, pixels, w, h));
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
     pixels.push_back(midway);
     return pixels;
   };
-  const std::vector<uint32_t> oneByOne = frame(false), depthFirst = frame(true);
-  ASSERT_EQ(oneByOne.size(), depthFirst.size());
-  int differ = 0;
-  for (size_t i = 0; i < oneByOne.size(); ++i)
-    if (oneByOne[i] != depthFirst[i] && ++differ <= 5)
-      ADD_FAILURE() << "pixel " << i % kSize << ", " << i / kSize << ": 0x" << std::hex << depthFirst[i]
-                    << " drawn depth first, 0x" << oneByOne[i] << " one by one";
-  EXPECT_EQ(differ, 0);
+  const std::vector<uint32_t> oneByOne = frame(false);
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE("depth-first frame " + std::to_string(round));
+    const std::vector<uint32_t> depthFirst = frame(true);
+    ASSERT_EQ(oneByOne.size(), depthFirst.size());
+    int differ = 0;
+    for (size_t i = 0; i < oneByOne.size(); ++i)
+      if (oneByOne[i] != depthFirst[i] && ++differ <= 5)
+        ADD_FAILURE() << "pixel " << i % kSize << ", " << i / kSize << ": 0x" << std::hex << depthFirst[i]
+                      << " drawn depth first, 0x" << oneByOne[i] << " one by one";
+    EXPECT_EQ(differ, 0);
+  }
   // The frame is what it should be, not merely the same twice.
   EXPECT_TRUE(near(oneByOne[40 * kSize + 1], argb(255, 51, 51, 51)));         // the sky alone
   EXPECT_TRUE(near(oneByOne[8 * kSize + 8], argb(255, 0, 64, 0)));            // the cleared corner
