@@ -1,7 +1,7 @@
 // The fight's cameras keep the player in view: the shipped game on the
 // stepped clock, its frames looked at as they were drawn (PlayerView.h: the
 // share of the player's vertices inside the view and hidden by no other
-// model).
+// model but a mine).
 //
 // - The play camera all over the arena and at the front edge, where the
 //   rim wall stands almost as tall as the player just in front of it.
@@ -20,6 +20,7 @@
 // pixel that model draws.
 #include <cstdio>
 
+#include "core/Random.h"
 #include "graphics/DX9Device.h"
 #include "platform/gpu/Gpu.h"
 #include "game/Arena.h"
@@ -56,8 +57,11 @@ class CameraView : public BotRun {
     useFrameClock();
   }
 
+  // The factory seeds the generator from the time of day; each run here
+  // plays the same fight.
   void startFight() {
     start();
+    seedRandom(1);
     ASSERT_TRUE(stepUntil([] { return currentMenu() == "menu_main"; }, 600)) << "the main menu did not open";
     ASSERT_GT(BotRun::startFight(-1), 0);
   }

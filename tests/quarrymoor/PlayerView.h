@@ -148,6 +148,9 @@ inline Vec3 eyeOf(const Matrix4& view) {
   return e;
 }
 
+// Mines do not count as hiding the player: they land where chance throws
+// them, and one lying by a player who stands still (as a test keeps it)
+// would be picked up in play; the camera cannot be asked to look round it.
 inline PlayerSight lookAtPlayer(const Object& player) {
   PlayerSight sight;
   const Graphics& graphics = *Graphics::instance;
@@ -157,7 +160,7 @@ inline PlayerSight lookAtPlayer(const Object& player) {
     if (!model->mesh) continue;
     if (model->owner == &player)
       points = worldVertices(*model->mesh);
-    else if (!model->mesh->transparent)
+    else if (!model->mesh->transparent && !(model->owner && model->owner->getArchetype() == "a2mine"))
       occluders.push_back(occluderOf(*model->mesh));
   }
   const Vec3 eye = eyeOf(graphics.view);
