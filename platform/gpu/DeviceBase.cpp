@@ -235,7 +235,7 @@ bool DeviceBase::readBackBuffer(std::vector<uint32_t>&, UINT&, UINT&) { return f
 bool DeviceBase::readWindow(std::vector<uint32_t>&, UINT&, UINT&) { return false; }
 
 void DeviceBase::forget(const void* resource) {
-  settle();
+  drawHeld();
   for (auto& t : state_.textures)
     if (t == resource) t = nullptr;
   for (auto& s : state_.streams)
@@ -326,7 +326,7 @@ HRESULT DeviceBase::EndScene() {
   NOTE();
   if (!inScene_) return D3DERR_INVALIDCALL;
   inScene_ = false;
-  sceneEnded();
+  drawHeld();
   return D3D_OK;
 }
 

@@ -294,11 +294,10 @@ class DeviceBase : public RefCounted<IDirect3DDevice9> {
 
   // Called by resources.
   int nextSerial() { return ++serial_; }
-  // Before a resource that the state points at goes: a back end that holds
-  // draws back (with the state they were made in) makes them now.
-  virtual void settle() {}
-  // At EndScene: what is held is drawn by the end of the scene.
-  virtual void sceneEnded() {}
+  // A back end that holds draws back (with the state they were made in)
+  // makes them now: before a resource the state points at goes, and at
+  // EndScene, so that a scene is drawn by its end.
+  virtual void drawHeld() {}
   void forget(const void* resource);
   void bufferUnlocked(BufferData& data);
   // A DISCARD lock of a write-only vertex buffer may write straight into

@@ -374,8 +374,7 @@ class GlDevice final : public DeviceBase {
     depthFirst_ = on;
   }
 
-  void settle() override { flushHeld(); }
-  void sceneEnded() override { flushHeld(); }
+  void drawHeld() override { flushHeld(); }
 
   bool readBackBuffer(std::vector<uint32_t>& argb, UINT& width, UINT& height) override {
     flushHeld();
@@ -1172,11 +1171,12 @@ class GlDevice final : public DeviceBase {
         dirty_.pixelInt.count != intsPicked_) {
       alphaTestOn_ = alphaTestOn;
       intsPicked_ = dirty_.pixelInt.count;
-      ProgramKey key{state_.vertexShader, state_.pixelShader, variantFor(state_.pixelShader)};
+      ProgramKey key{state_.vertexShader, nullptr, {}};
       if (depthPass_) {
-        key.ps = nullptr;
-        key.variant = PixelVariant{};
         key.variant.depthOnly = true;
+      } else {
+        key.ps = state_.pixelShader;
+        key.variant = variantFor(state_.pixelShader);
       }
       if (!current_ || key != currentKey_) {
         current_ = &programFor(key);
